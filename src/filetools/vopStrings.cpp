@@ -1,0 +1,297 @@
+#include "filetools/vopStrings.h"
+
+#include "shell/QuorvelError.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vopStrings {
+
+namespace {
+
+struct CaseTables {
+    std::array<unsigned char, 256> upper{};
+    std::array<unsigned char, 256> lower{};
+    CaseTables()
+    {
+        for (int i = 0; i < 256; ++i)
+            upper[i] = lower[i] = static_cast<unsigned char>(i);
+        auto pair = [this](int small, int capital) {
+            upper[small] = static_cast<unsigned char>(capital);
+            lower[capital] = static_cast<unsigned char>(small);
+        };
+        for (int c = 'a'; c <= 'z'; ++c)
+            pair(c, c - 32);
+        const int cyrillic[][2] = {{0x83, 0x81}, {0x90, 0x80}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D},
+                                   {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xB3, 0xB2}, {0xB4, 0xA5},
+                                   {0xB8, 0xA8}, {0xBA, 0xAA}, {0xBC, 0xA3}, {0xBE, 0xBD}, {0xBF, 0xAF}};
+        for (const auto& p : cyrillic)
+            pair(p[0], p[1]);
+        for (int c = 0xE0; c <= 0xFF; ++c)
+            pair(c, c - 0x20);
+    }
+};
+
+const CaseTables& tables()
+{
+    static const CaseTables t;
+    return t;
+}
+
+template <typename Eq>
+std::size_t findForward(std::string_view sought, std::string_view text, std::size_t start, Eq eq)
+{
+    if (sought.empty() || text.empty() || sought.size() > text.size())
+        return 0;
+    if (start < 1)
+        start = 1;
+    const std::size_t last = text.size() - sought.size(); // last 0-based candidate
+    for (std::size_t i = start - 1; i <= last; ++i) {
+        std::size_t k = 0;
+        while (k < sought.size() && eq(text[i + k], sought[k]))
+            ++k;
+        if (k == sought.size())
+            return i + 1;
+    }
+    return 0;
+}
+
+template <typename Eq>
+std::size_t findBackward(std::string_view sought, std::string_view text, Eq eq)
+{
+    if (sought.empty() || text.empty() || sought.size() > text.size())
+        return 0;
+    for (std::size_t i = text.size() - sought.size() + 1; i-- > 0;) {
+        std::size_t k = 0;
+        while (k < sought.size() && eq(text[i + k], sought[k]))
+            ++k;
+        if (k == sought.size())
+            return i + 1;
+    }
+    return 0;
+}
+
+bool exactEq(char a, char b) { return a == b; }
+bool noCaseEq(char a, char b)
+{
+    const auto& up = tables().upper;
+    return up[static_cast<unsigned char>(a)] == up[static_cast<unsigned char>(b)];
+}
+
+mode_t currentUmask()
+{
+    mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+bool writeAll(int fd, std::string_view text)
+{
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+unsigned char UpCase(unsigned char c) { return tables().upper[c]; }
+unsigned char LowCase(unsigned char c) { return tables().lower[c]; }
+
+std::string UpperCase(std::string_view s)
+{
+    std::string r(s);
+    for (auto& c : r)
+        c = static_cast<char>(UpCase(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string LowerCase(std::string_view s)
+{
+    std::string r(s);
+    for (auto& c : r)
+        c = static_cast<char>(LowCase(static_cast<unsigned char>(c)));
+    return r;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!noCaseEq(a[i], b[i]))
+            return false;
+    return true;
+}
+
+std::size_t FindFrom(std::string_view sought, std::string_view text, std::size_t start)
+{
+    return findForward(sought, text, start, exactEq);
+}
+
+std::size_t FindFromNoCase(std::string_view sought, std::string_view text, std::size_t start)
+{
+    return findForward(sought, text, start, noCaseEq);
+}
+
+std::size_t FindLast(std::string_view sought, std::string_view text) { return findBackward(sought, text, exactEq); }
+
+std::size_t FindLastNoCase(std::string_view sought, std::string_view text)
+{
+    return findBackward(sought, text, noCaseEq);
+}
+
+std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::size_t position)
+{
+    if (position <= 1)
+        return 0;
+    return FindLastNoCase(sought, text.substr(0, std::min(text.size(), position - 1)));
+}
+
+std::string ReadFileText(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw QuorvelError("Cannot open file " + path);
+    }
+    std::string text;
+    if (S_ISREG(st.st_mode))
+        text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            throw QuorvelError("Cannot open file " + path);
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+void WriteFileText(const std::string& path, std::string_view text)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Write beside the real file and rename over it, so that a full disk or a
+    // crash leaves the old contents rather than half of the new ones. A link is
+    // followed so that the file it names is the one that changes.
+    fs::path target = fs::path(path);
+    if (fs::is_symlink(target, ec)) {
+        fs::path resolved = fs::canonical(target, ec);
+        if (!ec)
+            target = resolved;
+    }
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode))
+        throw QuorvelError("Cannot create file " + path);
+    if (existed && ::access(target.c_str(), W_OK) != 0)
+        throw QuorvelError("Cannot create file " + path);
+
+    std::string temp = target.string() + ".~qv" + std::to_string(::getpid()) + "XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd >= 0) {
+        bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+        if (ok)
+            ::fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
+        ok = (::close(fd) == 0) && ok;
+        if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
+            return;
+        ::unlink(temp.c_str());
+        if (!ok)
+            throw QuorvelError("Cannot create file " + path);
+    }
+    // The folder does not let us create a file beside it (but the file itself may
+    // be writable): write in place.
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw QuorvelError("Cannot create file " + path);
+    bool ok = writeAll(fd, text);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok)
+        throw QuorvelError("Cannot create file " + path);
+}
+
+std::string LongPathOf(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (path.empty())
+        return {};
+    fs::path p(path);
+    auto status = fs::status(p, ec);
+    if (ec || !fs::exists(status) || fs::is_directory(status))
+        return {};
+    fs::path absolute = fs::absolute(p, ec);
+    if (ec)
+        return {};
+    return absolute.lexically_normal().string();
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && text[j] != '\r' && text[j] != '\n')
+            ++j;
+        lines.emplace_back(text.substr(i, j - i));
+        if (j < n)
+            j += (text[j] == '\r' && j + 1 < n && text[j + 1] == '\n') ? 2 : 1;
+        i = j;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+    std::size_t size = 0;
+    for (const auto& l : lines)
+        size += l.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const auto& l : lines) {
+        text += l;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> LoadLines(const std::string& path)
+{
+    if (::access(path.c_str(), F_OK) != 0)
+        return {};
+    return SplitLines(ReadFileText(path));
+}
+
+void SaveLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    WriteFileText(path, JoinLines(lines));
+}
+
+} // namespace vopStrings

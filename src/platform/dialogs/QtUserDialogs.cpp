@@ -1,0 +1,144 @@
+#include "platform/dialogs/QtUserDialogs.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QString fromBytes(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string toBytes(const QString& s) { return s.toStdString(); }
+QString fromPath(const std::string& p) { return QFile::decodeName(QByteArray(p.data(), qsizetype(p.size()))); }
+std::string toPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+
+QString startPath(const FileDialogRequest& r)
+{
+    if (r.fileName.empty())
+        return fromPath(r.folder);
+    if (r.folder.empty())
+        return fromPath(r.fileName);
+    return QDir(fromPath(r.folder)).filePath(fromPath(r.fileName));
+}
+
+void prepare(QFileDialog& d, const FileDialogRequest& r)
+{
+    d.setWindowTitle(fromBytes(r.title));
+    if (!r.filter.empty())
+        d.setNameFilters(fromBytes(r.filter).split(QStringLiteral(";;")));
+    if (!r.defaultSuffix.empty())
+        d.setDefaultSuffix(fromBytes(r.defaultSuffix));
+    QString start = startPath(r);
+    if (!start.isEmpty()) {
+        QFileInfo info(start);
+        if (info.isDir())
+            d.setDirectory(start);
+        else {
+            d.setDirectory(info.absolutePath());
+            d.selectFile(info.fileName());
+        }
+    }
+}
+
+} // namespace
+
+void QtUserDialogs::showMessage(const std::string& text)
+{
+    QMessageBox::information(parent_, title_, fromBytes(text));
+}
+
+void QtUserDialogs::showError(const std::string& text)
+{
+    QMessageBox::critical(parent_, title_, fromBytes(text));
+}
+
+DialogAnswer QtUserDialogs::confirm(const std::string& text, bool withCancel)
+{
+    auto buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, title_, fromBytes(text), buttons, parent_);
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return DialogAnswer::Yes;
+    case QMessageBox::No:
+        return DialogAnswer::No;
+    default:
+        return withCancel ? DialogAnswer::Cancel : DialogAnswer::No;
+    }
+}
+
+std::optional<std::string> QtUserDialogs::inputBox(const std::string& caption, const std::string& prompt,
+                                                   const std::string& value)
+{
+    bool ok = false;
+    QString answer = QInputDialog::getText(parent_, fromBytes(caption), fromBytes(prompt), QLineEdit::Normal,
+                                           fromBytes(value), &ok);
+    if (!ok)
+        return std::nullopt;
+    return toBytes(answer);
+}
+
+std::optional<std::string> QtUserDialogs::openFileName(const FileDialogRequest& request)
+{
+    QFileDialog d(parent_);
+    prepare(d, request);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    return toPath(d.selectedFiles().first());
+}
+
+std::vector<std::string> QtUserDialogs::openFileNames(const FileDialogRequest& request)
+{
+    QFileDialog d(parent_);
+    prepare(d, request);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    std::vector<std::string> result;
+    if (d.exec() == QDialog::Accepted)
+        for (const QString& f : d.selectedFiles())
+            result.push_back(toPath(f));
+    return result;
+}
+
+std::optional<std::string> QtUserDialogs::saveFileName(const FileDialogRequest& request)
+{
+    QFileDialog d(parent_);
+    prepare(d, request);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    return toPath(d.selectedFiles().first());
+}
+
+std::optional<std::string> QtUserDialogs::selectFolder(const std::string& caption, const std::string& start)
+{
+    QString dir = QFileDialog::getExistingDirectory(parent_, fromBytes(caption), fromPath(start));
+    if (dir.isEmpty())
+        return std::nullopt;
+    return toPath(dir);
+}
+
+std::optional<QColor> QtUserDialogs::selectColor(const QColor& initial)
+{
+    QColor c = QColorDialog::getColor(initial, parent_, title_);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+std::optional<QFont> QtUserDialogs::selectFont(const QFont& initial)
+{
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, initial, parent_, title_);
+    if (!ok)
+        return std::nullopt;
+    return f;
+}

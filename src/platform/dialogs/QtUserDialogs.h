@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/dialogs/UserDialogs.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// The dialogs a user sees: Qt's message, input, file, colour and font dialogs.
+class QtUserDialogs : public UserDialogs {
+public:
+    explicit QtUserDialogs(QString title) : title_(std::move(title)) {}
+
+    // Boxes are centred on this window while it exists.
+    void setParentWindow(QWidget* parent) { parent_ = parent; }
+
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    DialogAnswer confirm(const std::string& text, bool withCancel) override;
+    std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& value) override;
+    std::optional<std::string> openFileName(const FileDialogRequest& request) override;
+    std::vector<std::string> openFileNames(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFileName(const FileDialogRequest& request) override;
+    std::optional<std::string> selectFolder(const std::string& caption, const std::string& start) override;
+    std::optional<QColor> selectColor(const QColor& initial) override;
+    std::optional<QFont> selectFont(const QFont& initial) override;
+
+private:
+    QString title_;
+    QPointer<QWidget> parent_;
+};

@@ -1,0 +1,595 @@
+// The main window's controls, menus, tool bars and pop-up menus. Commands are
+// created disabled; each subsystem enables the ones it handles with bindCommand.
+#include "shell/QuorvelF.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+QIcon themeIcon(const char* name) { return QIcon::fromTheme(QString::fromLatin1(name)); }
+
+QWidget* column(QWidget* parent, std::initializer_list<QWidget*> children)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget* w : children)
+        layout->addWidget(w);
+    return page;
+}
+
+QListWidget* listBox(const char* name, const char* hint)
+{
+    auto* w = new QListWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    if (hint)
+        w->setToolTip(QString::fromLatin1(hint));
+    return w;
+}
+
+QSplitter* verticalSplit(std::initializer_list<QWidget*> children)
+{
+    auto* s = new QSplitter(Qt::Vertical);
+    s->setChildrenCollapsible(false);
+    for (QWidget* w : children)
+        s->addWidget(w);
+    return s;
+}
+
+} // namespace
+
+QAction* TQuorvelF::addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    a->setEnabled(false);
+    if (menu)
+        menu->addAction(a);
+    actions_[name] = a;
+    return a;
+}
+
+void TQuorvelF::buildLayout()
+{
+    // The designed placement, used when the settings file has none.
+    move(58, 107);
+    resize(810, 540);
+
+    QFont uiFont = font();
+    uiFont.setPixelSize(13);
+    setFont(uiFont);
+
+    // Icons come from the desktop's theme; Tango fills in what it lacks.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+
+    buildMenus();
+    buildToolBar();
+
+    // Right: the editor, the browser and the picture.
+    Rbook = new QTabWidget;
+    Rbook->setObjectName(QStringLiteral("Rbook"));
+    Rbook->setTabPosition(QTabWidget::South);
+    Rbook->setDocumentMode(true);
+
+    editor = new QsciScintilla;
+    editor->setObjectName(QStringLiteral("editor"));
+    editor->setUtf8(true);
+    QFont editorFont(QStringLiteral("Courier New"));
+    editorFont.setStyleHint(QFont::Monospace);
+    editorFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                            QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    editorFont.setPointSize(13);
+    editor->setFont(editorFont);
+    editor->setMarginsFont(editorFont);
+    editor->setMarginType(0, QsciScintilla::NumberMargin);
+    editor->setMarginWidth(0, QStringLiteral("000000"));
+    editor->setMarginLineNumbers(0, true);
+    editor->setTabWidth(2);
+    editor->setAutoIndent(true);
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    editortab = column(nullptr, {editor});
+    editortab->setObjectName(QStringLiteral("editortab"));
+    Rbook->addTab(editortab, QStringLiteral("Editor"));
+
+    browsertab = buildBrowserTab();
+    Rbook->addTab(browsertab, QStringLiteral("Browser"));
+
+    ScrollBox1 = new QScrollArea;
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    Image1 = new QLabel;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->setWidget(Image1);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    TabSheet3 = column(nullptr, {ScrollBox1});
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    Rbook->addTab(TabSheet3, QStringLiteral("Images"));
+
+    // Left: six panels, told apart by their icons and hints.
+    book = new QTabWidget;
+    book->setObjectName(QStringLiteral("book"));
+    book->setTabPosition(QTabWidget::South);
+    book->setDocumentMode(true);
+    book->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 30px; }"));
+    book->setMinimumWidth(100);
+
+    filestab = buildFilesTab();
+    codetab = buildCodeTab();
+
+    scriptbox = listBox("scriptbox", "Scripts");
+    TabSheet2 = column(nullptr, {scriptbox});
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+
+    modellist = listBox("modellist", nullptr);
+    modellist->setMinimumHeight(50);
+    modeltree = new QTreeWidget;
+    modeltree->setObjectName(QStringLiteral("modeltree"));
+    modeltree->setHeaderHidden(true);
+    modeltree->setFont(editorFont);
+    auto* modelSplit = verticalSplit({modellist, modeltree});
+    modelSplit->setSizes({129, 300});
+    modeltab = column(nullptr, {modelSplit});
+    modeltab->setObjectName(QStringLiteral("modeltab"));
+
+    colorbox = listBox("colorbox", nullptr);
+    colorbox->setViewMode(QListView::IconMode);
+    colorbox->setFlow(QListView::LeftToRight);
+    colorbox->setWrapping(true);
+    colorbox->setResizeMode(QListView::Adjust);
+    TabSheet1 = column(nullptr, {colorbox});
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+
+    sidebars = listBox("sidebars", nullptr);
+    sidebar = new QWidget;
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setAutoFillBackground(true);
+    sidebar->setStyleSheet(QStringLiteral("QWidget#sidebar { background: white; }"));
+    auto* globeSplit = verticalSplit({sidebars, sidebar});
+    globeSplit->setSizes({97, 300});
+    globetab = column(nullptr, {globeSplit});
+    globetab->setObjectName(QStringLiteral("globetab"));
+
+    struct Tab { QWidget* page; const char* icon; const char* hint; };
+    const Tab tabs[] = {
+        {filestab, "folder", "Files"},
+        {codetab, "accessories-text-editor", "Code Fragments"},
+        {TabSheet2, "text-x-script", "VBScripts"},
+        {modeltab, "x-office-address-book", nullptr},
+        {TabSheet1, "applications-graphics", nullptr},
+        {globetab, "internet-web-browser", nullptr},
+    };
+    for (const Tab& t : tabs) {
+        int i = book->addTab(t.page, themeIcon(t.icon), QString());
+        if (t.hint)
+            book->setTabToolTip(i, QString::fromLatin1(t.hint));
+    }
+
+    Splitter5 = new QSplitter(Qt::Horizontal);
+    Splitter5->setObjectName(QStringLiteral("Splitter5"));
+    Splitter5->setChildrenCollapsible(false);
+    Splitter5->addWidget(book);
+    Splitter5->addWidget(Rbook);
+    Splitter5->setStretchFactor(1, 1);
+    Splitter5->setSizes({193, 617});
+    setCentralWidget(Splitter5);
+
+    auto* bar = new QStatusBar;
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    const int widths[2] = {100, 400};
+    for (int i = 0; i < 2; ++i) {
+        statusPanels_[i] = new QLabel;
+        statusPanels_[i]->setFixedWidth(widths[i]);
+        statusPanels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        bar->addWidget(statusPanels_[i]);
+    }
+    setStatusBar(bar);
+
+    buildPopups();
+}
+
+QWidget* TQuorvelF::buildFilesTab()
+{
+    DriveComboBox1 = new QComboBox;
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->addItem(themeIcon("drive-harddisk"), QStringLiteral("/"));
+    DirectoryListBox1 = listBox("DirectoryListBox1", "Directories");
+    DirectoryListBox1->setMinimumHeight(40);
+    filebox = listBox("filebox", "Files");
+    filebox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FoundBox = listBox("FoundBox", "Found Files");
+    FoundBox->setMinimumHeight(30);
+    auto* split = verticalSplit({DirectoryListBox1, filebox, FoundBox});
+    split->setSizes({120, 240, 77});
+    QWidget* page = column(nullptr, {DriveComboBox1, split});
+    page->setObjectName(QStringLiteral("filestab"));
+    return page;
+}
+
+QWidget* TQuorvelF::buildCodeTab()
+{
+    codesections = new QComboBox;
+    codesections->setObjectName(QStringLiteral("codesections"));
+    codesections->setToolTip(QStringLiteral("Code Sections"));
+    codebox = listBox("codebox", "Code Fragments");
+    copybox = listBox("copybox", "Clipboard");
+    QFont arial(QStringLiteral("Arial"));
+    arial.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    arial.setPixelSize(17);
+    copybox->setFont(arial);
+    copybox->setUniformItemSizes(true);
+    copybox->setAcceptDrops(true);
+    auto* split = verticalSplit({codebox, copybox});
+    split->setSizes({240, 160});
+    QWidget* page = column(nullptr, {codesections, split});
+    page->setObjectName(QStringLiteral("codetab"));
+    return page;
+}
+
+QWidget* TQuorvelF::buildBrowserTab()
+{
+    ToolBar2 = new QToolBar;
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setIconSize(QSize(16, 16));
+    struct Button { const char* name; const char* hint; const char* icon; };
+    const Button buttons[] = {
+        {"btnback", "Back", "go-previous"},
+        {"btnstop", "Stop", "process-stop"},
+        {"btnforward", "Forward", "go-next"},
+        {"ToolButton8", "Print Preview", "document-print-preview"},
+        {"ToolButton9", "Save As", "document-save-as"},
+    };
+    for (const Button& b : buttons) {
+        QAction* a = addCommand(nullptr, QString::fromLatin1(b.name), QString::fromLatin1(b.hint), {});
+        a->setIcon(themeIcon(b.icon));
+        a->setToolTip(QString::fromLatin1(b.hint));
+        ToolBar2->addAction(a);
+    }
+    edURL = new QLineEdit;
+    edURL->setObjectName(QStringLiteral("edURL"));
+    edURL->setFixedWidth(446);
+    edURL->setEnabled(false);
+    ToolBar2->addWidget(edURL);
+
+    browser = new QWidget;
+    browser->setObjectName(QStringLiteral("browser"));
+    browser->setAutoFillBackground(true);
+    browser->setStyleSheet(QStringLiteral("QWidget#browser { background: white; }"));
+    QWidget* page = column(nullptr, {ToolBar2, browser});
+    page->setObjectName(QStringLiteral("browsertab"));
+    return page;
+}
+
+void TQuorvelF::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto top = [&](const char* name, const char* caption) {
+        QMenu* m = bar->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        menus_[m->objectName()] = m;
+        return m;
+    };
+    auto sub = [&](QMenu* parent, const char* name, const char* caption) {
+        QMenu* m = parent->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        menus_[m->objectName()] = m;
+        return m;
+    };
+    auto cmd = [&](QMenu* m, const char* name, const char* caption, QKeySequence key = {}) {
+        return addCommand(m, QString::fromLatin1(name), QString::fromUtf8(caption), key);
+    };
+    const auto C = Qt::CTRL, S = Qt::SHIFT, A = Qt::ALT;
+
+    QMenu* file = top("File1", "&File");
+    cmd(file, "Open1", "&Open...", QKeySequence(C | Qt::Key_O))->setIcon(themeIcon("document-open"));
+    cmd(file, "Save1", "&Save", QKeySequence(C | Qt::Key_S))->setIcon(themeIcon("document-save"));
+    cmd(file, "SaveAs1", "Save &As...")->setIcon(themeIcon("document-save-as"));
+    cmd(file, "Close1", "&Close");
+    cmd(file, "CloseAll1", "Close All");
+    file->addSeparator();
+    cmd(file, "ExportasHTML1", "Export as HTML...");
+    cmd(file, "ExportasRTF1", "Export as RTF...");
+    file->addSeparator();
+    cmd(file, "PageSetup1", "Page Setup...");
+    cmd(file, "PrintPreview1", "Print &Preview...")->setIcon(themeIcon("document-print-preview"));
+
+    QMenu* edit = top("Edit1", "&Edit");
+    cmd(edit, "AlignLeft1", "&Align Left", QKeySequence(C | Qt::Key_L));
+    cmd(edit, "UppercaseHTMLtags1", "&Uppercase HTML tags");
+    cmd(edit, "LowercaseHTMltags1", "&Lowercase HTMl tags");
+    // Shift with the quote key gives the double quote on a US keyboard.
+    cmd(edit, "oggleQuotes1", "Toggle Quotes")
+        ->setShortcuts({QKeySequence(C | S | Qt::Key_Apostrophe), QKeySequence(C | S | Qt::Key_QuoteDbl)});
+    cmd(edit, "Select1", "&Select Tag", QKeySequence(Qt::Key_F12));
+    cmd(edit, "SortLines1", "Sort Lines");
+
+    QMenu* insert = top("Insert1", "&Insert");
+    cmd(insert, "Date1", "&Date");
+    cmd(insert, "Time1", "&Time");
+    cmd(insert, "Filename1", "&Filename");
+    cmd(insert, "ClosingTag1", "&Closing Tag", QKeySequence(C | Qt::Key_Slash));
+    cmd(insert, "Quotes1", "&\"Quotes\"", QKeySequence(C | Qt::Key_Apostrophe));
+    cmd(insert, "Quotes2", "=\"Quotes\"", QKeySequence(C | Qt::Key_Equal));
+    cmd(insert, "ZIPTag1", "ZIP Tag", QKeySequence(C | A | Qt::Key_Z));
+    cmd(insert, "Copy1", "Copy From Above", QKeySequence(C | A | Qt::Key_V));
+
+    QMenu* search = top("Search1", "&Search");
+    cmd(search, "Find1", "&Find...", QKeySequence(C | Qt::Key_F))->setIcon(themeIcon("edit-find"));
+    cmd(search, "FindNext1", "Find &Next", QKeySequence(Qt::Key_F4));
+    cmd(search, "FindPrevious1", "Find &Previous", QKeySequence(C | Qt::Key_F4));
+    cmd(search, "Replace1", "&Replace...", QKeySequence(C | Qt::Key_R))->setIcon(themeIcon("edit-find-replace"));
+    search->addSeparator();
+    cmd(search, "reFind1", "r.e. Find...", QKeySequence(C | S | Qt::Key_F));
+    cmd(search, "reReplace1", "r.e. Replace...", QKeySequence(C | S | Qt::Key_R));
+    search->addSeparator();
+    cmd(search, "NextSelected1", "Next Selected >", QKeySequence(C | Qt::Key_Period));
+    cmd(search, "PreviousSelected1", "Previous Selected <", QKeySequence(C | Qt::Key_Comma));
+    cmd(search, "CharavterPosition1", "Character Position", QKeySequence(C | A | Qt::Key_G));
+    // "Browser Text" has no command of its own: it is there and does nothing.
+    cmd(search, "BrowserText1", "Browser Text", QKeySequence(C | A | Qt::Key_F))->setEnabled(true);
+
+    QMenu* view = top("View1", "&View");
+    cmd(view, "BrowseQuick1", "Browse Quick", QKeySequence(Qt::Key_F2));
+    cmd(view, "BrowseHTML1", "Browse &HTML", QKeySequence(C | Qt::Key_F2));
+    cmd(view, "Code1", "&Code", QKeySequence(Qt::Key_F3));
+    cmd(view, "Model1", "&Model", QKeySequence(A | Qt::Key_M));
+    QMenu* toolbars = sub(view, "ToolBars1", "ToolBars");
+    for (const char* n : {"EditBar1", "BrowserBar1"}) {
+        QAction* a = cmd(toolbars, n, n[0] == 'E' ? "&Edit Bar" : "&Browser Bar");
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    QMenu* update = sub(view, "Update1", "&Update");
+    cmd(update, "Colorbox1", "&ColorBox");
+    cmd(update, "FileBox1", "&FileBox");
+    cmd(update, "ModelBox1", "&ModelBox");
+    cmd(update, "ScriptBox1", "&ScriptBox");
+    cmd(update, "SideBars1", "Side&Bars");
+    cmd(view, "DocumentSize1", "Document Size");
+    cmd(view, "DefaultSidebar1", "Default Sidebar");
+    cmd(view, "ypeInfo1", "TypeInfo", QKeySequence(C | Qt::Key_T));
+
+    QMenu* options = top("Options1", "&Options");
+    QMenu* fontSize = sub(options, "Fontsize1", "&Font size");
+    cmd(fontSize, "Small1", "&Small");
+    cmd(fontSize, "Medium1", "&Medium");
+    cmd(fontSize, "Large1", "&Large");
+    cmd(options, "Highlighter1", "Highlighter...", QKeySequence(Qt::Key_F5));
+    cmd(options, "HorizontalScrollWidth1", "Horizontal Scroll Width...");
+    cmd(options, "TabWidth1", "Tab Width...");
+    cmd(options, "Linenumberdigits1", "Line number digits");
+    cmd(options, "ExtractExtensions1", "Extract Extensions");
+    options->addSeparator();
+    QAction* single = cmd(options, "SingleQuotes1", "&Single Quotes");
+    single->setCheckable(true);
+    single->setChecked(true);
+    options->addSeparator();
+    cmd(options, "SelectionModeNormal1", "Selection Mode Normal");
+    cmd(options, "SelectionModeLine1", "Selection Mode Line");
+    cmd(options, "SeelctionModeColumn1", "Selection Mode Column");
+    options->addSeparator();
+    cmd(options, "giftrans", "Transparent GIF")->setCheckable(true);
+
+    QMenu* graphics = top("Graphics1", "&Graphics");
+    cmd(graphics, "UndoLast1", "Undo Last");
+    cmd(graphics, "ShowInfo1", "Show Info");
+    cmd(graphics, "ResizeWidth1", "Resize Width...");
+    cmd(graphics, "ResizeHeight1", "Resize Height...");
+    graphics->addSeparator();
+    struct Item { const char* name; const char* caption; };
+    struct Sub { const char* name; const char* caption; std::initializer_list<Item> items; };
+    const Sub effects[] = {
+        {"Buttonize1", "&Buttonize",
+         {{"ButtonizeOval1", "Buttonize Oval"}, {"ButtonizeOvalDouble1", "Buttonize Oval Double"},
+          {"ButtonizeOvalRimmed1", "Buttonize Oval Rimmed"}, {"Rectangle1", "Rectangle"}, {"Seamless1", "&Seamless"}}},
+        {"Color1", "&Color",
+         {{"GrayScale1", "&GrayScale"}, {"Invert1", "&Invert"}, {"Posterize1", "&Posterize"}, {"Solarize1", "&Solarize"}}},
+        {"Distort1", "&Distort",
+         {{"FishEye1", "&Fish Eye"}, {"Mosaic1", "&Mosaic"}, {"Triangles1", "&Triangles"}, {"Twist1", "&Twist"}}},
+        {"Edge1", "&Edge",
+         {{"Emboss1", "&Emboss"}, {"ColorEmboss1", "Color Emboss"}, {"EdgeEnhance1", "Edge Enhance"},
+          {"FindEdges1", "Find Edges"}, {"HighPass1", "High Pass"}, {"Laplace1", "Laplace"}, {"Trace1", "Trace"}}},
+        {"Flip1", "&Flip", {{"Down1", "&Down"}, {"Right1", "&Right"}, {"TurnRight1", "&Turn Right"}}},
+        {"Focus1", "&Focus", {{"AntiAlias1", "&Anti Alias"}, {"GaussianBlur1", "&Gaussian Blur"}}},
+        {"Light1", "&Light",
+         {{"Contrast1", "&Contrast"}, {"Darker1", "&Darker"}, {"Lighter1", "&Lighter"}, {"Saturation1", "&Saturation"}}},
+        {"Mask1", "&Mask", {{"Oval1", "&Oval"}, {"OvalColor1", "Oval Color"}}},
+        {"Mirror1", "Mirror", {{"MirrorRight1", "Mirror Right"}, {"MirrorDown1", "Mirror Down"}}},
+        {"Shadow1", "Shadow",
+         {{"UpLeft1", "&Up Left"}, {"UpRight1", "Up Right"}, {"DownLeft1", "&Down Left"}, {"DownRight1", "Down Right"}}},
+        {"Sharpness1", "&Sharpness", {{"Soften1", "Soften"}, {"SoftenLess1", "Soften Less"}}},
+    };
+    for (const Sub& s : effects) {
+        QMenu* m = sub(graphics, s.name, s.caption);
+        for (const Item& i : s.items)
+            cmd(m, i.name, i.caption);
+    }
+    graphics->addSeparator();
+    cmd(graphics, "PreviewTiled1", "Preview Tiled");
+    cmd(graphics, "PreviewTransparent1", "Preview Transparent");
+    QMenu* settings = sub(graphics, "Settings1", "Settings");
+    const Item settingItems[] = {
+        {"ButtonizeDepth1", "Buttonize Depth"}, {"Buttonizeweight1", "Buttonize Weight"},
+        {"FishEyeDepth1", "Fish Eye Depth"},    {"GaussianDepth1", "Gaussian Depth"},
+        {"MosaicSize1", "Mosaic Size"},         {"PosterizeDepth1", "&Posterize Depth"},
+        {"SeamlessDepth1", "Seamless Depth"},   {"SolarizeDepth1", "Solarize Depth"},
+        {"TwistDepth1", "&Twist Depth"},
+    };
+    for (const Item& i : settingItems)
+        cmd(settings, i.name, i.caption);
+    graphics->addSeparator();
+    cmd(graphics, "SaveImageAs1", "&Save Image &As...");
+
+    QMenu* tools = top("Tools1", "&Tools");
+    cmd(tools, "RunScript1", "&Run Script...", QKeySequence(Qt::Key_F9));
+    cmd(tools, "RunfromEditor1", "Run from Editor", QKeySequence(C | Qt::Key_F9));
+    cmd(tools, "ZADEdo1", "Quorvel XML");
+    cmd(tools, "ASPReportLine1", "Run Quick Script", QKeySequence(Qt::Key_F10));
+    cmd(tools, "SelectQuickScript1", "Select Quick Script", QKeySequence(C | Qt::Key_F10));
+    cmd(tools, "RefreshUserMenu1", "Refresh User Menu");
+    cmd(tools, "ImportTypeLibrary1", "Type Library Viewer");
+
+    top("User1", "&User");
+    top("Window1", "&Window");
+
+    QMenu* help = top("Help1", "&Help");
+    cmd(help, "Contents1", "&Contents", QKeySequence(Qt::Key_F1))->setIcon(themeIcon("help-browser"));
+    cmd(help, "About1", "&About");
+}
+
+void TQuorvelF::buildToolBar()
+{
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(22, 22));
+    ToolBar1->setFixedHeight(29 + 4);
+
+    struct Button { const char* name; const char* hint; const char* icon; };
+    auto button = [&](const Button& b) {
+        QAction* a = addCommand(nullptr, QString::fromLatin1(b.name), QString::fromLatin1(b.hint), {});
+        a->setIcon(themeIcon(b.icon));
+        a->setToolTip(QString::fromLatin1(b.hint));
+        ToolBar1->addAction(a);
+        return a;
+    };
+    for (const Button& b : {Button{"btnopen", "Open", "document-open"}, Button{"btnsave", "Save", "document-save"},
+                            Button{"btnclose", "Close", "window-close"},
+                            Button{"btnXML", "XML Editor", "text-x-generic-template"}})
+        button(b);
+    ToolBar1->addSeparator();
+
+    colpick = new QToolButton;
+    colpick->setObjectName(QStringLiteral("colpick"));
+    colpick->setIcon(themeIcon("applications-graphics"));
+    colpick->setToolTip(QStringLiteral("Colour"));
+    colpick->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* colourMenu = new QMenu(colpick);
+    colourMenu->setObjectName(QStringLiteral("colpickMenu"));
+    colourMenu->addAction(QStringLiteral("More"))->setEnabled(false);
+    colpick->setMenu(colourMenu);
+    colpick->setEnabled(false);
+    ToolBar1->addWidget(colpick);
+    ToolBar1->addSeparator();
+
+    for (const Button& b : {Button{"btnIndent", "Indent", "format-indent-more"},
+                            Button{"btnOutdent", "Outdent", "format-indent-less"},
+                            Button{"btnLeft", "Align Left", "format-justify-left"}})
+        button(b);
+    ToolBar1->addSeparator();
+
+    // The two favourites buttons: a click, a drop-down list of favourites and
+    // a right-click menu with "Edit".
+    auto favourites = [&](const char* name, const char* hint, const char* icon, const char* dropDown) {
+        auto* t = new QToolButton;
+        t->setObjectName(QString::fromLatin1(name));
+        t->setIcon(themeIcon(icon));
+        t->setToolTip(QString::fromLatin1(hint));
+        t->setPopupMode(QToolButton::MenuButtonPopup);
+        auto* m = new QMenu(t);
+        m->setObjectName(QString::fromLatin1(dropDown));
+        popups[m->objectName()] = m;
+        t->setMenu(m);
+        t->setContextMenuPolicy(Qt::CustomContextMenu);
+        QAction* a = addCommand(nullptr, QString::fromLatin1(name), QString::fromLatin1(hint), {});
+        a->setIcon(t->icon());
+        t->setDefaultAction(a);
+        t->setToolTip(QString::fromLatin1(hint));
+        ToolBar1->addWidget(t);
+        return t;
+    };
+    ToolButton5 = favourites("ToolButton5", "Favourite Files", "help-browser", "helppopmenu");
+    btnfolders = favourites("btnfolders", "Favourite Folders", "folder", "dirspopmenu");
+}
+
+void TQuorvelF::buildPopups()
+{
+    struct Item { const char* name; const char* caption; };
+    auto popup = [&](const char* name, QWidget* owner, std::initializer_list<Item> items) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(name));
+        for (const Item& i : items)
+            addCommand(m, QString::fromLatin1(i.name), QString::fromUtf8(i.caption), {});
+        popups[m->objectName()] = m;
+        if (owner) {
+            owner->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(owner, &QWidget::customContextMenuRequested, m,
+                    [m, owner](const QPoint& p) { m->popup(owner->mapToGlobal(p)); });
+        }
+        return m;
+    };
+    popup("PopupMenu1", codebox,
+          {{"AddCode1", "&Add Code"}, {"UpdateCode1", "&Update Code"}, {"DeleteCode1", "&Delete Code"},
+           {"Rename1", "&Rename"}});
+    popup("sectionpop", codesections, {{"Add4", "&Add"}});
+    popup("copypop", copybox, {{"Delete4", "&Delete"}});
+    QMenu* filepop = popup("filepop", filebox,
+                           {{"Delete1", "&Delete File"},
+                            {"ListFileNames1", "List FileNames (short)"},
+                            {"ListFileNameslong1", "List FileNames (long)"},
+                            {"InsertasHyperlink1", "Insert as HTML hyperlink"},
+                            {"InsertasHTMLImage1", "Insert as HTML Image"},
+                            {"SendtoZADEdo1", "Send to XML Editor"},
+                            {"SendNotestoXMLEditor1", "Send Notes to XML Editor"}});
+    QMenu* zip = filepop->addMenu(QStringLiteral("<ZIP>"));
+    zip->setObjectName(QStringLiteral("ZIP1"));
+    for (const Item& i : {Item{"ExtractZIPs1", "Extract ZIPs"}, Item{"CreateZIPPER1", "Create ZIPPER"},
+                          Item{"UpdateParent1", "UpdateFromZipper"}, Item{"Createengversion1", "Create eng_version"}})
+        addCommand(zip, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), {});
+    addCommand(filepop, QStringLiteral("ExtractAnchors1"), QStringLiteral("Extract Anchors"), {});
+    addCommand(filepop, QStringLiteral("ExtractLinks1"), QStringLiteral("Extract Links"), {});
+    popup("dirpop", DirectoryListBox1,
+          {{"ListFileNames2", "&List FileNames"},
+           {"SetReadOnlyFlag1", "&Set ReadOnly Flag (recursive)"},
+           {"ClearReadOnlyFlag1", "&Clear ReadOnly Flag (recursive)"},
+           {"ExtractAnchors2", "Extract HTML Anchors"},
+           {"ExtractLinks2", "Extract HTML Links"},
+           {"FindText1", "&Find Text"},
+           {"FindandReplaceText1", "Find and &Replace Text"},
+           {"ShowImageThumbnails1", "Show Image Thumbnails"}});
+    popup("editpop", editor, {{"Object1", "&Object Alias"}, {"Clearaliases1", "&Clear Aliases"}});
+    popup("modelpop", modellist, {{"Update2", "&Update"}, {"SaveModel1", "Save Model..."}});
+    popup("helppop", ToolButton5, {{"Edit2", "Edit"}});
+    popup("userdirpop", btnfolders, {{"Edit3", "Edit"}});
+
+    // Main-menu shortcuts come before the editor's own keys: an editor key that
+    // a menu item also uses is taken from the editor.
+    QsciCommandSet* commands = editor->standardCommands();
+    for (const auto& [name, a] : actions_)
+        for (const QKeySequence& seq : a->shortcuts()) {
+            if (seq.isEmpty())
+                continue;
+            const int key = seq[0].toCombined();
+            for (QsciCommand* c : commands->commands()) {
+                if (c->key() == key)
+                    c->setKey(0);
+                if (c->alternateKey() == key)
+                    c->setAlternateKey(0);
+            }
+        }
+}

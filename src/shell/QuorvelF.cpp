@@ -1,0 +1,242 @@
+#include "shell/QuorvelF.h"
+
+#include "filetools/vopStrings.h"
+#include "platform/dialogs/UserDialogs.h"
+#include "shell/QuorvelError.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <Qsci/qsciscintilla.h>
+
+#include <cmath>
+
+namespace {
+
+// The designed editor font is 17 pixels high, which at the designed 96 dots an
+// inch is 13 points (12.75 rounded); the setting is kept in points.
+constexpr int kDesignedFontPoints = 13;
+
+QString fromPath(const std::string& p) { return QString::fromLocal8Bit(p.data(), qsizetype(p.size())); }
+
+} // namespace
+
+TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), dialogs_(dialogs), ini_(options_.settingsFile)
+{
+    setObjectName(QStringLiteral("QuorvelF"));
+    setWindowTitle(QStringLiteral("Quorvel 6"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildLayout();
+    FormCreate();
+}
+
+TQuorvelF::~TQuorvelF() { finish(); }
+
+void TQuorvelF::FormCreate()
+{
+    appFolder = options_.appFolder;
+    searchFiles.clear();
+    iconExtensions.clear();
+    searchExtensions = "htm,html,asp,inc";
+
+    // A missing user file is no error: its list stays empty.
+    favouriteFolders = vopStrings::LoadLines(userPath("user/userdirs.txt"));
+    for (const auto& line : vopStrings::LoadLines(userPath("user/copybox.txt")))
+        copybox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    favouriteFiles = vopStrings::LoadLines(userPath("user/helpfiles.txt"));
+    proposalWords.clear();
+    objectAliases.clear();
+    mediaExtensions = vopStrings::LoadLines(userPath("user/mediafiles.txt"));
+    highlighterMap = vopStrings::LoadLines(userPath("user/extensions.txt"));
+
+    currentFileName.clear();
+    baseCaption = windowTitle().toStdString();
+    ini_.ReadString("Settings", "lastfile", currentFileName);
+    int fontSize = editorFontSize();
+    ini_.ReadInteger("Settings", "fontsize", fontSize);
+    setEditorFontSize(fontSize);
+
+    for (const auto& line : vopStrings::LoadLines(userPath("user/usercolors.txt")))
+        colorbox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
+
+    seamlessDepth = 10;
+    buttonizeDepth = 10;
+    buttonizeWeight = 120;
+    mosaicSize = 3;
+    gaussianDepth = 0;
+    twistDepth = 40;
+    fishEyeDepth = 40;
+    posterizeDepth = 100;
+    solarizeDepth = 50;
+
+    ini_.LoadForm(*this);
+}
+
+void TQuorvelF::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        runCommand([this] { FormShow(); });
+    }
+}
+
+void TQuorvelF::FormShow()
+{
+    if (!options_.arguments.empty())
+        currentFileName = vopStrings::LongPathOf(options_.arguments.front());
+    if (!currentFileName.empty() && QFileInfo(fromPath(currentFileName)).isFile()) {
+        // Opening the document itself comes with the document list; until then
+        // the file is only named in the caption.
+        UpdateCaption();
+    } else {
+        currentFileName.clear();
+    }
+    book->setCurrentWidget(filestab);
+    ShowEditor();
+}
+
+void TQuorvelF::closeEvent(QCloseEvent* event)
+{
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    event->accept();
+}
+
+void TQuorvelF::FormClose()
+{
+    // Closing never asks about unsaved documents; the script objects go here
+    // once scripting exists.
+}
+
+void TQuorvelF::finish()
+{
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    if (!destroyed_) {
+        destroyed_ = true;
+        FormDestroy();
+    }
+}
+
+void TQuorvelF::FormDestroy()
+{
+    // Each file is written on its own: one that cannot be written is reported
+    // and the others, the settings among them, are still saved.
+    auto step = [this](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            dialogs_.showError(e.what());
+        }
+    };
+    step([this] { vopStrings::SaveLines(userPath("user/userdirs.txt"), favouriteFolders); });
+    step([this] { vopStrings::SaveLines(userPath("user/helpfiles.txt"), favouriteFiles); });
+    step([this] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < copybox->count(); ++i)
+            lines.push_back(copybox->item(i)->text().toStdString());
+        vopStrings::SaveLines(userPath("user/copybox.txt"), lines);
+    });
+    step([this] { vopStrings::SaveLines(userPath("user/extensions.txt"), highlighterMap); });
+    mediaExtensions.clear();
+    proposalWords.clear();
+    objectAliases.clear();
+    searchFiles.clear();
+    iconExtensions.clear();
+    step([this] { ini_.WriteString("Settings", "lastfile", currentFileName); });
+    step([this] { ini_.WriteInteger("Settings", "fontsize", editorFontSize()); });
+    step([this] { ini_.SaveForm(*this); });
+}
+
+void TQuorvelF::UpdateCaption()
+{
+    QString caption = QString::fromStdString(baseCaption);
+    if (!currentFileName.empty())
+        caption = QFileInfo(fromPath(currentFileName)).fileName() + QStringLiteral(" - ") + caption;
+    // The task bar of a Linux desktop shows the window's title, which is
+    // therefore also the application's title.
+    setWindowTitle(caption);
+}
+
+void TQuorvelF::ShowEditor()
+{
+    Rbook->setCurrentWidget(editortab);
+    editor->setFocus();
+}
+
+int TQuorvelF::editorFontSize() const
+{
+    QFont f = editor->font();
+    if (f.pointSize() > 0)
+        return f.pointSize();
+    if (f.pixelSize() > 0)
+        return int(std::lround(f.pixelSize() * 72.0 / 96.0));
+    return kDesignedFontPoints;
+}
+
+void TQuorvelF::setEditorFontSize(int points)
+{
+    if (points <= 0)
+        return;
+    QFont f = editor->font();
+    f.setPointSize(points);
+    editor->setFont(f);
+    editor->setMarginsFont(f);
+}
+
+void TQuorvelF::setStatusText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 2)
+        statusPanels_[panel]->setText(text);
+}
+
+QString TQuorvelF::statusText(int panel) const
+{
+    return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
+}
+
+QAction* TQuorvelF::action(const QString& name) const
+{
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* TQuorvelF::menu(const QString& name) const
+{
+    auto it = menus_.find(name);
+    if (it != menus_.end())
+        return it->second;
+    auto p = popups.find(name);
+    return p == popups.end() ? nullptr : p->second;
+}
+
+void TQuorvelF::runCommand(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        dialogs_.showError(e.what());
+    }
+}
+
+void TQuorvelF::bindCommand(const QString& name, std::function<void()> handler)
+{
+    QAction* a = action(name);
+    if (!a)
+        throw QuorvelAssertion("No command " + name.toStdString());
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, this, [this, h = std::move(handler)] { runCommand(h); });
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include "platform/dialogs/UserDialogs.h"
+
+#include <deque>
+#include <string>
+
+namespace testsupport {
+
+// Answers the program's questions from a list prepared by the test, in order.
+// A question that is not next on the list fails the test; so does a list that is
+// not used up when the object goes. Every question asked is kept in asked().
+class ScriptedUserDialogs : public UserDialogs {
+public:
+    ~ScriptedUserDialogs() override;
+
+    // `containing` must occur in the text shown (the prompt, for input boxes).
+    void expectMessage(std::string containing);
+    void expectError(std::string containing);
+    void expectConfirm(std::string containing, DialogAnswer answer);
+    void expectInput(std::string containing, std::optional<std::string> answer);
+    void expectOpenFile(std::optional<std::string> answer);
+    void expectOpenFiles(std::vector<std::string> answer);
+    void expectSaveFile(std::optional<std::string> answer);
+    void expectFolder(std::optional<std::string> answer);
+    void expectColor(std::optional<QColor> answer);
+    void expectFont(std::optional<QFont> answer);
+
+    const std::vector<std::string>& asked() const { return asked_; }
+    bool done() const { return queue_.empty(); }
+
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    DialogAnswer confirm(const std::string& text, bool withCancel) override;
+    std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
+                                        const std::string& value) override;
+    std::optional<std::string> openFileName(const FileDialogRequest& request) override;
+    std::vector<std::string> openFileNames(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFileName(const FileDialogRequest& request) override;
+    std::optional<std::string> selectFolder(const std::string& caption, const std::string& start) override;
+    std::optional<QColor> selectColor(const QColor& initial) override;
+    std::optional<QFont> selectFont(const QFont& initial) override;
+
+private:
+    enum class Kind { Message, Error, Confirm, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font };
+    struct Expected {
+        Expected(Kind k, std::string c) : kind(k), containing(std::move(c)) {}
+        Kind kind;
+        std::string containing;
+        DialogAnswer answer = DialogAnswer::Ok;
+        std::optional<std::string> text;
+        std::vector<std::string> texts;
+        std::optional<QColor> color;
+        std::optional<QFont> font;
+    };
+    // Takes the next expectation if it is of this kind and its text matches.
+    std::optional<Expected> take(Kind kind, const std::string& shown);
+
+    std::deque<Expected> queue_;
+    std::vector<std::string> asked_;
+};
+
+} // namespace testsupport
