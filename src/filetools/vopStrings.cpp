@@ -211,8 +211,9 @@ void WriteFileText(const std::string& path, std::string_view text)
     if (existed && ::access(target.c_str(), W_OK) != 0)
         throw QuorvelError("Cannot create file " + path);
 
+    // Devices and pipes are written to, never replaced.
     std::string temp = target.string() + ".~qv" + std::to_string(::getpid()) + "XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    int fd = (existed && !S_ISREG(old.st_mode)) ? -1 : ::mkstemp(temp.data());
     if (fd >= 0) {
         bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
         if (ok)

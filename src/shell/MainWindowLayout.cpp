@@ -28,6 +28,23 @@ namespace {
 
 QIcon themeIcon(const char* name) { return QIcon::fromTheme(QString::fromLatin1(name)); }
 
+// Icons come from the desktop's theme; Tango fills in what it lacks. Without a
+// desktop (a bare X server, offscreen) Qt knows neither a theme nor where themes live.
+void setUpIconTheme()
+{
+    QStringList paths = QIcon::themeSearchPaths();
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& d : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (!paths.contains(d + QStringLiteral("/icons")))
+            paths << d + QStringLiteral("/icons");
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Tango"));
+}
+
 QWidget* column(QWidget* parent, std::initializer_list<QWidget*> children)
 {
     auto* page = new QWidget(parent);
@@ -82,9 +99,7 @@ void TQuorvelF::buildLayout()
     uiFont.setPixelSize(13);
     setFont(uiFont);
 
-    // Icons come from the desktop's theme; Tango fills in what it lacks.
-    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-        QIcon::setFallbackThemeName(QStringLiteral("Tango"));
+    setUpIconTheme();
 
     buildMenus();
     buildToolBar();

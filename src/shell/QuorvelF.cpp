@@ -40,6 +40,15 @@ TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent
 
 TQuorvelF::~TQuorvelF() { finish(); }
 
+std::vector<std::string> TQuorvelF::loadUserList(const std::string& relative)
+{
+    // A missing list is no error: it stays empty. One that exists but cannot be
+    // read is reported, and start-up goes on.
+    std::vector<std::string> lines;
+    runCommand([&] { lines = vopStrings::LoadLines(userPath(relative)); });
+    return lines;
+}
+
 void TQuorvelF::FormCreate()
 {
     appFolder = options_.appFolder;
@@ -47,24 +56,26 @@ void TQuorvelF::FormCreate()
     iconExtensions.clear();
     searchExtensions = "htm,html,asp,inc";
 
-    // A missing user file is no error: its list stays empty.
-    favouriteFolders = vopStrings::LoadLines(userPath("user/userdirs.txt"));
-    for (const auto& line : vopStrings::LoadLines(userPath("user/copybox.txt")))
+    favouriteFolders = loadUserList("user/userdirs.txt");
+    for (const auto& line : loadUserList("user/copybox.txt"))
         copybox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
-    favouriteFiles = vopStrings::LoadLines(userPath("user/helpfiles.txt"));
+    favouriteFiles = loadUserList("user/helpfiles.txt");
     proposalWords.clear();
     objectAliases.clear();
-    mediaExtensions = vopStrings::LoadLines(userPath("user/mediafiles.txt"));
-    highlighterMap = vopStrings::LoadLines(userPath("user/extensions.txt"));
+    mediaExtensions = loadUserList("user/mediafiles.txt");
+    highlighterMap = loadUserList("user/extensions.txt");
 
     currentFileName.clear();
     baseCaption = windowTitle().toStdString();
-    ini_.ReadString("Settings", "lastfile", currentFileName);
-    int fontSize = editorFontSize();
-    ini_.ReadInteger("Settings", "fontsize", fontSize);
-    setEditorFontSize(fontSize);
+    // Settings that cannot be read are reported; the designed values stand.
+    runCommand([this] {
+        ini_.ReadString("Settings", "lastfile", currentFileName);
+        int fontSize = editorFontSize();
+        ini_.ReadInteger("Settings", "fontsize", fontSize);
+        setEditorFontSize(fontSize);
+    });
 
-    for (const auto& line : vopStrings::LoadLines(userPath("user/usercolors.txt")))
+    for (const auto& line : loadUserList("user/usercolors.txt"))
         colorbox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
 
     seamlessDepth = 10;
@@ -77,7 +88,11 @@ void TQuorvelF::FormCreate()
     posterizeDepth = 100;
     solarizeDepth = 50;
 
-    ini_.LoadForm(*this);
+    try {
+        ini_.LoadForm(*this);
+    } catch (const std::exception&) {
+        // Already reported with the other settings above.
+    }
 }
 
 void TQuorvelF::showEvent(QShowEvent* event)
@@ -135,30 +150,26 @@ void TQuorvelF::FormDestroy()
 {
     // Each file is written on its own: one that cannot be written is reported
     // and the others, the settings among them, are still saved.
-    auto step = [this](const std::function<void()>& write) {
-        try {
-            write();
-        } catch (const std::exception& e) {
-            dialogs_.showError(e.what());
-        }
-    };
-    step([this] { vopStrings::SaveLines(userPath("user/userdirs.txt"), favouriteFolders); });
-    step([this] { vopStrings::SaveLines(userPath("user/helpfiles.txt"), favouriteFiles); });
-    step([this] {
+    runCommand([this] { vopStrings::SaveLines(userPath("user/userdirs.txt"), favouriteFolders); });
+    runCommand([this] { vopStrings::SaveLines(userPath("user/helpfiles.txt"), favouriteFiles); });
+    runCommand([this] {
         std::vector<std::string> lines;
         for (int i = 0; i < copybox->count(); ++i)
             lines.push_back(copybox->item(i)->text().toStdString());
         vopStrings::SaveLines(userPath("user/copybox.txt"), lines);
     });
-    step([this] { vopStrings::SaveLines(userPath("user/extensions.txt"), highlighterMap); });
+    runCommand([this] { vopStrings::SaveLines(userPath("user/extensions.txt"), highlighterMap); });
     mediaExtensions.clear();
     proposalWords.clear();
     objectAliases.clear();
     searchFiles.clear();
     iconExtensions.clear();
-    step([this] { ini_.WriteString("Settings", "lastfile", currentFileName); });
-    step([this] { ini_.WriteInteger("Settings", "fontsize", editorFontSize()); });
-    step([this] { ini_.SaveForm(*this); });
+    // The settings are one file: one report when it cannot be written.
+    runCommand([this] {
+        ini_.WriteString("Settings", "lastfile", currentFileName);
+        ini_.WriteInteger("Settings", "fontsize", editorFontSize());
+        ini_.SaveForm(*this);
+    });
 }
 
 void TQuorvelF::UpdateCaption()

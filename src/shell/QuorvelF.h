@@ -130,6 +130,7 @@ private:
     void FormClose();
     void FormDestroy();
 
+    std::vector<std::string> loadUserList(const std::string& relative);
     void buildLayout();
     void buildMenus();
     void buildToolBar();

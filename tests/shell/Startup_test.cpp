@@ -1,0 +1,192 @@
+#include "shell/AppFolder.h"
+#include "support/MainWindowFixture.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QProcess>
+#include <QThread>
+#include <Qsci/qsciscintilla.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::MainWindowFixture;
+
+const char* kFirstRunSettings = "\r\n[Settings]\r\nlastfile=\r\nfontsize=13\r\n"
+                                "\r\n[QuorvelF]\r\nState=0\r\nLeft=58\r\nTop=107\r\nWidth=810\r\nHeight=540\r\n";
+
+using Startup = MainWindowFixture;
+
+TEST_F(Startup, FirstRunWritesSettingsAndFourEmptyLists)
+{
+    TQuorvelF& w = start();
+    EXPECT_EQ(w.windowTitle(), "Quorvel 6");
+    EXPECT_EQ(w.currentFileName, "");
+    EXPECT_EQ(w.searchExtensions, "htm,html,asp,inc");
+    EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
+    EXPECT_EQ(w.book->currentWidget(), w.filestab);
+    stop();
+    EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
+    for (const char* f : {"user/userdirs.txt", "user/helpfiles.txt", "user/copybox.txt", "user/extensions.txt"})
+        EXPECT_EQ(app.read(f), "") << f;
+}
+
+TEST_F(Startup, ListsAndSettingsSurviveARun)
+{
+    app.write("user/userdirs.txt", "/a\r\n/b\r\n");
+    app.write("user/helpfiles.txt", "/h.htm");
+    app.write("user/copybox.txt", "one\ntwo\n");
+    app.write("user/extensions.txt", "htm=html\r\n");
+    app.write("user/mediafiles.txt", "gif\r\njpg\r\n");
+    app.write("page.htm", "<p>");
+    app.write("quorvel6.ini", "[Settings]\r\nlastfile=" + app.file("page.htm") +
+                                  "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
+    TQuorvelF& w = start();
+    EXPECT_EQ(w.favouriteFolders, (std::vector<std::string>{"/a", "/b"}));
+    EXPECT_EQ(w.mediaExtensions, (std::vector<std::string>{"gif", "jpg"}));
+    EXPECT_EQ(w.copybox->count(), 2);
+    EXPECT_EQ(w.editorFontSize(), 20);
+    EXPECT_EQ(w.currentFileName, app.file("page.htm"));
+    EXPECT_EQ(w.windowTitle(), "page.htm - Quorvel 6");
+    EXPECT_EQ(w.size(), QSize(700, 400));
+    EXPECT_EQ((std::vector<int>{w.seamlessDepth, w.buttonizeDepth, w.buttonizeWeight, w.mosaicSize, w.gaussianDepth,
+                                w.twistDepth, w.fishEyeDepth, w.posterizeDepth, w.solarizeDepth}),
+              (std::vector<int>{10, 10, 120, 3, 0, 40, 40, 100, 50}));
+    stop();
+    EXPECT_EQ(app.read("user/userdirs.txt"), "/a\r\n/b\r\n");
+    EXPECT_EQ(app.read("user/helpfiles.txt"), "/h.htm\r\n");
+    EXPECT_EQ(app.read("user/copybox.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(app.read("user/extensions.txt"), "htm=html\r\n");
+    EXPECT_EQ(app.read("quorvel6.ini"), "[Settings]\r\nlastfile=" + app.file("page.htm") +
+                                            "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
+}
+
+TEST_F(Startup, ArgumentWinsOverLastFile)
+{
+    app.write("a.htm", "a");
+    app.write("sub/index.htm", "b");
+    app.write("quorvel6.ini", "[Settings]\r\nlastfile=" + app.file("a.htm") + "\r\n");
+    TQuorvelF& w = start({app.file("sub/../sub/index.htm"), "ignored"});
+    EXPECT_EQ(w.currentFileName, app.file("sub/index.htm"));
+    EXPECT_EQ(w.windowTitle(), "index.htm - Quorvel 6");
+}
+
+TEST_F(Startup, MissingFilesOpenNothingAndLastFileIsWrittenBackEmpty)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string lastfile;
+    };
+    const Case cases[] = {
+        {{}, "deleted.htm"},
+        {{"no-such-file.htm"}, "exists.htm"},
+    };
+    app.write("exists.htm", "x");
+    for (const Case& c : cases) {
+        app.write("quorvel6.ini", "[Settings]\r\nlastfile=" + app.file(c.lastfile) + "\r\nfontsize=abc\r\n");
+        TQuorvelF& w = start(c.arguments);
+        EXPECT_EQ(w.currentFileName, "");
+        EXPECT_EQ(w.windowTitle(), "Quorvel 6");
+        EXPECT_EQ(w.editorFontSize(), 13) << "a non-numeric font size counts as missing";
+        stop();
+        EXPECT_NE(app.read("quorvel6.ini").find("lastfile=\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(Startup, MaximisedStateIsRestoredAndKeepsThePlacement)
+{
+    const std::string stored = "[QuorvelF]\r\nState=1\r\nLeft=1\r\nTop=2\r\nWidth=300\r\nHeight=200\r\n";
+    app.write("quorvel6.ini", stored);
+    TQuorvelF& w = start();
+    EXPECT_TRUE(w.windowState().testFlag(Qt::WindowMaximized));
+    stop();
+    const std::string after = app.read("quorvel6.ini");
+    EXPECT_EQ(after.substr(0, stored.size()), stored);
+}
+
+TEST_F(Startup, AFileThatCannotBeWrittenDoesNotCostTheOthers)
+{
+    // No "user" folder: the four lists cannot be written, the settings can.
+    ::rmdir(app.file("user").c_str());
+    start();
+    for (const char* f : {"userdirs.txt", "helpfiles.txt", "copybox.txt", "extensions.txt"})
+        dialogs.expectError("Cannot create file " + app.file("user/") + f);
+    stop();
+    EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
+}
+
+TEST_F(Startup, UnwritableSettingsAreReportedAndListsStillWritten)
+{
+    app.mkdir("quorvel6.ini"); // a folder where the settings file should be
+    dialogs.expectError("Cannot open file " + settingsFile());
+    TQuorvelF& w = start();
+    EXPECT_EQ(w.size(), QSize(810, 540));
+    dialogs.expectError("Cannot open file " + settingsFile());
+    stop();
+    EXPECT_TRUE(app.exists("user/extensions.txt"));
+}
+
+// The real program, ended by a signal as a desktop session or a terminal would.
+TEST(StartupProcess, TerminationSignalsRunTheNormalClose)
+{
+    for (const char* how : {"TERM", "INT"}) {
+        testsupport::TempDir app;
+        app.mkdir("user");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUORVEL_APPDIR", QString::fromStdString(app.path()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QUORVEL6_EXE, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // Wait until the window is up: the first run has written nothing yet.
+        QThread::msleep(1500);
+        ::kill(pid_t(p.processId()), std::string(how) == "TERM" ? SIGTERM : SIGINT);
+        ASSERT_TRUE(p.waitForFinished(20000)) << how;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << how;
+        EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings) << how;
+        EXPECT_TRUE(app.exists("user/copybox.txt")) << how;
+    }
+}
+
+TEST(AppFolder, OverrideExecutableFolderOrSeededUserFolder)
+{
+    testsupport::TempDir root;
+    root.write("portable/user/x.txt", "");
+    root.write("prefix/share/quorvel6/highlighters/html.ini", "[h]");
+    root.write("prefix/share/quorvel6/user/extensions.txt", "htm=html");
+    root.mkdir("prefix/bin");
+    const std::string home = root.file("home");
+
+    const char* saved = std::getenv("QUORVEL_APPDIR");
+    std::string savedValue = saved ? saved : "";
+    std::string savedXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::unsetenv("QUORVEL_APPDIR");
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+
+    EXPECT_EQ(DetermineAppFolder(root.file("portable/quorvel6")), root.file("portable/"));
+    // An installed copy keeps its data in the user's data folder, seeded from the defaults.
+    EXPECT_EQ(DetermineAppFolder(root.file("prefix/bin/quorvel6")), home + "/quorvel6/");
+    EXPECT_EQ(root.read("home/quorvel6/highlighters/html.ini"), "[h]");
+    EXPECT_EQ(root.read("home/quorvel6/user/extensions.txt"), "htm=html");
+    // Seeding happens once: what the user changed or removed stays so.
+    ::unlink(root.file("home/quorvel6/highlighters/html.ini").c_str());
+    DetermineAppFolder(root.file("prefix/bin/quorvel6"));
+    EXPECT_FALSE(root.exists("home/quorvel6/highlighters/html.ini"));
+
+    ::setenv("QUORVEL_APPDIR", root.file("forced").c_str(), 1);
+    EXPECT_EQ(DetermineAppFolder(root.file("portable/quorvel6")), root.file("forced/"));
+
+    if (saved)
+        ::setenv("QUORVEL_APPDIR", savedValue.c_str(), 1);
+    else
+        ::unsetenv("QUORVEL_APPDIR");
+    if (!savedXdg.empty())
+        ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+} // namespace
