@@ -26,7 +26,16 @@
 
 namespace {
 
-QIcon themeIcon(const char* name) { return QIcon::fromTheme(QString::fromLatin1(name)); }
+// The first of the names that the theme has.
+QIcon themeIcon(const char* names)
+{
+    for (const QString& name : QString::fromLatin1(names).split(QLatin1Char('|'))) {
+        QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+    }
+    return {};
+}
 
 // Icons come from the desktop's theme; Tango fills in what it lacks. Without a
 // desktop (a bare X server, offscreen) Qt knows neither a theme nor where themes live.
@@ -494,8 +503,8 @@ void TQuorvelF::buildToolBar()
         return a;
     };
     for (const Button& b : {Button{"btnopen", "Open", "document-open"}, Button{"btnsave", "Save", "document-save"},
-                            Button{"btnclose", "Close", "window-close"},
-                            Button{"btnXML", "XML Editor", "text-x-generic-template"}})
+                            Button{"btnclose", "Close", "window-close|document-close|gtk-cancel"},
+                            Button{"btnXML", "XML Editor", "text-xml|text-html"}})
         button(b);
     ToolBar1->addSeparator();
 
