@@ -175,6 +175,11 @@ TEST_F(MainWindow, LayoutHasTheDesignedControls)
     w.setStatusText(1, "Text not found");
     EXPECT_EQ(w.statusText(1), "Text not found");
     EXPECT_TRUE(w.editor->isUtf8());
+    // A font given in pixels is still kept in points: the designed 17 pixels are 13.
+    QFont pixels = w.editor->font();
+    pixels.setPixelSize(17);
+    w.editor->setFont(pixels);
+    EXPECT_EQ(w.editorFontSize(), 13);
     EXPECT_EQ(w.editor->tabWidth(), 2);
 }
 
