@@ -44,6 +44,15 @@ const CaseTables& tables()
 }
 
 template <typename Eq>
+bool matchesAt(std::string_view sought, std::string_view text, std::size_t at, Eq eq)
+{
+    for (std::size_t k = 0; k < sought.size(); ++k)
+        if (!eq(text[at + k], sought[k]))
+            return false;
+    return true;
+}
+
+template <typename Eq>
 std::size_t findForward(std::string_view sought, std::string_view text, std::size_t start, Eq eq)
 {
     if (sought.empty() || text.empty() || sought.size() > text.size())
@@ -51,13 +60,9 @@ std::size_t findForward(std::string_view sought, std::string_view text, std::siz
     if (start < 1)
         start = 1;
     const std::size_t last = text.size() - sought.size(); // last 0-based candidate
-    for (std::size_t i = start - 1; i <= last; ++i) {
-        std::size_t k = 0;
-        while (k < sought.size() && eq(text[i + k], sought[k]))
-            ++k;
-        if (k == sought.size())
+    for (std::size_t i = start - 1; i <= last; ++i)
+        if (matchesAt(sought, text, i, eq))
             return i + 1;
-    }
     return 0;
 }
 
@@ -66,13 +71,9 @@ std::size_t findBackward(std::string_view sought, std::string_view text, Eq eq)
 {
     if (sought.empty() || text.empty() || sought.size() > text.size())
         return 0;
-    for (std::size_t i = text.size() - sought.size() + 1; i-- > 0;) {
-        std::size_t k = 0;
-        while (k < sought.size() && eq(text[i + k], sought[k]))
-            ++k;
-        if (k == sought.size())
+    for (std::size_t i = text.size() - sought.size() + 1; i-- > 0;)
+        if (matchesAt(sought, text, i, eq))
             return i + 1;
-    }
     return 0;
 }
 
