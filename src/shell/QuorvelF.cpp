@@ -188,6 +188,24 @@ void TQuorvelF::ShowEditor()
     editor->setFocus();
 }
 
+std::string TQuorvelF::EditorText() const
+{
+    const auto length = std::size_t(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const char* bytes = reinterpret_cast<const char*>(editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    std::string_view raw(bytes ? bytes : "", bytes ? length : 0);
+    return vopStrings::JoinLines(vopStrings::SplitLines(raw));
+}
+
+void TQuorvelF::PutText(const std::string& text)
+{
+    editor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
+    // SCI_REPLACESEL stops at a NUL; clear the selection, then add the bytes with their length.
+    editor->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, static_cast<unsigned long>(0), "");
+    editor->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    editor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    ShowEditor();
+}
+
 int TQuorvelF::editorFontSize() const
 {
     QFont f = editor->font();

@@ -58,6 +58,11 @@ public:
     // --- operations other parts call ---
     void UpdateCaption();
     void ShowEditor();
+    // The editor's whole text as bytes, every line ended by CR LF.
+    std::string EditorText() const;
+    // Puts a text into the editor: it replaces the selection as one undoable
+    // step (or goes in at the caret), then the editor is shown and focused.
+    void PutText(const std::string& text);
     void setStatusText(int panel, const QString& text);
     QString statusText(int panel) const;
     UserDialogs& dialogs() { return dialogs_; }

@@ -184,3 +184,20 @@ TEST_F(MainWindow, LayoutHasTheDesignedControls)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindow, PutTextReplacesTheSelectionAsOneStepAndKeepsBytes)
+{
+    TQuorvelF& w = start();
+    w.PutText(std::string("ab\ncd", 5));
+    w.editor->setSelection(0, 1, 1, 1);
+    const std::string bytes("X\0\xFF", 3);
+    w.PutText(bytes);
+    EXPECT_EQ(w.EditorText(), std::string("aX\0\xFF" "d\r\n", 7));
+    w.editor->undo();
+    EXPECT_EQ(w.EditorText(), "ab\r\ncd\r\n");
+    EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
+}
+
+} // namespace
