@@ -2,6 +2,7 @@
 // The program's own text and file routines. Texts are byte strings, positions
 // count from 1 and 0 means "not found". Nothing here converts character sets.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,5 +39,67 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // The lines of a file; a missing file gives no lines (throws when it exists but cannot be read).
 std::vector<std::string> LoadLines(const std::string& path);
 void SaveLines(const std::string& path, const std::vector<std::string>& lines);
+
+// --- Folder walks ---
+
+// Appends every file under `folder`, sub-folders walked at their place in the
+// listing (names sorted by their bytes), each path joined with one "/". Hidden
+// entries (name starting with ".") and entries that are neither files nor
+// folders are left out; a link to a file counts as the file, a link to a folder
+// is never followed. A folder that cannot be listed contributes nothing. The
+// list is not emptied first.
+void CollectFiles(const std::string& folder, std::vector<std::string>& list);
+// Deletes the paths whose extension (lower-cased, without its full stop) is not
+// an item of the comma-separated `extensions`; an empty item keeps files without
+// an extension. Nothing happens when either is empty.
+void KeepExtensions(std::string_view extensions, std::vector<std::string>& list);
+// Read-only (flag true) takes every write permission from each regular file of
+// the tree, hidden ones included; false gives the owner write permission back.
+// Links are neither followed nor changed. Failures are not reported.
+void SetReadOnlyTree(const std::string& folder, bool flag);
+// The extension of a path's last part, from its last full stop on ("." kept);
+// empty when it has none.
+std::string ExtractFileExt(std::string_view path);
+
+// --- HTML scanners ---
+
+// The name (href) attributes of the file's "<a " tags, one a line, joined by CR LF.
+// Throws QuorvelError "Cannot open file <path>".
+std::string ListAnchorNames(const std::string& path);
+std::string ListLinkTargets(const std::string& path);
+// The same, over a text already read.
+std::string ListTagAttributes(std::string_view html, std::string_view attribute);
+// The value of the attribute in the text of one tag ("<a href=x>"); empty when it
+// cannot be read.
+std::string TagAttribute(std::string_view name, std::string_view tag);
+// The name of the first tag of the text; empty when there is none.
+std::string FirstTagName(std::string_view text);
+// The text with every tag name in capitals (small letters); the rest unchanged.
+std::string UpperTagNames(std::string_view text);
+std::string LowerTagNames(std::string_view text);
+
+// --- Colours and name=value lines ---
+
+// A colour value: red in the lowest byte, then green, then blue.
+using TColor = std::uint32_t;
+// "#RRGGBB" to a colour value; 0 for any other text.
+TColor WebColorToColor(std::string_view text);
+// A colour value as "#RRGGBB" with upper-case digits.
+std::string ColorToWebColor(TColor value);
+// The part before (after) the first "="; the whole line when it has none.
+std::string NamePart(std::string_view line);
+std::string ValuePart(std::string_view line);
+
+// --- Zip blocks: <zip1>text</zip1> ---
+
+// The text's zip blocks in order, each followed by CR LF.
+std::string ExtractZipBlocks(std::string_view text);
+// The target with the contents of its blocks replaced by those of the
+// like-named blocks of the zipper text; tags of the target stay as they are.
+std::string MergeZipBlocks(std::string_view target, std::string_view zipper);
+// The opening tag of the next free block number, such as "<zip4>".
+std::string NextZipTag(std::string_view text);
+// The closing tag of an opening tag: "</zip4>" for "<zip4>".
+std::string ZipClosingTag(std::string_view openingTag);
 
 } // namespace vopStrings

@@ -1,0 +1,271 @@
+// Small HTML scanners, colour texts, name=value lines and zip blocks.
+#include "filetools/vopStrings.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace vopStrings {
+
+namespace {
+
+bool isBlankOrControl(unsigned char c) { return c <= ' '; }
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlankOrControl(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlankOrControl(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// 0-based position of the next "<a " (any case) at or after `from`, or npos.
+// "<" and the blank have no other case, so a byte search for "<" does it.
+std::size_t findAnchorTag(std::string_view html, std::size_t from)
+{
+    const char* data = html.data();
+    const std::size_t n = html.size();
+    while (from + 3 <= n) {
+        const void* lt = std::memchr(data + from, '<', n - from);
+        if (!lt)
+            return std::string_view::npos;
+        std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
+        if (at + 3 <= n && (data[at + 1] == 'a' || data[at + 1] == 'A') && data[at + 2] == ' ')
+            return at;
+        from = at + 1;
+    }
+    return std::string_view::npos;
+}
+
+template <unsigned char (*Map)(unsigned char)>
+std::string mapTagNames(std::string_view text)
+{
+    std::string out(text);
+    bool inTag = false, inName = false;
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '<') {
+            inTag = inName = true;
+        } else if (c == '>') {
+            inTag = inName = false;
+        } else if (c == ' ' && inTag) {
+            inName = false;
+        } else if (inTag && inName) {
+            ch = static_cast<char>(Map(c));
+        }
+    }
+    return out;
+}
+
+struct ZipBlock {
+    std::size_t start;  // 0-based position of the opening tag's "<"
+    std::string_view opening, closing, contents;
+    std::size_t closingAt; // 0-based position of the closing tag
+};
+
+// The next block at or after the 1-based position `from`; false at the end of
+// the scan (no "<zip", no ">" after it, or no closing tag).
+bool nextZipBlock(std::string_view text, std::size_t from, ZipBlock& block, std::string& closingTag)
+{
+    const std::size_t open = FindFromNoCase("<zip", text, from);
+    if (open == 0)
+        return false;
+    const std::size_t gt = FindFrom(">", text, open);
+    if (gt == 0)
+        return false;
+    block.start = open - 1;
+    block.opening = text.substr(open - 1, gt - open + 1);
+    closingTag = ZipClosingTag(block.opening);
+    const std::size_t close = FindFromNoCase(closingTag, text, gt);
+    if (close == 0)
+        return false;
+    block.closing = text.substr(close - 1, closingTag.size());
+    block.closingAt = close - 1;
+    block.contents = close - 1 >= gt ? text.substr(gt, close - 1 - gt) : std::string_view();
+    return true;
+}
+
+} // namespace
+
+std::string TagAttribute(std::string_view name, std::string_view tag)
+{
+    const std::size_t at = FindFromNoCase(name, tag, 1);
+    if (at == 0)
+        return {};
+    const std::size_t eq = tag.find('=', at - 1 + name.size());
+    if (eq == std::string_view::npos)
+        return {};
+    std::string_view rest = trimmed(tag.substr(eq + 1));
+    if (rest.empty())
+        return {};
+    if (rest.front() == '"' || rest.front() == '\'') {
+        const std::size_t close = rest.find(rest.front(), 1);
+        if (close == std::string_view::npos)
+            return {};
+        return std::string(rest.substr(1, close - 1));
+    }
+    // An unquoted value ends at the first blank, or at a line break or tab:
+    // attributes are often written one a line.
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        if (isBlankOrControl(static_cast<unsigned char>(rest[i])))
+            return std::string(rest.substr(0, i));
+    if (rest.back() == '>')
+        return std::string(rest.substr(0, rest.size() - 1));
+    return {};
+}
+
+std::string ListTagAttributes(std::string_view html, std::string_view attribute)
+{
+    std::string result;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t lt = findAnchorTag(html, from);
+        if (lt == std::string_view::npos)
+            break;
+        const std::size_t gt = html.find('>', lt);
+        if (gt == std::string_view::npos)
+            break;
+        std::string value = TagAttribute(attribute, html.substr(lt, gt - lt + 1));
+        if (!value.empty()) {
+            if (!result.empty())
+                result += "\r\n";
+            result += value;
+        }
+        from = gt + 1;
+    }
+    return result;
+}
+
+std::string ListAnchorNames(const std::string& path) { return ListTagAttributes(ReadFileText(path), "name"); }
+
+std::string ListLinkTargets(const std::string& path) { return ListTagAttributes(ReadFileText(path), "href"); }
+
+std::string FirstTagName(std::string_view text)
+{
+    const std::size_t lt = text.find('<');
+    if (lt == std::string_view::npos)
+        return {};
+    const std::size_t gt = text.find('>', lt);
+    if (gt == std::string_view::npos)
+        return {};
+    std::string_view inside = text.substr(lt + 1, gt - lt - 1);
+    return std::string(inside.substr(0, inside.find(' ')));
+}
+
+std::string UpperTagNames(std::string_view text) { return mapTagNames<UpCase>(text); }
+
+std::string LowerTagNames(std::string_view text) { return mapTagNames<LowCase>(text); }
+
+TColor WebColorToColor(std::string_view text)
+{
+    if (text.size() != 7 || text[0] != '#')
+        return 0;
+    TColor rgb = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, ec] = std::from_chars(text.data() + 1, end, rgb, 16);
+    if (ec != std::errc() || stop != end)
+        return 0;
+    // The text is red, green, blue; the value holds red in its lowest byte.
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+std::string ColorToWebColor(TColor value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06X", static_cast<unsigned>(value));
+    std::string result = "#";
+    result.append(digits + 4, 2);
+    result.append(digits + 2, 2);
+    result.append(digits, 2);
+    return result;
+}
+
+std::string NamePart(std::string_view line)
+{
+    const std::size_t eq = line.find('=');
+    return std::string(eq == std::string_view::npos ? line : line.substr(0, eq));
+}
+
+std::string ValuePart(std::string_view line)
+{
+    const std::size_t eq = line.find('=');
+    return std::string(eq == std::string_view::npos ? line : line.substr(eq + 1));
+}
+
+std::string ZipClosingTag(std::string_view openingTag)
+{
+    std::string closing = "</";
+    if (!openingTag.empty())
+        closing.append(openingTag.substr(1));
+    return closing;
+}
+
+std::string ExtractZipBlocks(std::string_view text)
+{
+    std::string result;
+    std::size_t from = 1;
+    ZipBlock b;
+    std::string closing;
+    while (nextZipBlock(text, from, b, closing)) {
+        result.append(text.substr(b.start, b.closingAt + b.closing.size() - b.start));
+        result += "\r\n";
+        from = b.closingAt + 1;
+    }
+    return result;
+}
+
+std::string MergeZipBlocks(std::string_view target, std::string_view zipper)
+{
+    std::string result(target);
+    std::size_t from = 1;
+    ZipBlock b;
+    std::string closing;
+    while (nextZipBlock(zipper, from, b, closing)) {
+        const std::size_t open = FindFromNoCase(b.opening, result, 1);
+        if (open != 0) {
+            const std::size_t afterOpen = open - 1 + b.opening.size();
+            const std::size_t close = FindFromNoCase(closing, result, afterOpen + 1);
+            if (close != 0) {
+                std::string merged;
+                merged.reserve(result.size() + b.contents.size());
+                merged.append(result, 0, afterOpen);
+                merged.append(b.contents);
+                merged.append(result, close - 1);
+                result = std::move(merged);
+            }
+        }
+        from = b.closingAt + 1;
+    }
+    return result;
+}
+
+std::string NextZipTag(std::string_view text)
+{
+    long long highest = 1;
+    std::string result = "<zip1>";
+    std::size_t from = 1;
+    for (;;) {
+        const std::size_t open = FindFromNoCase("<zip", text, from);
+        if (open == 0)
+            break;
+        const std::size_t gt = FindFrom(">", text, open);
+        if (gt == 0)
+            break;
+        // Between "<zip" and ">": a decimal number, or anything else counting as 1.
+        std::string_view digits = text.substr(open + 3, gt - open - 4);
+        long long number = 1;
+        int parsed = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+        if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty())
+            number = parsed;
+        if (number >= highest) {
+            highest = number;
+            result = "<zip" + std::to_string(number + 1) + ">";
+        }
+        from = gt;
+    }
+    return result;
+}
+
+} // namespace vopStrings
