@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
-#include <Qsci/qsciscintilla.h>
+#include "platform/editor/SourceEditor.h"
 
 namespace {
 
@@ -119,21 +119,16 @@ void TQuorvelF::buildLayout()
     Rbook->setTabPosition(QTabWidget::South);
     Rbook->setDocumentMode(true);
 
-    editor = new QsciScintilla;
+    editor = new SourceEditor;
     editor->setObjectName(QStringLiteral("editor"));
-    editor->setUtf8(true);
+    // "Courier New", 17 pixels high: 13 points at 96 dots an inch, kept in points.
     QFont editorFont(QStringLiteral("Courier New"));
     editorFont.setStyleHint(QFont::Monospace);
     editorFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
                             QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
     editorFont.setPointSize(13);
     editor->setFont(editorFont);
-    editor->setMarginsFont(editorFont);
-    editor->setMarginType(0, QsciScintilla::NumberMargin);
-    editor->setMarginWidth(0, QStringLiteral("000000"));
-    editor->setMarginLineNumbers(0, true);
-    editor->setTabWidth(2);
-    editor->setAutoIndent(true);
+    editor->setFontPoints(13);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     editortab = column(nullptr, {editor});
     editortab->setObjectName(QStringLiteral("editortab"));

@@ -2,6 +2,9 @@
 
 #include "filetools/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
+#include "platform/editor/SourceEditor.h"
+#include "shell/Documents.h"
+#include "shell/EditorOptions.h"
 #include "shell/QuorvelError.h"
 
 #include <QAction>
@@ -14,15 +17,9 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <Qsci/qsciscintilla.h>
 
-#include <cmath>
 
 namespace {
-
-// The designed editor font is 17 pixels high, which at the designed 96 dots an
-// inch is 13 points (12.75 rounded); the setting is kept in points.
-constexpr int kDesignedFontPoints = 13;
 
 QString fromPath(const std::string& p) { return QString::fromLocal8Bit(p.data(), qsizetype(p.size())); }
 
@@ -35,6 +32,8 @@ TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent
     setWindowTitle(QStringLiteral("Quorvel 6"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildLayout();
+    docs_ = new TDocuments(*this);
+    editorOptions_ = new TEditorOptions(*this);
     FormCreate();
 }
 
@@ -109,9 +108,9 @@ void TQuorvelF::FormShow()
     if (!options_.arguments.empty())
         currentFileName = vopStrings::LongPathOf(options_.arguments.front());
     if (!currentFileName.empty() && QFileInfo(fromPath(currentFileName)).isFile()) {
-        // Opening the document itself comes with the document list; until then
-        // the file is only named in the caption.
-        UpdateCaption();
+        const std::string path = currentFileName;
+        currentFileName.clear();
+        docs_->OpenDocument(path);
     } else {
         currentFileName.clear();
     }
@@ -163,6 +162,7 @@ void TQuorvelF::FormDestroy()
     proposalWords.clear();
     objectAliases.clear();
     searchFiles.clear();
+    docs_->ReleaseAll();
     iconExtensions.clear();
     // The settings are one file: one report when it cannot be written.
     runCommand([this] {
@@ -188,43 +188,19 @@ void TQuorvelF::ShowEditor()
     editor->setFocus();
 }
 
-std::string TQuorvelF::EditorText() const
-{
-    const auto length = std::size_t(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    const char* bytes = reinterpret_cast<const char*>(editor->SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    std::string_view raw(bytes ? bytes : "", bytes ? length : 0);
-    return vopStrings::JoinLines(vopStrings::SplitLines(raw));
-}
+std::string TQuorvelF::EditorText() const { return editor->textBytes(); }
 
 void TQuorvelF::PutText(const std::string& text)
 {
-    editor->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    // SCI_REPLACESEL stops at a NUL; clear the selection, then add the bytes with their length.
-    editor->SendScintilla(QsciScintillaBase::SCI_REPLACESEL, static_cast<unsigned long>(0), "");
-    editor->SendScintilla(QsciScintillaBase::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
-    editor->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    editor->replaceSelectionBytes(text);
     ShowEditor();
 }
 
-int TQuorvelF::editorFontSize() const
-{
-    QFont f = editor->font();
-    if (f.pointSize() > 0)
-        return f.pointSize();
-    if (f.pixelSize() > 0)
-        return int(std::lround(f.pixelSize() * 72.0 / 96.0));
-    return kDesignedFontPoints;
-}
+void TQuorvelF::OpenDocument(const std::string& path) { docs_->OpenDocument(path); }
 
-void TQuorvelF::setEditorFontSize(int points)
-{
-    if (points <= 0)
-        return;
-    QFont f = editor->font();
-    f.setPointSize(points);
-    editor->setFont(f);
-    editor->setMarginsFont(f);
-}
+int TQuorvelF::editorFontSize() const { return editor->fontPoints(); }
+
+void TQuorvelF::setEditorFontSize(int points) { editor->setFontPoints(points); }
 
 void TQuorvelF::setStatusText(int panel, const QString& text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: it owns the shared state of the run and composes the
 // subsystems; its controls carry the names the rest of the program uses.
+#include "platform/editor/SourceEditor.h"
 #include "shell/FormIni.h"
 
 #include <QMainWindow>
@@ -24,7 +25,9 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
-class QsciScintilla;
+
+class TDocuments;
+class TEditorOptions;
 class UserDialogs;
 
 struct StartOptions {
@@ -70,6 +73,10 @@ public:
     // The path of a user data file: the application folder and a relative path.
     std::string userPath(const std::string& relative) const { return appFolder + relative; }
 
+    // The open documents and their commands.
+    TDocuments& docs() { return *docs_; }
+    void OpenDocument(const std::string& path);
+
     // The editor font size in points, as stored in "fontsize".
     int editorFontSize() const;
     void setEditorFontSize(int points);
@@ -113,7 +120,7 @@ public:
     QWidget* editortab = nullptr;
     QWidget* browsertab = nullptr;
     QWidget* TabSheet3 = nullptr;
-    QsciScintilla* editor = nullptr;
+    SourceEditor* editor = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QLineEdit* edURL = nullptr;
     QWidget* browser = nullptr;
@@ -146,6 +153,8 @@ private:
     QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut);
 
     StartOptions options_;
+    TDocuments* docs_ = nullptr;
+    TEditorOptions* editorOptions_ = nullptr;
     UserDialogs& dialogs_;
     TqzFormIni ini_;
     QLabel* statusPanels_[2] = {nullptr, nullptr};

@@ -124,9 +124,9 @@ TEST_F(MainWindow, MenuKeysWinOverTheEditorsOwn)
 TEST_F(MainWindow, UnbuiltCommandsAreDisabledBrowserTextDoesNothing)
 {
     TQuorvelF& w = start();
-    EXPECT_FALSE(w.action("Open1")->isEnabled());
+    EXPECT_FALSE(w.action("Find1")->isEnabled());
     EXPECT_FALSE(w.action("GrayScale1")->isEnabled());
-    EXPECT_FALSE(w.action("btnopen")->isEnabled());
+    EXPECT_FALSE(w.action("btnIndent")->isEnabled());
     QAction* browserText = w.action("BrowserText1");
     EXPECT_TRUE(browserText->isEnabled());
     w.editor->setText("unchanged");
@@ -137,10 +137,10 @@ TEST_F(MainWindow, UnbuiltCommandsAreDisabledBrowserTextDoesNothing)
 TEST_F(MainWindow, AFailingCommandIsReportedAndTheProgramGoesOn)
 {
     TQuorvelF& w = start();
-    w.bindCommand("Open1", [] { throw QuorvelError("Cannot open file /x"); });
-    EXPECT_TRUE(w.action("Open1")->isEnabled());
+    w.bindCommand("Date1", [] { throw QuorvelError("Cannot open file /x"); });
+    EXPECT_TRUE(w.action("Date1")->isEnabled());
     dialogs.expectError("Cannot open file /x");
-    w.action("Open1")->trigger();
+    w.action("Date1")->trigger();
     EXPECT_TRUE(dialogs.done());
 }
 

@@ -1,0 +1,766 @@
+#include "platform/editor/SourceEditor.h"
+
+#include "platform/editor/EditorPositions.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+
+#include <algorithm>
+
+namespace {
+
+using SB = QsciScintillaBase;
+constexpr int kBookmarkMargin = 1;
+constexpr unsigned long kBookmarkMask = 0x3FF;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent)
+{
+    setUtf8(true);
+    SendScintilla(SB::SCI_SETEOLMODE, SB::SC_EOL_CRLF);
+    SendScintilla(SB::SCI_SETPASTECONVERTENDINGS, 1);
+    setEolVisibility(false);
+
+    // The designed settings: line numbers in five digits, tab width 2, tabs
+    // typed as spaces, auto-indent, the caret free beyond the end of a line.
+    setMarginType(0, QsciScintilla::NumberMargin);
+    setMarginLineNumbers(0, true);
+    setGutterDigits(5);
+    setMarginType(kBookmarkMargin, QsciScintilla::SymbolMargin);
+    setMarginWidth(kBookmarkMargin, 14);
+    setMarginMarkerMask(kBookmarkMargin, int(kBookmarkMask));
+    setMarginSensitivity(kBookmarkMargin, false);
+    for (int i = 0; i < 10; ++i) {
+        SendScintilla(SB::SCI_MARKERDEFINE, i, SB::SC_MARK_CHARACTER + '0' + i);
+        SendScintilla(SB::SCI_MARKERSETFORE, i, QColor(Qt::white));
+        SendScintilla(SB::SCI_MARKERSETBACK, i, QColor(0x1F, 0x4E, 0x9A));
+    }
+    setTabWidth(2);
+    setIndentationsUseTabs(false);
+    setTabIndents(true);
+    setBackspaceUnindents(false);
+    setAutoIndent(true);
+    SendScintilla(SB::SCI_SETVIRTUALSPACEOPTIONS, SB::SCVS_USERACCESSIBLE | SB::SCVS_RECTANGULARSELECTION);
+    SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, 1);
+    setScrollWidthChars(scrollWidthChars_);
+    setCaretLineVisible(false);
+    setFolding(QsciScintilla::NoFoldStyle);
+    setBraceMatching(QsciScintilla::SloppyBraceMatch);
+
+    installKeyTable();
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &SourceEditor::onUpdateUi);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &SourceEditor::onModified);
+}
+
+SourceEditor::~SourceEditor() = default;
+
+// ---------------------------------------------------------------- text
+
+SourceEditor::DocInfo& SourceEditor::info() const { return docs_[currentDocument()]; }
+
+std::string SourceEditor::normalisedBreaks(std::string_view bytes, bool& changed)
+{
+    changed = false;
+    std::size_t extra = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            else {
+                changed = true;
+                ++extra;
+            }
+        } else if (bytes[i] == '\n') {
+            changed = true;
+            ++extra;
+        }
+    }
+    if (!changed)
+        return {};
+    std::string out;
+    out.reserve(bytes.size() + extra);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string SourceEditor::textBytes() const
+{
+    const auto length = std::size_t(SendScintilla(SB::SCI_GETLENGTH));
+    if (length == 0)
+        return {};
+    const char* raw = reinterpret_cast<const char*>(SendScintillaPtrResult(SB::SCI_GETCHARACTERPOINTER));
+    std::string_view text(raw, length);
+    bool changed = false;
+    std::string out = normalisedBreaks(text, changed);
+    if (!changed)
+        out.assign(text);
+    if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)
+        out += "\r\n";
+    return out;
+}
+
+std::size_t SourceEditor::textSize() const
+{
+    const auto length = std::size_t(SendScintilla(SB::SCI_GETLENGTH));
+    if (length == 0)
+        return 0;
+    if (info().crlfOnly) {
+        const char last = char(SendScintilla(SB::SCI_GETCHARAT, length - 1));
+        return last == '\n' ? length : length + 2;
+    }
+    return textBytes().size();
+}
+
+void SourceEditor::setTextBytes(std::string_view bytes)
+{
+    bool changed = false;
+    std::string normal = normalisedBreaks(bytes, changed);
+    std::string_view text = changed ? std::string_view(normal) : bytes;
+    SendScintilla(SB::SCI_BEGINUNDOACTION);
+    SendScintilla(SB::SCI_CLEARALL);
+    SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SB::SCI_ENDUNDOACTION);
+    SendScintilla(SB::SCI_GOTOPOS, 0);
+}
+
+void SourceEditor::replaceSelectionBytes(std::string_view bytes)
+{
+    bool changed = false;
+    std::string normal = normalisedBreaks(bytes, changed);
+    std::string_view text = changed ? std::string_view(normal) : bytes;
+    SendScintilla(SB::SCI_BEGINUNDOACTION);
+    // SCI_REPLACESEL stops at a NUL: empty the selection, then add the bytes.
+    SendScintilla(SB::SCI_REPLACESEL, static_cast<unsigned long>(0), "");
+    SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SB::SCI_ENDUNDOACTION);
+}
+
+std::string SourceEditor::selectedBytes() const
+{
+    const long start = SendScintilla(SB::SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SB::SCI_GETSELECTIONEND);
+    if (end <= start)
+        return {};
+    const char* base = reinterpret_cast<const char*>(
+        SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return std::string(base, std::size_t(end - start));
+}
+
+int SourceEditor::lineCountOfText() const
+{
+    const long length = SendScintilla(SB::SCI_GETLENGTH);
+    if (length == 0)
+        return 0;
+    int lines = int(SendScintilla(SB::SCI_GETLINECOUNT));
+    // A final break ends the last line; it does not start another.
+    if (SendScintilla(SB::SCI_POSITIONFROMLINE, lines - 1) == length)
+        --lines;
+    return lines;
+}
+
+long SourceEditor::lineLengthAt(int line) const
+{
+    return SendScintilla(SB::SCI_GETLINEENDPOSITION, line) - SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+}
+
+std::string SourceEditor::lineBytes(int line) const
+{
+    const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    const long length = lineLengthAt(line);
+    if (start < 0 || length <= 0)
+        return {};
+    const char* base = reinterpret_cast<const char*>(
+        SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));
+    return std::string(base, std::size_t(length));
+}
+
+// ---------------------------------------------------------------- documents
+
+SourceEditor::Document SourceEditor::createDocument(std::string_view bytes)
+{
+    bool changed = false;
+    std::string normal = normalisedBreaks(bytes, changed);
+    std::string_view text = changed ? std::string_view(normal) : bytes;
+    const int options = text.size() > (std::size_t(1) << 30) ? SB::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
+    Document previous = currentDocument();
+    SendScintilla(SB::SCI_ADDREFDOCUMENT, 0, previous);
+    Document doc = reinterpret_cast<Document>(SendScintilla(SB::SCI_CREATEDOCUMENT, 0, long(options)));
+    SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
+    SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
+    SendScintilla(SB::SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SB::SCI_SETSAVEPOINT);
+    docs_[doc] = DocInfo{};
+    owned_.insert(doc);
+    // Back to what was shown; the new document is ours alone now.
+    SendScintilla(SB::SCI_SETDOCPOINTER, 0, previous);
+    SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, previous);
+    return doc;
+}
+
+void SourceEditor::releaseDocument(Document doc)
+{
+    if (!doc)
+        return;
+    if (doc == currentDocument())
+        showEmptyDocument();
+    docs_.erase(doc);
+    owned_.erase(doc);
+    SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, doc);
+}
+
+SourceEditor::Document SourceEditor::currentDocument() const
+{
+    return reinterpret_cast<Document>(SendScintillaPtrResult(SB::SCI_GETDOCPOINTER));
+}
+
+void SourceEditor::showDocument(Document doc)
+{
+    if (doc == currentDocument())
+        return;
+    Document old = currentDocument();
+    SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
+    // A document only the view held is gone now.
+    if (!owned_.count(old))
+        docs_.erase(old);
+    lastLine_ = lastColumn_ = -1;
+    editedLine_ = -1;
+    applySelectionMode();
+}
+
+void SourceEditor::showEmptyDocument()
+{
+    Document old = currentDocument();
+    if (!owned_.count(old))
+        docs_.erase(old);
+    Document doc = reinterpret_cast<Document>(SendScintilla(SB::SCI_CREATEDOCUMENT, 0, 0L));
+    SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
+    SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, doc); // the view holds it alone
+    lastLine_ = lastColumn_ = -1;
+    editedLine_ = -1;
+}
+
+// ---------------------------------------------------------------- positions
+
+int SourceEditor::caretLine() const
+{
+    return int(SendScintilla(SB::SCI_LINEFROMPOSITION, SendScintilla(SB::SCI_GETCURRENTPOS))) + 1;
+}
+
+int SourceEditor::caretColumn() const
+{
+    const long pos = SendScintilla(SB::SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, pos);
+    const long virt = SendScintilla(SB::SCI_GETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SB::SCI_GETMAINSELECTION));
+    return int(pos - SendScintilla(SB::SCI_POSITIONFROMLINE, line) + virt) + 1;
+}
+
+void SourceEditor::setCaret(int line, int column)
+{
+    const int lines = int(SendScintilla(SB::SCI_GETLINECOUNT));
+    line = std::clamp(line, 1, std::max(1, lines)) - 1;
+    const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    const long length = lineLengthAt(line);
+    SendScintilla(SB::SCI_GOTOPOS, start + std::clamp<long>(column - 1, 0, length));
+}
+
+int SourceEditor::topLine() const { return int(SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)) + 1; }
+
+void SourceEditor::setTopLine(int line) { SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, std::max(0, line - 1)); }
+
+int SourceEditor::charNumberAt(long position) const
+{
+    const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, position);
+    const long lineStart = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    if (info().crlfOnly)
+        return int(position + 1);
+    return int(CharNumberOf(line, position - lineStart + 1, [this](std::int64_t i) { return lineLengthAt(int(i)); }));
+}
+
+int SourceEditor::selStartNumber() const { return charNumberAt(SendScintilla(SB::SCI_GETSELECTIONSTART)); }
+int SourceEditor::selEndNumber() const { return charNumberAt(SendScintilla(SB::SCI_GETSELECTIONEND)); }
+
+long SourceEditor::positionOfCharNumber(int offset) const
+{
+    const int lines = lineCountOfText();
+    if (offset < 0)
+        offset = 0;
+    LineColumn lc;
+    if (info().crlfOnly) {
+        // Every break is two bytes: the number is the byte offset.
+        if (std::size_t(offset) < textSize()) {
+            const long length = SendScintilla(SB::SCI_GETLENGTH);
+            lc.line = SendScintilla(SB::SCI_LINEFROMPOSITION, std::min<long>(offset, length));
+            lc.column = offset - SendScintilla(SB::SCI_POSITIONFROMLINE, lc.line) + 1;
+        } else {
+            lc = {lines, 1};
+        }
+    } else {
+        lc = PositionOfCharNumber(offset, lines, [this](std::int64_t i) { return lineLengthAt(int(i)); });
+    }
+    // The editor keeps a position inside the text: past the last line is on the
+    // last line, past a line's end is at its end.
+    const long line = std::min<long>(long(lc.line), std::max(0, lines - 1));
+    const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    return start + std::clamp<long>(long(lc.column) - 1, 0, lineLengthAt(int(line)));
+}
+
+void SourceEditor::setSelStartNumber(int offset)
+{
+    const long pos = positionOfCharNumber(offset);
+    SendScintilla(SB::SCI_SETSEL, pos, pos);
+}
+
+void SourceEditor::setSelEndNumber(int offset)
+{
+    const long anchor = SendScintilla(SB::SCI_GETSELECTIONSTART);
+    const long pos = std::max(anchor, positionOfCharNumber(offset));
+    SendScintilla(SB::SCI_SETSEL, anchor, pos);
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+std::pair<int, int> SourceEditor::bookmark(int index) const
+{
+    if (index < 0 || index > 9)
+        return {-1, 0};
+    const long line = SendScintilla(SB::SCI_MARKERNEXT, 0, 1L << index);
+    if (line < 0)
+        return {-1, 0};
+    return {info().columns[std::size_t(index)], int(line) + 1};
+}
+
+void SourceEditor::setBookmark(int index, int column, int line)
+{
+    if (index < 0 || index > 9)
+        return;
+    SendScintilla(SB::SCI_MARKERDELETEALL, index);
+    if (line < 1)
+        return;
+    SendScintilla(SB::SCI_MARKERADD, line - 1, index);
+    info().columns[std::size_t(index)] = column;
+}
+
+void SourceEditor::clearBookmarks()
+{
+    for (int i = 0; i < 10; ++i)
+        SendScintilla(SB::SCI_MARKERDELETEALL, i);
+}
+
+void SourceEditor::gotoBookmark(int index)
+{
+    auto [column, line] = bookmark(index);
+    if (line < 1)
+        return;
+    setCaret(line, column);
+    SendScintilla(SB::SCI_SCROLLCARET);
+}
+
+void SourceEditor::toggleBookmarkAtCaret(int index)
+{
+    auto [column, line] = bookmark(index);
+    (void)column;
+    if (line == caretLine())
+        setBookmark(index, -1, 0);
+    else
+        setBookmark(index, caretColumn(), caretLine());
+}
+
+// ---------------------------------------------------------------- options
+
+void SourceEditor::setSelectionMode(SelectionMode mode)
+{
+    selectionMode_ = mode;
+    applySelectionMode();
+}
+
+void SourceEditor::applySelectionMode()
+{
+    static const int modes[] = {SB::SC_SEL_STREAM, SB::SC_SEL_LINES, SB::SC_SEL_RECTANGLE};
+    const int wanted = modes[int(selectionMode_)];
+    if (SendScintilla(SB::SCI_GETSELECTIONMODE) == wanted)
+        return;
+    applyingMode_ = true;
+    // Setting a mode twice keeps the mode and leaves the caret keys moving
+    // normally (the first setting alone makes every move extend the selection).
+    SendScintilla(SB::SCI_SETSELECTIONMODE, wanted);
+    SendScintilla(SB::SCI_SETSELECTIONMODE, wanted);
+    applyingMode_ = false;
+}
+
+void SourceEditor::setTabWidthSetting(int width) { setTabWidth(std::clamp(width, 1, 256)); }
+
+void SourceEditor::setScrollWidthChars(int chars)
+{
+    scrollWidthChars_ = chars;
+    const long charWidth = SendScintilla(SB::SCI_TEXTWIDTH, SB::STYLE_DEFAULT, "0");
+    SendScintilla(SB::SCI_SETSCROLLWIDTH, std::max<long>(1, chars * std::max<long>(1, charWidth)));
+}
+
+void SourceEditor::setGutterDigits(int digits)
+{
+    gutterDigits_ = std::clamp(digits, 2, 12);
+    setMarginWidth(0, QString(gutterDigits_ + 1, QLatin1Char('0')));
+}
+
+int SourceEditor::fontPoints() const
+{
+    const QFont f = font();
+    if (f.pointSize() > 0)
+        return f.pointSize();
+    return int(f.pixelSize() * 72.0 / 96.0 + 0.5);
+}
+
+void SourceEditor::setFontPoints(int points)
+{
+    if (points <= 0)
+        return;
+    QFont f = font();
+    f.setPointSize(points);
+    setFont(f);
+    setMarginsFont(f);
+    setGutterDigits(gutterDigits_);
+    setScrollWidthChars(scrollWidthChars_);
+}
+
+void SourceEditor::gotoMatchingBracket()
+{
+    long pos = SendScintilla(SB::SCI_GETCURRENTPOS);
+    long match = SendScintilla(SB::SCI_BRACEMATCH, pos);
+    if (match < 0 && pos > 0)
+        match = SendScintilla(SB::SCI_BRACEMATCH, pos - 1);
+    if (match >= 0)
+        SendScintilla(SB::SCI_GOTOPOS, match);
+}
+
+void SourceEditor::indentBlock(bool in)
+{
+    const long start = SendScintilla(SB::SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SB::SCI_GETSELECTIONEND);
+    long first = SendScintilla(SB::SCI_LINEFROMPOSITION, start);
+    long last = SendScintilla(SB::SCI_LINEFROMPOSITION, end);
+    if (last > first && SendScintilla(SB::SCI_POSITIONFROMLINE, last) == end)
+        --last;
+    SendScintilla(SB::SCI_BEGINUNDOACTION);
+    for (long line = first; line <= last; ++line) {
+        if (in)
+            indent(int(line));
+        else
+            unindent(int(line));
+    }
+    SendScintilla(SB::SCI_ENDUNDOACTION);
+}
+
+// ---------------------------------------------------------------- keys
+
+void SourceEditor::installKeyTable()
+{
+    QsciCommandSet* set = standardCommands();
+    for (QsciCommand* c : set->commands()) {
+        c->setKey(0);
+        c->setAlternateKey(0);
+    }
+    const int C = Qt::CTRL, S = Qt::SHIFT, A = Qt::ALT;
+    struct Binding {
+        QsciCommand::Command command;
+        int key, alternate;
+    };
+    const Binding table[] = {
+        {QsciCommand::LineDown, Qt::Key_Down, 0},
+        {QsciCommand::LineDownExtend, S | Qt::Key_Down, 0},
+        {QsciCommand::LineUp, Qt::Key_Up, 0},
+        {QsciCommand::LineUpExtend, S | Qt::Key_Up, 0},
+        {QsciCommand::LineScrollDown, C | Qt::Key_Down, 0},
+        {QsciCommand::LineScrollUp, C | Qt::Key_Up, 0},
+        {QsciCommand::CharLeft, Qt::Key_Left, 0},
+        {QsciCommand::CharLeftExtend, S | Qt::Key_Left, 0},
+        {QsciCommand::CharRight, Qt::Key_Right, 0},
+        {QsciCommand::CharRightExtend, S | Qt::Key_Right, 0},
+        {QsciCommand::WordLeft, C | Qt::Key_Left, 0},
+        {QsciCommand::WordLeftExtend, C | S | Qt::Key_Left, 0},
+        {QsciCommand::WordRight, C | Qt::Key_Right, 0},
+        {QsciCommand::WordRightExtend, C | S | Qt::Key_Right, 0},
+        {QsciCommand::Home, Qt::Key_Home, 0},
+        {QsciCommand::HomeExtend, S | Qt::Key_Home, 0},
+        {QsciCommand::LineEnd, Qt::Key_End, 0},
+        {QsciCommand::LineEndExtend, S | Qt::Key_End, 0},
+        {QsciCommand::PageUp, Qt::Key_PageUp, 0},
+        {QsciCommand::PageUpExtend, S | Qt::Key_PageUp, 0},
+        {QsciCommand::PageDown, Qt::Key_PageDown, 0},
+        {QsciCommand::PageDownExtend, S | Qt::Key_PageDown, 0},
+        {QsciCommand::StutteredPageUp, C | Qt::Key_PageUp, 0},
+        {QsciCommand::StutteredPageUpExtend, C | S | Qt::Key_PageUp, 0},
+        {QsciCommand::StutteredPageDown, C | Qt::Key_PageDown, 0},
+        {QsciCommand::StutteredPageDownExtend, C | S | Qt::Key_PageDown, 0},
+        {QsciCommand::DocumentStart, C | Qt::Key_Home, 0},
+        {QsciCommand::DocumentStartExtend, C | S | Qt::Key_Home, 0},
+        {QsciCommand::DocumentEnd, C | Qt::Key_End, 0},
+        {QsciCommand::DocumentEndExtend, C | S | Qt::Key_End, 0},
+        {QsciCommand::LineDownRectExtend, A | S | Qt::Key_Down, 0},
+        {QsciCommand::LineUpRectExtend, A | S | Qt::Key_Up, 0},
+        {QsciCommand::CharLeftRectExtend, A | S | Qt::Key_Left, 0},
+        {QsciCommand::CharRightRectExtend, A | S | Qt::Key_Right, 0},
+        {QsciCommand::EditToggleOvertype, Qt::Key_Insert, 0},
+        {QsciCommand::SelectionCopy, C | Qt::Key_C, C | Qt::Key_Insert},
+        {QsciCommand::Paste, C | Qt::Key_V, S | Qt::Key_Insert},
+        {QsciCommand::SelectionCut, C | Qt::Key_X, S | Qt::Key_Delete},
+        {QsciCommand::Delete, Qt::Key_Delete, 0},
+        {QsciCommand::DeleteBack, Qt::Key_Backspace, S | Qt::Key_Backspace},
+        {QsciCommand::DeleteWordLeft, C | Qt::Key_Backspace, 0},
+        {QsciCommand::Undo, C | Qt::Key_Z, A | Qt::Key_Backspace},
+        {QsciCommand::Redo, C | S | Qt::Key_Z, A | S | Qt::Key_Backspace},
+        {QsciCommand::Newline, Qt::Key_Return, Qt::Key_Enter},
+        {QsciCommand::SelectAll, C | Qt::Key_A, 0},
+        {QsciCommand::LineDelete, C | Qt::Key_Y, 0},
+        {QsciCommand::DeleteLineRight, C | S | Qt::Key_Y, 0},
+        {QsciCommand::Backtab, S | Qt::Key_Backtab, S | Qt::Key_Tab},
+        {QsciCommand::Cancel, Qt::Key_Escape, 0},
+    };
+    for (const Binding& b : table) {
+        QsciCommand* c = set->find(b.command);
+        if (!c)
+            continue;
+        c->setKey(b.key);
+        c->setAlternateKey(b.alternate);
+    }
+}
+
+bool SourceEditor::handleCustomKey(QKeyEvent* e)
+{
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = e->key();
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+
+    // Digits with Shift arrive as the characters above them on a US keyboard.
+    static const int shiftedDigits[10] = {Qt::Key_ParenRight, Qt::Key_Exclam,   Qt::Key_At,
+                                          Qt::Key_NumberSign, Qt::Key_Dollar,   Qt::Key_Percent,
+                                          Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
+                                          Qt::Key_ParenLeft};
+    int digit = -1;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        digit = key - Qt::Key_0;
+    for (int i = 0; i < 10 && digit < 0; ++i)
+        if (key == shiftedDigits[i])
+            digit = i;
+    if (digit >= 0 && ctrl) {
+        gotoBookmark(digit);
+        return true;
+    }
+    if (digit >= 0 && ctrlShift) {
+        toggleBookmarkAtCaret(digit);
+        return true;
+    }
+    if (ctrl && key == Qt::Key_N) {
+        insertLineBreakAfterCaret();
+        return true;
+    }
+    if (ctrl && key == Qt::Key_M) {
+        SendScintilla(SB::SCI_NEWLINE);
+        return true;
+    }
+    if (ctrlShift) {
+        switch (key) {
+        case Qt::Key_I:
+            indentBlock(true);
+            return true;
+        case Qt::Key_U:
+            indentBlock(false);
+            return true;
+        case Qt::Key_N:
+            setSelectionMode(SelectionMode::Normal);
+            return true;
+        case Qt::Key_C:
+            setSelectionMode(SelectionMode::Column);
+            return true;
+        case Qt::Key_L:
+            setSelectionMode(SelectionMode::Line);
+            return true;
+        case Qt::Key_B:
+            gotoMatchingBracket();
+            return true;
+        default:
+            break;
+        }
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_Tab) {
+        const long start = SendScintilla(SB::SCI_GETSELECTIONSTART);
+        const long end = SendScintilla(SB::SCI_GETSELECTIONEND);
+        if (SendScintilla(SB::SCI_LINEFROMPOSITION, start) != SendScintilla(SB::SCI_LINEFROMPOSITION, end))
+            indentBlock(true);
+        else
+            smartTab();
+        return true;
+    }
+    return false;
+}
+
+void SourceEditor::keyPressEvent(QKeyEvent* e)
+{
+    if (!isReadOnly() && handleCustomKey(e)) {
+        e->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(e);
+}
+
+void SourceEditor::insertLineBreakAfterCaret()
+{
+    const long pos = SendScintilla(SB::SCI_GETCURRENTPOS);
+    SendScintilla(SB::SCI_INSERTTEXT, static_cast<unsigned long>(pos), "\r\n");
+    SendScintilla(SB::SCI_GOTOPOS, pos);
+}
+
+void SourceEditor::smartTab()
+{
+    // The next stop is where a word starts on the nearest non-blank line above,
+    // beyond the caret; without one, the next multiple of the tab width.
+    SendScintilla(SB::SCI_REPLACESEL, static_cast<unsigned long>(0), "");
+    const long pos = SendScintilla(SB::SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, pos);
+    const long virt = SendScintilla(SB::SCI_GETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SB::SCI_GETMAINSELECTION));
+    const long column = SendScintilla(SB::SCI_GETCOLUMN, pos) + virt;
+    long target = -1;
+    for (long above = line - 1; above >= 0 && target < 0; --above) {
+        const std::string text = lineBytes(int(above));
+        if (std::all_of(text.begin(), text.end(), isBlank))
+            continue;
+        const long from = SendScintilla(SB::SCI_FINDCOLUMN, above, column);
+        const long lineStart = SendScintilla(SB::SCI_POSITIONFROMLINE, above);
+        std::size_t i = std::size_t(from - lineStart);
+        if (SendScintilla(SB::SCI_GETCOLUMN, from) < column)
+            break; // the line above ends before the caret
+        while (i < text.size() && !isBlank(text[i]))
+            ++i;
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+        if (i < text.size())
+            target = SendScintilla(SB::SCI_GETCOLUMN, lineStart + long(i));
+        break;
+    }
+    if (target <= column) {
+        const long width = std::max(1, tabWidth());
+        target = (column / width + 1) * width;
+    }
+    const std::string spaces(std::size_t(target - column), ' ');
+    if (virt > 0)
+        SendScintilla(SB::SCI_SETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SB::SCI_GETMAINSELECTION), 0L);
+    const std::string fill = std::string(std::size_t(virt), ' ') + spaces;
+    SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(fill.size()), fill.c_str());
+}
+
+void SourceEditor::trimTrailingBlanks(int line)
+{
+    const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    const long end = SendScintilla(SB::SCI_GETLINEENDPOSITION, line);
+    long cut = end;
+    while (cut > start && isBlank(char(SendScintilla(SB::SCI_GETCHARAT, cut - 1))))
+        --cut;
+    if (cut < end) {
+        SendScintilla(SB::SCI_SETTARGETSTART, cut);
+        SendScintilla(SB::SCI_SETTARGETEND, end);
+        SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(0), "");
+    }
+}
+
+void SourceEditor::onModified(int, int type, const char* text, int length, int, int line, int, int, int, int)
+{
+    if (!(type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)))
+        return;
+    if (type & SB::SC_PERFORMED_USER)
+        editedLine_ = line >= 0 ? line : int(SendScintilla(SB::SCI_LINEFROMPOSITION, SendScintilla(SB::SCI_GETCURRENTPOS)));
+    DocInfo& d = info();
+    if (!d.crlfOnly || !text || length <= 0)
+        return;
+    // A change that leaves a lone CR or LF behind ends the quick arithmetic of
+    // character numbers for this document.
+    std::string_view t(text, std::size_t(length));
+    bool changed = false;
+    normalisedBreaks(t, changed);
+    if (changed || t.front() == '\n' || t.back() == '\r')
+        d.crlfOnly = false;
+}
+
+void SourceEditor::onUpdateUi(int updated)
+{
+    if (!(updated & SB::SC_UPDATE_SELECTION))
+        return;
+    const int line = caretLine(), column = caretColumn();
+    if (editedLine_ >= 0 && line - 1 != editedLine_) {
+        const int edited = editedLine_;
+        editedLine_ = -1;
+        if (edited < SendScintilla(SB::SCI_GETLINECOUNT))
+            trimTrailingBlanks(edited);
+    }
+    if (!applyingMode_ && selectionMode_ != SelectionMode::Normal && SendScintilla(SB::SCI_GETSELECTIONEMPTY) == 0)
+        applySelectionMode();
+    if (line != lastLine_ || column != lastColumn_) {
+        lastLine_ = line;
+        lastColumn_ = column;
+        emit caretMoved(line, column);
+    }
+}
+
+// ---------------------------------------------------------------- drops
+
+void SourceEditor::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (dropHandler_ && dropHandler_(e->mimeData(), false)) {
+        e->acceptProposedAction();
+        return;
+    }
+    if (e->mimeData()->hasUrls() && !e->mimeData()->hasText()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragEnterEvent(e);
+}
+
+void SourceEditor::dragMoveEvent(QDragMoveEvent* e)
+{
+    if ((dropHandler_ && dropHandler_(e->mimeData(), false)) ||
+        (e->mimeData()->hasUrls() && !e->mimeData()->hasText())) {
+        e->acceptProposedAction();
+        return;
+    }
+    QsciScintilla::dragMoveEvent(e);
+}
+
+void SourceEditor::dropEvent(QDropEvent* e)
+{
+    if (dropHandler_ && dropHandler_(e->mimeData(), true)) {
+        e->acceptProposedAction();
+        return;
+    }
+    if (e->mimeData()->hasUrls()) {
+        QStringList paths;
+        for (const QUrl& url : e->mimeData()->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        if (!paths.isEmpty()) {
+            e->acceptProposedAction();
+            emit filesDropped(paths);
+            return;
+        }
+    }
+    QsciScintilla::dropEvent(e);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The source editor: QScintilla with what the program relies on of its editor
+// component. Texts go in and out as bytes (every byte kept, invalid UTF-8 and
+// NUL included); a text comes out as lines each ended by CR LF. Each open
+// document is an editor document of its own, so switching is a pointer swap
+// and every document keeps its own undo history.
+#include <Qsci/qsciscintilla.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class SourceEditor : public QsciScintilla {
+    Q_OBJECT
+public:
+    enum class SelectionMode { Normal, Line, Column };
+    using Document = void*;
+
+    explicit SourceEditor(QWidget* parent = nullptr);
+    ~SourceEditor() override;
+
+    // --- text ---
+    // Every line followed by CR LF; an empty text gives "".
+    std::string textBytes() const;
+    std::size_t textSize() const; // the size textBytes() would have
+    // Replaces the whole text (one undoable step); lines may end in CR LF, CR or LF.
+    void setTextBytes(std::string_view bytes);
+    // Replaces the selection, or inserts at the caret, as one undoable step.
+    void replaceSelectionBytes(std::string_view bytes);
+    std::string selectedBytes() const;
+    int lineCountOfText() const; // lines as the text has them ("a\r\n" is one line)
+    std::string lineBytes(int line) const; // line from 0, without its break
+
+    // --- documents ---
+    // A new document holding the bytes, with line breaks made CR LF; the caller
+    // owns it and frees it with releaseDocument.
+    Document createDocument(std::string_view bytes);
+    void releaseDocument(Document doc);
+    Document currentDocument() const;
+    // Shows the document in the editor (the caller keeps its own reference).
+    void showDocument(Document doc);
+    // Shows a new empty document owned by the editor.
+    void showEmptyDocument();
+
+    // --- positions: lines and columns from 1 ---
+    int caretLine() const;
+    int caretColumn() const;
+    void setCaret(int line, int column);
+    int topLine() const;
+    void setTopLine(int line);
+    // Character numbers, every line break counting two, the text's start being 1.
+    int selStartNumber() const;
+    int selEndNumber() const;
+    int charNumberAt(long position) const;
+    // Offsets from 0; a number past the end lands on the last line.
+    void setSelStartNumber(int offset);
+    void setSelEndNumber(int offset);
+    long positionOfCharNumber(int offset) const;
+
+    // --- bookmarks 0 to 9: (column, line), not set = (-1, 0) ---
+    std::pair<int, int> bookmark(int index) const;
+    void setBookmark(int index, int column, int line);
+    void clearBookmarks();
+    void gotoBookmark(int index);
+    // The key command: sets the bookmark at the caret, or removes it when it is
+    // already on the caret's line.
+    void toggleBookmarkAtCaret(int index);
+
+    // --- options ---
+    SelectionMode selectionMode() const { return selectionMode_; }
+    void setSelectionMode(SelectionMode mode);
+    int tabWidthSetting() const { return tabWidth(); }
+    void setTabWidthSetting(int width); // at most 256
+    int scrollWidthChars() const { return scrollWidthChars_; }
+    void setScrollWidthChars(int chars);
+    int gutterDigits() const { return gutterDigits_; }
+    void setGutterDigits(int digits);
+    int fontPoints() const;
+    void setFontPoints(int points);
+    void gotoMatchingBracket();
+    void indentBlock(bool in);
+
+    // Drags that are not text or files (from the program's own lists): the
+    // handler says whether it takes the drag; with drop == true it takes it.
+    using DropHandler = std::function<bool(const QMimeData* data, bool drop)>;
+    void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
+
+signals:
+    // The caret moved to another line or column (from 1).
+    void caretMoved(int line, int column);
+    // Local files dropped from the desktop.
+    void filesDropped(const QStringList& paths);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    struct DocInfo {
+        std::array<int, 10> columns{};
+        bool crlfOnly = true; // every line break is CR LF: character numbers are positions
+    };
+    DocInfo& info() const;
+    void installKeyTable();
+    void onUpdateUi(int updated);
+    void onModified(int position, int type, const char* text, int length, int added, int line, int, int, int, int);
+    bool handleCustomKey(QKeyEvent* e);
+    void insertLineBreakAfterCaret();
+    void smartTab();
+    void trimTrailingBlanks(int line);
+    void applySelectionMode();
+    long lineLengthAt(int line) const;
+    static std::string normalisedBreaks(std::string_view bytes, bool& changed);
+
+    mutable std::map<Document, DocInfo> docs_;
+    std::set<Document> owned_; // made by createDocument, freed by releaseDocument
+    SelectionMode selectionMode_ = SelectionMode::Normal;
+    int scrollWidthChars_ = 1024;
+    int gutterDigits_ = 5;
+    int lastLine_ = -1, lastColumn_ = -1;
+    int editedLine_ = -1;
+    bool applyingMode_ = false;
+    DropHandler dropHandler_;
+};

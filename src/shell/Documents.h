@@ -1,0 +1,86 @@
+#pragma once
+// The open documents: one record each, the Window menu, and the file commands.
+// Exactly one document lives in the editor; the others are parked in their
+// records (each holds its own editor document, so switching copies no text).
+#include "platform/editor/SourceEditor.h"
+
+#include <QIcon>
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QMimeData;
+class TQuorvelF;
+
+class TFileObject {
+public:
+    std::array<std::pair<std::int32_t, std::int32_t>, 10> bookmarks; // (column, line); not set: (-1, 0)
+    std::int32_t topLine = 0;
+    std::int32_t selStart = 0; // character numbers from 1; 0: none
+    std::int32_t selEnd = 0;
+    SourceEditor::Document text = nullptr; // the document's text, owned by the record
+};
+
+class TDocuments : public QObject {
+    Q_OBJECT
+public:
+    explicit TDocuments(TQuorvelF& window);
+    ~TDocuments() override;
+
+    struct Entry {
+        std::string path;
+        std::unique_ptr<TFileObject> record;
+    };
+    const std::vector<Entry>& documents() const { return documents_; }
+    // Position of the path (compared without regard to case), or -1.
+    int IndexOf(const std::string& path) const;
+    // A parked or current document's whole text, every line ended by CR LF.
+    std::string TextOf(const TFileObject& record) const;
+
+    void OpenDocument(const std::string& path);
+    void AddDocument();
+    void StoreCurrentDocument();
+    void ShowCurrentDocument();
+    void CloseCurrentDocument();
+    void CloseAllDocuments();
+    void RebuildWindowMenu();
+    void ReleaseAll();
+    // Writes the editor's lines to the path (temporary file renamed over it).
+    void WriteEditorTo(const std::string& path);
+
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Close1Click();
+    void CloseAll1Click();
+    void WindowItemClick(int tag);
+    void editorDropFiles(const QStringList& paths);
+    bool editorDragOver(const QMimeData* data);
+    void editorDragDrop(const QMimeData* data);
+
+    const std::vector<QIcon>& windowimages() const { return windowImages_; }
+
+signals:
+    // A document was put into the editor: the highlighter, the proposals and the
+    // folder list follow it (before the caption changes).
+    void documentShown(const QString& path);
+    // The editor holds no document any more.
+    void documentsClosed();
+    // A file was written: the file list, and when it is a script the script list,
+    // should be read again.
+    void fileListStale();
+    void scriptListStale();
+
+private:
+    void forgetHighlighting();
+
+    TQuorvelF& w_;
+    std::vector<Entry> documents_;
+    std::vector<QIcon> windowImages_;
+    std::string dialogFolder_;
+};
