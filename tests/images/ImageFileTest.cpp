@@ -1,0 +1,109 @@
+#include "PictureHelpers.h"
+#include "images/ImageFile.h"
+#include "shell/QuorvelError.h"
+#include "support/TempDir.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+using images::Bitmap24;
+using images::Rgb;
+
+TEST(ImageFile, SavesAndLoadsByExtensionInAnyCase)
+{
+    testsupport::TempDir dir;
+    const Bitmap24 picture = testpictures::noise(23, 11);
+    for (const char* name : { "a.png", "b.BMP", "c.Png" }) {
+        ASSERT_TRUE(images::SaveImage(dir.file(name), picture)) << name;
+        Bitmap24 back;
+        codecs::PixelFormat format = codecs::PixelFormat::Other;
+        ASSERT_TRUE(images::LoadImage(dir.file(name), back, &format)) << name;
+        EXPECT_EQ(back, picture) << name;
+        EXPECT_EQ(format, codecs::PixelFormat::Bits24) << name;
+    }
+    ASSERT_TRUE(images::SaveImage(dir.file("d.JPG"), picture));
+    Bitmap24 jpeg;
+    ASSERT_TRUE(images::LoadImage(dir.file("d.JPG"), jpeg));
+    EXPECT_EQ(jpeg.width(), 23);
+    EXPECT_EQ(jpeg.height(), 11);
+}
+
+TEST(ImageFile, OtherExtensionsAreNeitherReadNorWritten)
+{
+    testsupport::TempDir dir;
+    const Bitmap24 picture = testpictures::noise(4, 4);
+    for (const char* name : { "a.jpeg", "b.tif", "noextension", "dotted.dir/file" }) {
+        EXPECT_FALSE(images::SaveImage(dir.file(name), picture)) << name;
+        EXPECT_FALSE(dir.exists(name)) << name;
+    }
+    dir.write("c.jpeg", "whatever");
+    Bitmap24 kept = picture;
+    EXPECT_FALSE(images::LoadImage(dir.file("c.jpeg"), kept));
+    EXPECT_EQ(kept, picture);
+}
+
+TEST(ImageFile, ADamagedFileFailsAndKeepsThePicture)
+{
+    testsupport::TempDir dir;
+    const Bitmap24 picture = testpictures::noise(8, 8);
+    images::SaveImage(dir.file("good.png"), picture);
+    const std::string bytes = dir.read("good.png");
+    dir.write("bad.png", bytes.substr(0, bytes.size() / 2));
+    Bitmap24 kept = testpictures::plain(3, 3, { 1, 2, 3 });
+    try {
+        images::LoadImage(dir.file("bad.png"), kept);
+        ADD_FAILURE() << "no error";
+    } catch (const QuorvelError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.png"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(kept, testpictures::plain(3, 3, { 1, 2, 3 }));
+    EXPECT_THROW(images::LoadImage(dir.file("missing.gif"), kept), QuorvelError);
+}
+
+TEST(ImageFile, AFailedSaveLeavesTheOldFile)
+{
+    testsupport::TempDir dir;
+    dir.write("old.png", "old contents");
+    EXPECT_THROW(images::SaveImage(dir.file("old.png"), Bitmap24()), QuorvelError);
+    EXPECT_EQ(dir.read("old.png"), "old contents");
+    EXPECT_THROW(images::SaveImage(dir.file("no/such/folder/x.bmp"), testpictures::noise(2, 2)), QuorvelError);
+}
+
+TEST(ImageFile, IconsAreDrawnOverThePicture)
+{
+    // A 2 × 1 icon of 32 bits: the left pixel opaque red, the right one transparent.
+    const std::uint8_t dib[] = {
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, // header
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                         //
+        0, 0, 255, 255, 9, 9, 9, 0,                                             // colours
+        0, 0, 0, 0,                                                             // mask
+    };
+    std::string ico = { 0, 0, 1, 0, 1, 0, 2, 1, 0, 0, 1, 0, 32, 0, char(sizeof dib), 0, 0, 0, 22, 0, 0, 0 };
+    ico.append(reinterpret_cast<const char*>(dib), sizeof dib);
+    testsupport::TempDir dir;
+    dir.write("i.ico", ico);
+    Bitmap24 picture = testpictures::plain(3, 3, { 0, 0, 200 });
+    codecs::PixelFormat format;
+    ASSERT_TRUE(images::LoadImage(dir.file("i.ico"), picture, &format));
+    EXPECT_EQ(picture.width(), 2);
+    EXPECT_EQ(picture.height(), 1);
+    EXPECT_EQ(picture.rgbAt(0, 0), (Rgb { 255, 0, 0 }));
+    EXPECT_EQ(picture.rgbAt(1, 0), (Rgb { 0, 0, 200 }));
+    EXPECT_EQ(format, codecs::PixelFormat::Bits32);
+}
+
+TEST(ImageFile, ShowInfoText)
+{
+    EXPECT_EQ(images::ImageInfoText(640, 480, codecs::PixelFormat::Bits24), "image width=640 height=480\r\n24 bits/pixel");
+    EXPECT_EQ(images::PixelFormatText(codecs::PixelFormat::Bits1), "1 bit/pixel");
+    EXPECT_EQ(images::PixelFormatText(codecs::PixelFormat::Other), "unrecognized pixel depth");
+}
+
+TEST(ImageFile, QImageConversionKeepsPixelsAndLaysAlphaOverWhite)
+{
+    const Bitmap24 picture = testpictures::noise(5, 3);
+    EXPECT_EQ(images::fromQImage(images::toQImage(picture)), picture);
+    QImage half(1, 1, QImage::Format_ARGB32);
+    half.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    EXPECT_EQ(images::fromQImage(half).rgbAt(0, 0), (Rgb { 255, 255, 255 }));
+}
