@@ -1,0 +1,231 @@
+#include "platform/editor/EditorPositions.h"
+#include "platform/editor/SourceEditor.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using SB = QsciScintillaBase;
+
+class SourceEditorTest : public ::testing::Test {
+protected:
+    SourceEditorTest()
+    {
+        editor.resize(600, 400);
+        editor.show();
+        editor.setFocus();
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(editor.viewport(), Qt::Key(k), m); }
+    std::string text() const { return editor.textBytes(); }
+    // The editor reports caret moves when it paints.
+    void settle()
+    {
+        editor.repaint();
+        QCoreApplication::processEvents();
+    }
+    SourceEditor editor;
+};
+
+TEST_F(SourceEditorTest, EveryByteSurvivesAndLinesComeOutWithCrLf)
+{
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"abc", "abc\r\n"},
+        {"a\r\n", "a\r\n"},
+        {"a\nb", "a\r\nb\r\n"},
+        {"a\rb\r", "a\r\nb\r\n"},
+        {"a\n\nb\n", "a\r\n\r\nb\r\n"},
+        {std::string("n\0l\xFF\xFE \xE9t\xE9 \xC0\xC1\r\n", 14), std::string("n\0l\xFF\xFE \xE9t\xE9 \xC0\xC1\r\n", 14)},
+    };
+    for (const Case& c : cases) {
+        editor.setTextBytes(c.in);
+        EXPECT_EQ(text(), c.out);
+        EXPECT_EQ(editor.textSize(), c.out.size());
+        SourceEditor::Document doc = editor.createDocument(c.in);
+        editor.showDocument(doc);
+        EXPECT_EQ(text(), c.out);
+        editor.releaseDocument(doc);
+    }
+    editor.setTextBytes("ab\ncd");
+    editor.SendScintilla(SB::SCI_SETSEL, 1, 4); // "b", the break, up to "c"
+    editor.replaceSelectionBytes(std::string("X\0Y", 3));
+    EXPECT_EQ(text(), std::string("aX\0Ycd\r\n", 8));
+    editor.undo();
+    EXPECT_EQ(text(), "ab\r\ncd\r\n");
+}
+
+TEST_F(SourceEditorTest, CharacterNumbersCountBreaksAsTwo)
+{
+    // Same text with CR LF breaks (the quick path) and with a lone LF (the walk).
+    for (bool lf : {false, true}) {
+        editor.setTextBytes("ab\r\ncde\r\nf");
+        if (lf) {
+            editor.SendScintilla(SB::SCI_SETTARGETSTART, 2);
+            editor.SendScintilla(SB::SCI_SETTARGETEND, 4);
+            editor.SendScintilla(SB::SCI_REPLACETARGET, 1UL, "\n");
+        }
+        SCOPED_TRACE(lf ? "LF" : "CR LF");
+        editor.setCaret(1, 1);
+        EXPECT_EQ(editor.selStartNumber(), 1);
+        editor.setCaret(2, 3);
+        EXPECT_EQ(editor.selStartNumber(), 7);
+        struct Case {
+            int offset, line, column;
+        };
+        const Case cases[] = {
+            {0, 1, 1}, {1, 1, 2}, {2, 1, 3}, {3, 1, 3}, // inside the break: end of the line
+            {4, 2, 1}, {6, 2, 3}, {9, 3, 1}, {10, 3, 2},
+            {100, 3, 1}, // beyond the text: first column of the last line
+        };
+        for (const Case& c : cases) {
+            editor.setSelStartNumber(c.offset);
+            EXPECT_EQ(editor.caretLine(), c.line) << c.offset;
+            EXPECT_EQ(editor.caretColumn(), c.column) << c.offset;
+        }
+        editor.setSelStartNumber(1);
+        editor.setSelEndNumber(6);
+        EXPECT_EQ(editor.selectedBytes(), lf ? "b\ncd" : "b\r\ncd");
+        EXPECT_EQ(editor.selStartNumber(), 2);
+        EXPECT_EQ(editor.selEndNumber(), 7);
+    }
+}
+
+TEST(EditorPositions, ArithmeticBothWays)
+{
+    const std::vector<std::int64_t> lengths{2, 3, 0, 1};
+    auto len = [&](std::int64_t i) { return lengths[std::size_t(i)]; };
+    EXPECT_EQ(CharNumberOf(0, 1, len), 1);
+    EXPECT_EQ(CharNumberOf(2, 1, len), 1 + 4 + 5);
+    EXPECT_EQ(CharNumberOf(3, 2, len), 2 + 4 + 5 + 2);
+    for (std::int64_t line = 0; line < 4; ++line)
+        for (std::int64_t col = 1; col <= lengths[std::size_t(line)] + 1; ++col) {
+            LineColumn lc = PositionOfCharNumber(CharNumberOf(line, col, len) - 1, 4, len);
+            EXPECT_EQ(lc.line, line);
+            EXPECT_EQ(lc.column, col);
+        }
+    LineColumn beyond = PositionOfCharNumber(1000, 4, len);
+    EXPECT_EQ(beyond.line, 4);
+    EXPECT_EQ(beyond.column, 1);
+}
+
+TEST_F(SourceEditorTest, BookmarksByKeyFollowTheirLines)
+{
+    editor.setTextBytes("one\ntwo\nthree\n");
+    editor.setCaret(2, 3);
+    key(Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier); // Shift+Ctrl+1 on a US keyboard
+    EXPECT_EQ(editor.bookmark(1), std::make_pair(3, 2));
+    editor.setCaret(3, 1);
+    key(Qt::Key_0, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.bookmark(0), std::make_pair(1, 3));
+    EXPECT_EQ(editor.bookmark(5), std::make_pair(-1, 0));
+    // A line inserted above moves the bookmark down with its line.
+    editor.setCaret(1, 1);
+    editor.replaceSelectionBytes("new\n");
+    EXPECT_EQ(editor.bookmark(1), std::make_pair(3, 3));
+    key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(editor.caretLine(), 3);
+    EXPECT_EQ(editor.caretColumn(), 3);
+    // The same key on the bookmark's own line removes it.
+    key(Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.bookmark(1), std::make_pair(-1, 0));
+    editor.clearBookmarks();
+    EXPECT_EQ(editor.bookmark(0), std::make_pair(-1, 0));
+}
+
+TEST_F(SourceEditorTest, CommandKeys)
+{
+    editor.setTextBytes("alpha\nbeta gamma\ndelta\n");
+    editor.setCaret(2, 5);
+    key(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text(), "alpha\r\nbeta\r\ndelta\r\n") << "Shift+Ctrl+Y deletes to the end of the line";
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(text(), "alpha\r\ndelta\r\n") << "Ctrl+Y deletes the line";
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), "alpha\r\nbeta\r\ndelta\r\n");
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text(), "alpha\r\ndelta\r\n");
+    key(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(text(), "alpha\r\nbeta\r\ndelta\r\n") << "Alt+Backspace undoes";
+
+    editor.setCaret(1, 3);
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(text(), "al\r\npha\r\nbeta\r\ndelta\r\n") << "Ctrl+N breaks the line, the caret stays";
+    EXPECT_EQ(editor.caretLine(), 1);
+    EXPECT_EQ(editor.caretColumn(), 3);
+
+    editor.setTextBytes("a\nb\n");
+    editor.SendScintilla(SB::SCI_SETSEL, 0, 4);
+    key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text(), "  a\r\n  b\r\n");
+    key(Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text(), "a\r\nb\r\n");
+
+    editor.setTextBytes("f(x[1])");
+    editor.setCaret(1, 2);
+    key(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.caretColumn(), 7);
+
+    key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectionMode(), SourceEditor::SelectionMode::Line);
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectionMode(), SourceEditor::SelectionMode::Column);
+    key(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectionMode(), SourceEditor::SelectionMode::Normal);
+}
+
+TEST_F(SourceEditorTest, TabsBecomeSpacesToTheNextWordAboveAndBlanksAreTrimmed)
+{
+    editor.setTextBytes("if  x then\n");
+    editor.setCaret(2, 1);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editor.caretColumn(), 5) << "smart tab: under the word x";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editor.caretColumn(), 7) << "then under the next word";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editor.caretColumn(), 9) << "no word further: the next tab stop";
+    EXPECT_EQ(text().find('\t'), std::string::npos);
+    // Leaving a line the user typed on takes its trailing blanks away.
+    editor.setCaret(1, 11);
+    key(Qt::Key_Space);
+    key(Qt::Key_Space);
+    settle();
+    key(Qt::Key_Down);
+    settle();
+    EXPECT_EQ(editor.lineBytes(0), "if  x then");
+}
+
+TEST_F(SourceEditorTest, SettingsStayInTheirRanges)
+{
+    editor.setTabWidthSetting(300);
+    EXPECT_EQ(editor.tabWidthSetting(), 256);
+    editor.setGutterDigits(1);
+    EXPECT_EQ(editor.gutterDigits(), 2);
+    editor.setGutterDigits(20);
+    EXPECT_EQ(editor.gutterDigits(), 12);
+    editor.setFontPoints(10);
+    EXPECT_EQ(editor.fontPoints(), 10);
+}
+
+TEST_F(SourceEditorTest, DocumentsKeepTheirOwnUndo)
+{
+    SourceEditor::Document a = editor.createDocument("aaa");
+    SourceEditor::Document b = editor.createDocument("bbb");
+    editor.showDocument(a);
+    editor.setCaret(1, 4);
+    editor.replaceSelectionBytes("1");
+    editor.showDocument(b);
+    EXPECT_FALSE(editor.isUndoAvailable()) << "a new document starts without history";
+    editor.showDocument(a);
+    editor.undo();
+    EXPECT_EQ(text(), "aaa\r\n");
+    editor.releaseDocument(a);
+    editor.releaseDocument(b);
+    EXPECT_EQ(text(), "");
+}
+
+} // namespace
