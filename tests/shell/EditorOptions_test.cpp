@@ -1,0 +1,106 @@
+#include "support/MainWindowFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+using EditorOptions = testsupport::MainWindowFixture;
+
+TEST_F(EditorOptions, TabWidthAnswers)
+{
+    TQuorvelF& w = start();
+    struct Case {
+        std::optional<std::string> answer;
+        int expected;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"4", 4, nullptr}, {"1", 4, nullptr}, {"300", 256, nullptr},
+        {std::nullopt, 256, nullptr}, {"abc", 256, "abc is not a valid integer"},
+    };
+    for (const Case& c : cases) {
+        dialogs.expectInput("Quorvel Tab Width | Enter new tab width (>=2):", c.answer);
+        if (c.error)
+            dialogs.expectError(c.error);
+        w.action("TabWidth1")->trigger();
+        EXPECT_EQ(w.editor->tabWidthSetting(), c.expected) << c.answer.value_or("(cancel)");
+    }
+}
+
+TEST_F(EditorOptions, ScrollWidthAndGutterDigits)
+{
+    TQuorvelF& w = start();
+    const int designed = w.editor->scrollWidthChars();
+    for (const char* ignored : {"79", "32768"}) {
+        dialogs.expectInput("Enter new horizontal scroll width (80-32767):", std::string(ignored));
+        w.action("HorizontalScrollWidth1")->trigger();
+        EXPECT_EQ(w.editor->scrollWidthChars(), designed);
+    }
+    dialogs.expectInput("Quorvel Horizontal Scroll Width", std::string("80"));
+    w.action("HorizontalScrollWidth1")->trigger();
+    EXPECT_EQ(w.editor->scrollWidthChars(), 80);
+    dialogs.expectInput("Quorvel Horizontal Scroll Width", std::string("abc"));
+    dialogs.expectError("abc is not a valid integer");
+    w.action("HorizontalScrollWidth1")->trigger();
+
+    EXPECT_EQ(w.editor->gutterDigits(), 5);
+    const std::pair<const char*, int> digits[] = {{"1", 2}, {"20", 12}, {"x", 12}, {"7", 7}};
+    for (auto [answer, expected] : digits) {
+        dialogs.expectInput("Quorvel Line numbers | Enter number of digits", std::string(answer));
+        w.action("Linenumberdigits1")->trigger();
+        EXPECT_EQ(w.editor->gutterDigits(), expected) << answer;
+    }
+}
+
+TEST_F(EditorOptions, DocumentSizeCountsBreaksAsTwo)
+{
+    TQuorvelF& w = start();
+    dialogs.expectMessage("Document size: 0 bytes");
+    w.action("DocumentSize1")->trigger();
+    w.PutText("abc");
+    dialogs.expectMessage("Document size: 5 bytes");
+    w.action("DocumentSize1")->trigger();
+}
+
+TEST_F(EditorOptions, FontSizesToolBarsAndCaretPosition)
+{
+    TQuorvelF& w = start();
+    const std::pair<const char*, int> sizes[] = {{"Small1", 8}, {"Large1", 12}, {"Medium1", 10}};
+    for (auto [item, points] : sizes) {
+        w.action(item)->trigger();
+        EXPECT_EQ(w.editorFontSize(), points) << item;
+    }
+    w.action("EditBar1")->trigger();
+    EXPECT_FALSE(w.action("EditBar1")->isChecked());
+    EXPECT_TRUE(w.ToolBar1->isHidden());
+    w.action("EditBar1")->trigger();
+    EXPECT_FALSE(w.ToolBar1->isHidden());
+    w.action("BrowserBar1")->trigger();
+    EXPECT_TRUE(w.ToolBar2->isHidden());
+
+    w.PutText("ab\ncd");
+    w.setStatusText(1, "Text not found");
+    w.editor->setCaret(2, 2);
+    w.editor->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.statusText(1), "2: 2");
+
+    w.action("SeelctionModeColumn1")->trigger();
+    EXPECT_EQ(w.editor->selectionMode(), SourceEditor::SelectionMode::Column);
+    w.action("SelectionModeLine1")->trigger();
+    EXPECT_EQ(w.editor->selectionMode(), SourceEditor::SelectionMode::Line);
+    stop();
+    EXPECT_NE(app.read("quorvel6.ini").find("fontsize=10\r\n"), std::string::npos);
+}
+
+TEST_F(EditorOptions, AboutNamesTheProgram)
+{
+    TQuorvelF& w = start();
+    dialogs.expectMessage("Quorvel 6");
+    w.action("About1")->trigger();
+}
+
+} // namespace
