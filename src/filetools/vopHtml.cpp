@@ -137,6 +137,23 @@ std::string ListTagAttributes(std::string_view html, std::string_view attribute)
     return result;
 }
 
+std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std::string_view attribute,
+                                     const std::function<void(std::size_t, const std::string&)>& progress)
+{
+    std::string output;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (progress)
+            progress(files.size() - i, files[i]);
+        const std::string list = ListTagAttributes(ReadFileText(files[i]), attribute);
+        output += '[';
+        output += files[i];
+        output += "]\r\n";
+        output += list;
+        output += "\r\n\r\n";
+    }
+    return output;
+}
+
 std::string ListAnchorNames(const std::string& path) { return ListTagAttributes(ReadFileText(path), "name"); }
 
 std::string ListLinkTargets(const std::string& path) { return ListTagAttributes(ReadFileText(path), "href"); }

@@ -3,6 +3,7 @@
 // count from 1 and 0 means "not found". Nothing here converts character sets.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,11 @@ std::string ExtractFileExt(std::string_view path);
 // Throws QuorvelError "Cannot open file <path>".
 std::string ListAnchorNames(const std::string& path);
 std::string ListLinkTargets(const std::string& path);
+// For each file in turn: "[", the path, "]", CR LF, its name (href) list, CR LF,
+// CR LF. `progress` hears the number of files left, this one included, and the
+// path before each file is read. A file that cannot be read throws.
+std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std::string_view attribute,
+                                     const std::function<void(std::size_t, const std::string&)>& progress);
 // The same, over a text already read.
 std::string ListTagAttributes(std::string_view html, std::string_view attribute);
 // The value of the attribute in the text of one tag ("<a href=x>"); empty when it

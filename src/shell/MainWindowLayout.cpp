@@ -65,9 +65,10 @@ QWidget* column(QWidget* parent, std::initializer_list<QWidget*> children)
     return page;
 }
 
-QListWidget* listBox(const char* name, const char* hint)
+template <typename Box = QListWidget>
+Box* listBox(const char* name, const char* hint)
 {
-    auto* w = new QListWidget;
+    auto* w = new Box;
     w->setObjectName(QString::fromLatin1(name));
     if (hint)
         w->setToolTip(QString::fromLatin1(hint));
@@ -160,11 +161,11 @@ void TQuorvelF::buildLayout()
     filestab = buildFilesTab();
     codetab = buildCodeTab();
 
-    scriptbox = listBox("scriptbox", "Scripts");
+    scriptbox = listBox<TvopFileListBox>("scriptbox", "Scripts");
     TabSheet2 = column(nullptr, {scriptbox});
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
 
-    modellist = listBox("modellist", nullptr);
+    modellist = listBox<TvopFileListBox>("modellist", nullptr);
     modellist->setMinimumHeight(50);
     modeltree = new QTreeWidget;
     modeltree->setObjectName(QStringLiteral("modeltree"));
@@ -183,7 +184,7 @@ void TQuorvelF::buildLayout()
     TabSheet1 = column(nullptr, {colorbox});
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
 
-    sidebars = listBox("sidebars", nullptr);
+    sidebars = listBox<TvopFileListBox>("sidebars", nullptr);
     sidebar = new QWidget;
     sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setAutoFillBackground(true);
@@ -234,12 +235,11 @@ void TQuorvelF::buildLayout()
 
 QWidget* TQuorvelF::buildFilesTab()
 {
-    DriveComboBox1 = new QComboBox;
+    DriveComboBox1 = new TvopDriveComboBox;
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    DriveComboBox1->addItem(themeIcon("drive-harddisk"), QStringLiteral("/"));
-    DirectoryListBox1 = listBox("DirectoryListBox1", "Directories");
+    DirectoryListBox1 = listBox<TvopDirectoryListBox>("DirectoryListBox1", "Directories");
     DirectoryListBox1->setMinimumHeight(40);
-    filebox = listBox("filebox", "Files");
+    filebox = listBox<TvopFileListBox>("filebox", "Files");
     filebox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FoundBox = listBox("FoundBox", "Found Files");
     FoundBox->setMinimumHeight(30);
@@ -553,7 +553,10 @@ void TQuorvelF::buildPopups()
         auto* m = new QMenu(this);
         m->setObjectName(QString::fromLatin1(name));
         for (const Item& i : items)
-            addCommand(m, QString::fromLatin1(i.name), QString::fromUtf8(i.caption), {});
+            if (i.name)
+                addCommand(m, QString::fromLatin1(i.name), QString::fromUtf8(i.caption), {});
+            else
+                m->addSeparator();
         popups[m->objectName()] = m;
         if (owner) {
             owner->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -569,12 +572,15 @@ void TQuorvelF::buildPopups()
     popup("copypop", copybox, {{"Delete4", "&Delete"}});
     QMenu* filepop = popup("filepop", filebox,
                            {{"Delete1", "&Delete File"},
+                            {nullptr, nullptr},
                             {"ListFileNames1", "List FileNames (short)"},
                             {"ListFileNameslong1", "List FileNames (long)"},
                             {"InsertasHyperlink1", "Insert as HTML hyperlink"},
                             {"InsertasHTMLImage1", "Insert as HTML Image"},
+                            {nullptr, nullptr},
                             {"SendtoZADEdo1", "Send to XML Editor"},
-                            {"SendNotestoXMLEditor1", "Send Notes to XML Editor"}});
+                            {"SendNotestoXMLEditor1", "Send Notes to XML Editor"},
+                            {nullptr, nullptr}});
     QMenu* zip = filepop->addMenu(QStringLiteral("<ZIP>"));
     zip->setObjectName(QStringLiteral("ZIP1"));
     for (const Item& i : {Item{"ExtractZIPs1", "Extract ZIPs"}, Item{"CreateZIPPER1", "Create ZIPPER"},
@@ -586,10 +592,13 @@ void TQuorvelF::buildPopups()
           {{"ListFileNames2", "&List FileNames"},
            {"SetReadOnlyFlag1", "&Set ReadOnly Flag (recursive)"},
            {"ClearReadOnlyFlag1", "&Clear ReadOnly Flag (recursive)"},
+           {nullptr, nullptr},
            {"ExtractAnchors2", "Extract HTML Anchors"},
            {"ExtractLinks2", "Extract HTML Links"},
+           {nullptr, nullptr},
            {"FindText1", "&Find Text"},
            {"FindandReplaceText1", "Find and &Replace Text"},
+           {nullptr, nullptr},
            {"ShowImageThumbnails1", "Show Image Thumbnails"}});
     popup("editpop", editor, {{"Object1", "&Object Alias"}, {"Clearaliases1", "&Clear Aliases"}});
     popup("modelpop", modellist, {{"Update2", "&Update"}, {"SaveModel1", "Save Model..."}});

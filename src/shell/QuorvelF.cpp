@@ -1,5 +1,6 @@
 #include "shell/QuorvelF.h"
 
+#include "filetools/FilePanel.h"
 #include "filetools/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
@@ -64,6 +65,10 @@ void TQuorvelF::FormCreate()
     mediaExtensions = loadUserList("user/mediafiles.txt");
     highlighterMap = loadUserList("user/extensions.txt");
 
+    filePanel = std::make_unique<TFilePanel>(*this);
+    scriptbox->setMask("*.vbs");
+    scriptbox->setDirectory(userPath("scripts"));
+
     currentFileName.clear();
     baseCaption = windowTitle().toStdString();
     // Settings that cannot be read are reported; the designed values stand.
@@ -73,6 +78,11 @@ void TQuorvelF::FormCreate()
         ini_.ReadInteger("Settings", "fontsize", fontSize);
         setEditorFontSize(fontSize);
     });
+
+    modellist->setMask("*.txt");
+    modellist->setDirectory(userPath("models"));
+    sidebars->setMask("*.htm*");
+    sidebars->setDirectory(userPath("sidebars"));
 
     for (const auto& line : loadUserList("user/usercolors.txt"))
         colorbox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));

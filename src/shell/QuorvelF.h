@@ -1,6 +1,7 @@
 #pragma once
 // The main window: it owns the shared state of the run and composes the
 // subsystems; its controls carry the names the rest of the program uses.
+#include "filetools/vopFileListBox.h"
 #include "platform/editor/SourceEditor.h"
 #include "shell/FormIni.h"
 
@@ -28,6 +29,7 @@ class QTreeWidget;
 
 class TDocuments;
 class TEditorOptions;
+class TFilePanel;
 class UserDialogs;
 
 struct StartOptions {
@@ -104,18 +106,18 @@ public:
     QWidget* modeltab = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* globetab = nullptr;
-    QComboBox* DriveComboBox1 = nullptr;
-    QListWidget* DirectoryListBox1 = nullptr;
-    QListWidget* filebox = nullptr;
+    TvopDriveComboBox* DriveComboBox1 = nullptr;
+    TvopDirectoryListBox* DirectoryListBox1 = nullptr;
+    TvopFileListBox* filebox = nullptr;
     QListWidget* FoundBox = nullptr;
     QComboBox* codesections = nullptr;
     QListWidget* codebox = nullptr;
     QListWidget* copybox = nullptr;
-    QListWidget* scriptbox = nullptr;
-    QListWidget* modellist = nullptr;
+    TvopFileListBox* scriptbox = nullptr;
+    TvopFileListBox* modellist = nullptr;
     QTreeWidget* modeltree = nullptr;
     QListWidget* colorbox = nullptr;
-    QListWidget* sidebars = nullptr;
+    TvopFileListBox* sidebars = nullptr;
     QWidget* sidebar = nullptr;
     QWidget* editortab = nullptr;
     QWidget* browsertab = nullptr;
@@ -131,6 +133,9 @@ public:
     QToolButton* btnfolders = nullptr;
     // Pop-up menus by name ("editpop", "filepop", ...).
     std::map<QString, QMenu*> popups;
+
+    // --- subsystems ---
+    std::unique_ptr<TFilePanel> filePanel;
 
 protected:
     void showEvent(QShowEvent* event) override;
