@@ -1,9 +1,11 @@
 // Colour and light: operations that change each pixel on its own.
 #include "images/vopPaintFX.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace images {
 
@@ -19,6 +21,18 @@ void applyTable(Bitmap24& bitmap, const Table& table)
     const std::size_t n = bitmap.byteCount();
     for (std::size_t i = 0; i < n; ++i)
         p[i] = table[p[i]];
+}
+
+// (B + G + R) div 3 for every sum of three bytes.
+const std::array<std::uint8_t, 766>& thirds()
+{
+    static const auto table = [] {
+        std::array<std::uint8_t, 766> t {};
+        for (int s = 0; s < 766; ++s)
+            t[s] = static_cast<std::uint8_t>(s / 3);
+        return t;
+    }();
+    return table;
 }
 
 // The loops run over the source's size; a destination of another size takes it.
@@ -75,8 +89,9 @@ void TvopPaintFX::Solarize(const Bitmap24& source, Bitmap24& destination, int th
     const std::uint8_t* s = source.bits();
     std::uint8_t* d = destination.bits();
     const std::size_t n = source.byteCount();
+    const auto& third = thirds();
     for (std::size_t i = 0; i < n; i += 3) {
-        const int a = (s[i] + s[i + 1] + s[i + 2]) / 3;
+        const int a = third[s[i] + s[i + 1] + s[i + 2]];
         const std::uint8_t flip = a > threshold ? 255 : 0;
         d[i] = s[i] ^ flip;
         d[i + 1] = s[i + 1] ^ flip;
@@ -112,20 +127,21 @@ void TvopPaintFX::Contrast(Bitmap24& bitmap, int amount) const
 
 void TvopPaintFX::Saturation(Bitmap24& bitmap, int amount) const
 {
-    // ((c − g) × amount) div 255 for every difference c − g from −255 to 255;
-    // the sum with g is clamped separately because it may leave 0..255.
-    std::array<int, 511> spread;
-    for (int d = -255; d <= 255; ++d) {
-        const long long v = (static_cast<long long>(d) * amount) / 255;
-        spread[d + 255] = static_cast<int>(v > 1000 ? 1000 : (v < -1000 ? -1000 : v));
-    }
+    // One table for every gray level g and channel c:
+    // ClampByte(g + ((c − g) × amount) div 255), so a pixel costs four lookups.
+    std::vector<std::uint8_t> table(256 * 256);
+    for (int g = 0; g < 256; ++g)
+        for (int c = 0; c < 256; ++c)
+            table[g * 256 + c] = ClampByte(
+                static_cast<int>(std::clamp<long long>(g + (static_cast<long long>(c - g) * amount) / 255, -1, 256)));
+    const auto& third = thirds();
     std::uint8_t* p = bitmap.bits();
     const std::size_t n = bitmap.byteCount();
     for (std::size_t i = 0; i < n; i += 3) {
-        const int g = (p[i] + p[i + 1] + p[i + 2]) / 3;
-        p[i] = ClampByte(g + spread[p[i] - g + 255]);
-        p[i + 1] = ClampByte(g + spread[p[i + 1] - g + 255]);
-        p[i + 2] = ClampByte(g + spread[p[i + 2] - g + 255]);
+        const std::uint8_t* row = &table[third[p[i] + p[i + 1] + p[i + 2]] * 256];
+        p[i] = row[p[i]];
+        p[i + 1] = row[p[i + 1]];
+        p[i + 2] = row[p[i + 2]];
     }
 }
 

@@ -37,16 +37,31 @@ void darkenPixel(std::uint8_t* p, int amount)
         p[c] = ClampByte(p[c] - static_cast<int>((static_cast<long long>(p[c]) * amount) / 255));
 }
 
-// Each channel of p becomes the kernel's sum over the 3 × 3 neighbourhood whose
-// rows start at above, middle and below (each pointing at the left neighbour).
-void convolvePixel(const FilterKernel& k, const std::uint8_t* rows[3], std::uint8_t* p)
+// One row of the kernel's sums: `rows` are the three source rows above, at and
+// below the output row, each starting at the left neighbour of the first output
+// pixel; `count` bytes are written. Tap by tap over the whole row, so that the
+// compiler can work on many bytes at once.
+void convolveRow(const FilterKernel& k, const std::uint8_t* const rows[3], std::uint8_t* out, std::size_t count,
+    std::vector<int>& sums)
 {
-    for (int c = 0; c < 3; ++c) {
-        int s = 0;
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                s += k.k[j][i] * rows[j][3 * i + c];
-        p[c] = ClampByte(s / k.divisor);
+    sums.assign(count, 0);
+    int* acc = sums.data();
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const int weight = k.k[j][i];
+            if (weight == 0)
+                continue;
+            const std::uint8_t* src = rows[j] + 3 * i;
+            for (std::size_t b = 0; b < count; ++b)
+                acc[b] += weight * src[b];
+        }
+    }
+    // Whole sums below 2^24 divide exactly in single precision, and the
+    // conversion truncates toward zero as div does.
+    const float divisor = static_cast<float>(k.divisor);
+    for (std::size_t b = 0; b < count; ++b) {
+        const int q = static_cast<int>(static_cast<float>(acc[b]) / divisor);
+        out[b] = static_cast<std::uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
     }
 }
 
@@ -137,16 +152,14 @@ void TvopPaintFX::ApplyFilter(int kernel, int borderMode, Bitmap24& bitmap) cons
     const FilterKernel& k = FilterKernels[kernel];
     const int w = bitmap.width();
     const int h = bitmap.height();
+    std::vector<int> sums;
     if (borderMode == 2) {
         if (w < 3 || h < 3)
             return;
         const Bitmap24 copy = bitmap;
         for (int y = 1; y <= h - 2; ++y) {
             const std::uint8_t* rows[3] = { copy.row(y - 1), copy.row(y), copy.row(y + 1) };
-            for (int x = 1; x <= w - 2; ++x) {
-                const std::uint8_t* at[3] = { rows[0] + 3 * (x - 1), rows[1] + 3 * (x - 1), rows[2] + 3 * (x - 1) };
-                convolvePixel(k, at, bitmap.pixel(x, y));
-            }
+            convolveRow(k, rows, bitmap.pixel(1, y), 3 * std::size_t(w - 2), sums);
         }
         return;
     }
@@ -166,11 +179,7 @@ void TvopPaintFX::ApplyFilter(int kernel, int borderMode, Bitmap24& bitmap) cons
     std::memcpy(e.pixel(w + 1, h + 1), bitmap.pixel(w - 1, h - 1), 3);
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* rows[3] = { e.row(y), e.row(y + 1), e.row(y + 2) };
-        std::uint8_t* out = bitmap.row(y);
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* at[3] = { rows[0] + 3 * x, rows[1] + 3 * x, rows[2] + 3 * x };
-            convolvePixel(k, at, out + 3 * x);
-        }
+        convolveRow(k, rows, bitmap.row(y), bitmap.stride(), sums);
     }
 }
 

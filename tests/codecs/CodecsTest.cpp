@@ -1,6 +1,7 @@
 #include "platform/codecs/Codecs.h"
 
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -245,4 +246,17 @@ TEST(Codecs, IconsWithAMaskOrAPngInside)
     const Picture picture = makePicture(5, 4, 0);
     const RasterImage png = decodeIco(icon(encodePng(picture.view()), 5, 4));
     EXPECT_EQ(png.bgr, picture.bgr);
+}
+
+TEST(Codecs, InterlacedSixteenBitPngMatchesThePlainOne)
+{
+    auto read = [](const char* name) {
+        std::ifstream in(std::string(CODECS_FIXTURES) + "/" + name, std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const RasterImage plain = decodeBytes(decodePng, read("deep-plain.png"));
+    const RasterImage interlaced = decodeBytes(decodePng, read("deep-interlaced.png"));
+    EXPECT_EQ(plain.width, 7);
+    EXPECT_EQ(interlaced.bgr, plain.bgr);
+    EXPECT_EQ(plain.format, PixelFormat::Other) << "48 bits a pixel";
 }

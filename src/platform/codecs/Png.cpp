@@ -1,5 +1,6 @@
 #include "platform/codecs/Codecs.h"
 
+#include <cstdio>
 #include <cstring>
 #include <png.h>
 
@@ -23,6 +24,92 @@ int storedBits(Bytes file)
     }
 }
 
+// libpng reports a fatal error through the error function, which must not
+// return: it jumps back to the setjmp in runDecoder. Only plain data lives in
+// that function's frame, so the jump skips no destructor.
+struct Decoder {
+    Bytes file;
+    std::size_t position = 0;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> bgra;
+    char message[200] = "";
+    ~Decoder() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+[[noreturn]] void onError(png_structp png, png_const_charp text)
+{
+    auto* d = static_cast<Decoder*>(png_get_error_ptr(png));
+    std::snprintf(d->message, sizeof d->message, "%s", text);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+void readBytes(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* d = static_cast<Decoder*>(png_get_io_ptr(png));
+    if (length > d->file.size() - d->position)
+        png_error(png, "the file is truncated");
+    std::memcpy(out, d->file.data() + d->position, length);
+    d->position += length;
+}
+
+bool runDecoder(Decoder& d, RasterImage& result)
+{
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, onError, onWarning);
+    if (!d.png)
+        return false;
+    d.info = png_create_info_struct(d.png);
+    if (!d.info)
+        return false;
+    if (setjmp(png_jmpbuf(d.png)))
+        return false;
+    png_set_read_fn(d.png, &d, readBytes);
+    png_set_user_limits(d.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_read_info(d.png, d.info);
+    const png_uint_32 width = png_get_image_width(d.png, d.info);
+    const png_uint_32 height = png_get_image_height(d.png, d.info);
+    if (std::int64_t(width) * height > maxDecodedPixels) {
+        std::snprintf(d.message, sizeof d.message, "image too large: %u x %u", width, height);
+        return false;
+    }
+    // Everything becomes 8-bit blue, green, red, with alpha where the file has any.
+    png_set_expand(d.png);
+    png_set_scale_16(d.png);
+    png_set_gray_to_rgb(d.png);
+    png_set_bgr(d.png);
+    png_set_interlace_handling(d.png);
+    png_read_update_info(d.png, d.info);
+    const int channels = png_get_channels(d.png, d.info);
+    if (channels != 3 && channels != 4) {
+        std::snprintf(d.message, sizeof d.message, "unexpected layout");
+        return false;
+    }
+    d.bgra.resize(std::size_t(width) * height * channels);
+    d.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        d.rows[y] = d.bgra.data() + std::size_t(y) * width * channels;
+    png_read_image(d.png, d.rows.data());
+    png_read_end(d.png, nullptr);
+
+    result.width = int(width);
+    result.height = int(height);
+    const std::size_t pixels = std::size_t(width) * height;
+    if (channels == 3) {
+        result.bgr = std::move(d.bgra);
+        return true;
+    }
+    result.bgr.resize(pixels * 3);
+    result.alpha.resize(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::memcpy(&result.bgr[3 * i], &d.bgra[4 * i], 3);
+        result.alpha[i] = d.bgra[4 * i + 3];
+    }
+    return true;
+}
+
 struct ImageGuard {
     png_image* image;
     ~ImageGuard() { png_image_free(image); }
@@ -35,34 +122,12 @@ RasterImage decodePng(Bytes file)
     static const std::uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     if (file.size() < 8 || std::memcmp(file.data(), signature, 8) != 0)
         throw CodecError("Not a PNG file");
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    ImageGuard guard { &image };
-    if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
-        throw CodecError(std::string("Damaged PNG file: ") + image.message);
-    if (image.width == 0 || image.height == 0
-        || std::int64_t(image.width) * image.height > maxDecodedPixels)
-        throw CodecError("PNG image too large: " + std::to_string(image.width) + " x " + std::to_string(image.height));
-    const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_BGRA;
-    const std::size_t pixels = std::size_t(image.width) * image.height;
-    std::vector<std::uint8_t> bgra(pixels * 4);
-    if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr))
-        throw CodecError(std::string("Damaged PNG file: ") + image.message);
-
+    Decoder decoder;
+    decoder.file = file;
     RasterImage result;
-    result.width = int(image.width);
-    result.height = int(image.height);
+    if (!runDecoder(decoder, result))
+        throw CodecError(std::string("Damaged PNG file: ") + decoder.message);
     result.format = pixelFormatForBits(storedBits(file));
-    result.bgr.resize(pixels * 3);
-    if (hasAlpha)
-        result.alpha.resize(pixels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::memcpy(&result.bgr[3 * i], &bgra[4 * i], 3);
-        if (hasAlpha)
-            result.alpha[i] = bgra[4 * i + 3];
-    }
     return result;
 }
 
