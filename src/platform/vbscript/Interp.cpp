@@ -1,0 +1,1010 @@
+// Evaluation of the node tree, procedure calls, classes and name resolution.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/vbscript/Nodes.h"
+
+namespace vbs {
+
+using namespace automation;
+
+void raise(int32_t n) { throw Error(n); }
+
+void addName(Error& e, const std::string& name) {
+    if (!e.compile && !name.empty() && e.description == errorText(e.number) && name[0] != '\x01')
+        e.description += ": '" + name + "'";
+}
+
+void raiseNamed(int32_t n, const std::string& name) {
+    Error e(n);
+    addName(e, name);
+    throw e;
+}
+
+namespace {
+
+// Argument pointers for a call: variables are passed by reference, other
+// expressions through temporaries.
+struct ArgBuf {
+    static constexpr int kInline = 6;
+    Variant temps[kInline];
+    Variant* ptrs[kInline];
+    std::unique_ptr<Variant[]> heapTemps;
+    std::unique_ptr<Variant*[]> heapPtrs;
+    Variant** p = ptrs;
+    int n = 0;
+
+    void build(Frame& f, const std::vector<Expr*>& args) {
+        n = int(args.size());
+        Variant* t = temps;
+        if (n > kInline) {
+            heapTemps.reset(new Variant[size_t(n)]);
+            heapPtrs.reset(new Variant*[size_t(n)]);
+            t = heapTemps.get();
+            p = heapPtrs.get();
+        }
+        for (int i = 0; i < n; ++i) {
+            Expr* e = args[size_t(i)];
+            if (!e) {
+                t[i] = Variant::error(int32_t(0x80020004));  // omitted argument
+                p[i] = &t[i];
+                continue;
+            }
+            if (Variant* r = e->ref(f)) {
+                p[i] = r;
+            } else {
+                t[i] = e->eval(f);
+                p[i] = &t[i];
+            }
+        }
+    }
+    Args span() const { return Args(p, size_t(n)); }
+};
+
+std::vector<int32_t> subscripts(Frame& f, const std::vector<Expr*>& args) {
+    std::vector<int32_t> subs;
+    subs.reserve(args.size());
+    for (Expr* e : args) {
+        if (!e) raise(9);
+        subs.push_back(valueOf(e->eval(f)).toLong());
+    }
+    return subs;
+}
+
+Variant& elementOf(ArrayRep* a, Frame& f, const std::vector<Expr*>& args) {
+    if (args.size() == 1 && a->count.size() == 1) {
+        Expr* e = args[0];
+        if (!e) raise(9);
+        Variant v = e->eval(f);
+        int64_t k = (v.type() == vtLong ? v.asLong() : v.type() == vtInteger ? v.asInteger() : valueOf(v).toLong()) -
+                    a->lbound[0];
+        if (k < 0 || k >= a->count[0]) raise(9);
+        return a->data[size_t(k)];
+    }
+    std::vector<int32_t> subs = subscripts(f, args);
+    return a->data[a->offset(subs.data(), subs.size())];
+}
+
+// Calls or indexes a value with arguments: arrays are indexed, objects get
+// their default member called.
+Variant applyArgs(Frame& f, const Variant& v, std::vector<Expr*>& args, const std::string& name) {
+    if (v.isArray()) {
+        ArrayRep* a = const_cast<ArrayRep*>(v.asArray());
+        return elementOf(a, f, args);
+    }
+    if (v.isObject()) {
+        if (!v.asObject()) raiseNamed(424, name);
+        ArgBuf b;
+        b.build(f, args);
+        Variant r;
+        v.asObject()->invoke(kDispIdValue, InvokeKind::Method, b.span(), &r);
+        return r;
+    }
+    raiseNamed(13, name);
+}
+
+}  // namespace
+
+// ---- Expr defaults ----
+
+void Expr::assign(Frame&, Variant, bool) { raise(501); }
+
+Variant Expr::call(Frame& f, std::vector<Expr*>& args, bool) {
+    Variant v = eval(f);
+    if (args.empty()) return v;
+    return applyArgs(f, v, args, describe());
+}
+
+// ---- Block ----
+
+Flow Block::exec(Frame& f) {
+    size_t n = stmts.size();
+    for (size_t i = 0; i < n; ++i) {
+        try {
+            Flow fl = stmts[i]->exec(f);
+            if (fl != FlowNormal) return fl;
+        } catch (Error& e) {
+            if (e.line == 0) {
+                e.line = stmts[i]->line;
+                e.column = stmts[i]->column;
+            }
+            if (f.resumeNext && !e.fatal) {
+                f.rt->setErr(e);
+                continue;
+            }
+            throw;
+        } catch (std::bad_alloc&) {
+            Error e(7);
+            e.fatal = true;
+            e.line = stmts[i]->line;
+            e.column = stmts[i]->column;
+            throw e;
+        }
+    }
+    return FlowNormal;
+}
+
+// ---- Names ----
+
+Variant* NameExpr::storage(Frame& f) {
+    switch (kind) {
+    case NameKind::Local: return f.slots[slot];
+    case NameKind::Global: return global;
+    case NameKind::Field: return f.me->field(slot);
+    case NameKind::RetVal: return &f.ret;
+    default: return nullptr;
+    }
+}
+
+Variant* NameExpr::ref(Frame& f) { return storage(f); }
+
+void NameExpr::rebind(Frame& f) {
+    auto it = f.rt->globals.find(lower);
+    if (it != f.rt->globals.end() && it->second.kind == GlobalEntry::ProcEntry) {
+        kind = NameKind::GlobalProc;
+        proc = it->second.proc;
+        implicitGlobal = false;
+    }
+}
+
+Variant NameExpr::eval(Frame& f) {
+    switch (kind) {
+    case NameKind::Local: return *f.slots[slot];
+    case NameKind::Global:
+        if (implicitGlobal && global->isEmpty()) {
+            rebind(f);
+            if (kind == NameKind::GlobalProc) return f.rt->callProc(proc, nullptr, nullptr, 0);
+        }
+        return *global;
+    case NameKind::Field: return *f.me->field(slot);
+    case NameKind::RetVal: return f.ret;
+    case NameKind::Constant: return constant;
+    case NameKind::GlobalProc: return f.rt->callProc(proc, nullptr, nullptr, 0);
+    case NameKind::ClassMember: {
+        Variant r;
+        f.me->invokeMember(slot, InvokeKind::PropertyGet, {}, &r, true);
+        return r;
+    }
+    case NameKind::Builtin: {
+        if (builtin->minArgs > 0) raiseNamed(450, name);
+        try {
+            return builtin->fn(f, nullptr, 0);
+        } catch (Error& e) {
+            addName(e, name);
+            throw;
+        }
+    }
+    case NameKind::Undefined: raiseNamed(500, name);
+    case NameKind::ClassName: raiseNamed(13, name);
+    default: raiseNamed(500, name);
+    }
+}
+
+void NameExpr::assign(Frame& f, Variant v, bool isSet) {
+    switch (kind) {
+    case NameKind::Local: *f.slots[slot] = std::move(v); return;
+    case NameKind::Global: *global = std::move(v); return;
+    case NameKind::Field: *f.me->field(slot) = std::move(v); return;
+    case NameKind::RetVal: f.ret = std::move(v); return;
+    case NameKind::ClassMember: {
+        Variant* a[1] = {&v};
+        f.me->invokeMember(slot, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr,
+                           true);
+        return;
+    }
+    case NameKind::Undefined: raiseNamed(500, name);
+    default: raiseNamed(501, name);
+    }
+}
+
+Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult) {
+    switch (kind) {
+    case NameKind::GlobalProc: {
+        ArgBuf b;
+        b.build(f, args);
+        return f.rt->callProc(proc, nullptr, b.p, b.n);
+    }
+    case NameKind::ClassMember: {
+        ArgBuf b;
+        b.build(f, args);
+        Variant r;
+        f.me->invokeMember(slot, InvokeKind::Method, b.span(), &r, true);
+        return r;
+    }
+    case NameKind::Builtin: {
+        int n = int(args.size());
+        if (n < builtin->minArgs || n > builtin->maxArgs) raiseNamed(450, name);
+        Variant vals[8];
+        std::vector<Variant> big;
+        Variant* v = vals;
+        if (n > 8) {
+            big.resize(size_t(n));
+            v = big.data();
+        }
+        for (int i = 0; i < n; ++i) {
+            Expr* e = args[size_t(i)];
+            if (e) v[i] = e->eval(f);
+            else v[i] = Variant::error(int32_t(0x80020004));
+        }
+        try {
+            return builtin->fn(f, v, n);
+        } catch (Error& e) {
+            addName(e, name);
+            throw;
+        }
+    }
+    case NameKind::RetVal:
+        if (args.empty()) return f.ret;
+        {
+            ArgBuf b;
+            b.build(f, args);
+            return f.rt->callProc(f.proc, f.me, b.p, b.n);
+        }
+    case NameKind::Local:
+    case NameKind::Global:
+    case NameKind::Field: {
+        if (implicitGlobal && global->isEmpty()) {
+            rebind(f);
+            if (kind == NameKind::GlobalProc) return call(f, args, wantResult);
+        }
+        Variant* p = storage(f);
+        if (args.empty()) {
+            if (!wantResult && p->isObject() && p->asObject()) {
+                Variant r;
+                p->asObject()->invoke(kDispIdValue, InvokeKind::Method, {}, &r);
+                return r;
+            }
+            return *p;
+        }
+        if (p->isArray()) return elementOf(const_cast<ArrayRep*>(p->asArray()), f, args);
+        return applyArgs(f, *p, args, name);
+    }
+    default:
+        if (args.empty()) return eval(f);
+        return applyArgs(f, eval(f), args, name);
+    }
+}
+
+// ---- Other expressions ----
+
+Variant MeExpr::eval(Frame& f) {
+    if (!f.me) raise(424);
+    return Variant::object(f.me);
+}
+
+Dispatch* MemberExpr::target(Frame& f, Variant& holder) {
+    holder = object->eval(f);
+    if (!holder.isObject() || !holder.asObject()) raiseNamed(424, object->describe());
+    return holder.asObject();
+}
+
+DispId MemberExpr::idOf(Dispatch* d) {
+    const void* key = d->classKey();
+    if (key && key == cacheKey) return cacheId;
+    DispId id = d->getIdOfName(name);
+    if (id == kDispIdUnknown) raiseNamed(438, describe());
+    if (key) cacheKey = key, cacheId = id;
+    return id;
+}
+
+Variant MemberExpr::eval(Frame& f) {
+    Variant holder;
+    Dispatch* d = target(f, holder);
+    Variant r;
+    d->invoke(idOf(d), InvokeKind::PropertyGet, {}, &r);
+    return r;
+}
+
+Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool) {
+    Variant holder;
+    Dispatch* d = target(f, holder);
+    DispId id = idOf(d);
+    ArgBuf b;
+    b.build(f, args);
+    Variant r;
+    if (args.empty()) {
+        d->invoke(id, InvokeKind::Method, b.span(), &r);
+        return r;
+    }
+    try {
+        d->invoke(id, InvokeKind::Method, b.span(), &r);
+    } catch (const Error& e) {
+        // A property without parameters that returns an object or array
+        // takes the arguments on to that value: obj.Items(2).
+        if (e.number != 450) throw;
+        d->invoke(id, InvokeKind::PropertyGet, {}, &r);
+        if (!r.isObject() && !r.isArray()) throw;
+        return applyArgs(f, r, args, describe());
+    }
+    return r;
+}
+
+void MemberExpr::assign(Frame& f, Variant v, bool isSet) {
+    Variant holder;
+    Dispatch* d = target(f, holder);
+    Variant* a[1] = {&v};
+    d->invoke(idOf(d), isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr);
+}
+
+Variant IndexExpr::call(Frame& f, std::vector<Expr*>& a, bool) {
+    Variant v = eval(f);
+    if (a.empty()) return v;
+    return applyArgs(f, v, a, describe());
+}
+
+void IndexExpr::assign(Frame& f, Variant v, bool isSet) {
+    auto putWithArgs = [&](Dispatch* d, DispId id) {
+        ArgBuf b;
+        std::vector<Expr*> all = args.args;
+        b.build(f, all);
+        std::vector<Variant*> ptrs(b.p, b.p + b.n);
+        ptrs.push_back(&v);
+        d->invoke(id, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut,
+                  Args(ptrs.data(), ptrs.size()), nullptr);
+    };
+    if (auto* n = dynamic_cast<NameExpr*>(base.get())) {
+        if (n->kind == NameKind::ClassMember) {
+            ArgBuf b;
+            b.build(f, args.args);
+            std::vector<Variant*> ptrs(b.p, b.p + b.n);
+            ptrs.push_back(&v);
+            f.me->invokeMember(n->slot, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut,
+                               Args(ptrs.data(), ptrs.size()), nullptr, true);
+            return;
+        }
+        Variant* p = n->storage(f);
+        if (!p) {
+            if (n->kind == NameKind::Undefined) raiseNamed(500, n->name);
+            raiseNamed(501, n->name);
+        }
+        if (p->isArray()) {
+            ArrayRep* a = p->mutableArray();
+            elementOf(a, f, args.args) = std::move(v);
+            return;
+        }
+        if (p->isObject() && p->asObject()) {
+            Ref<Dispatch> keep(p->asObject());
+            putWithArgs(keep.get(), kDispIdValue);
+            return;
+        }
+        raiseNamed(13, n->name);
+    }
+    if (auto* m = dynamic_cast<MemberExpr*>(base.get())) {
+        Variant holder;
+        Dispatch* d = m->target(f, holder);
+        putWithArgs(d, m->idOf(d));
+        return;
+    }
+    Variant target = base->eval(f);
+    if (target.isObject() && target.asObject()) {
+        putWithArgs(target.asObject(), kDispIdValue);
+        return;
+    }
+    raise(501);
+}
+
+Variant NewExpr::eval(Frame& f) {
+    auto it = f.rt->globals.find(lower);
+    if (it == f.rt->globals.end() || it->second.kind != GlobalEntry::Class) {
+        // RegExp is the engine's own class.
+        if (lower == "regexp") return Variant::object(makeRegExp().get());
+        raiseNamed(506, name);
+    }
+    ClassDef* cls = it->second.cls;
+    std::shared_ptr<Unit> unit;
+    for (auto& u : f.rt->units)
+        for (auto& c : u->classes)
+            if (c.get() == cls) unit = u;
+    Ref<ClassInstance> inst(new ClassInstance(f.rt, cls, unit));
+    inst->initialize();
+    return Variant::object(inst.get());
+}
+
+Variant BinaryExpr::eval(Frame& f) {
+    Variant a = l->eval(f);
+    switch (op) {
+    case BinOp::Is: {
+        Variant b = r->eval(f);
+        if (!a.isObject()) raise(424);
+        if (!b.isObject()) raise(424);
+        return Variant::boolean(a.asObject() == b.asObject());
+    }
+    default: break;
+    }
+    Variant b = r->eval(f);
+    switch (op) {
+    case BinOp::Add:
+        if (a.type() == vtInteger && b.type() == vtInteger) {
+            int32_t s = int32_t(a.asInteger()) + b.asInteger();
+            if (s >= -32768 && s <= 32767) return Variant::integer(int16_t(s));
+            return Variant::longv(s);
+        }
+        return opAdd(a, b);
+    case BinOp::Sub: return opSub(a, b);
+    case BinOp::Mul: return opMul(a, b);
+    case BinOp::Div: return opDiv(a, b);
+    case BinOp::IntDiv: return opIntDiv(a, b);
+    case BinOp::Mod: return opMod(a, b);
+    case BinOp::Pow: return opPow(a, b);
+    case BinOp::Concat: return opConcat(a, b);
+    case BinOp::And: return opAnd(a, b);
+    case BinOp::Or: return opOr(a, b);
+    case BinOp::Xor: return opXor(a, b);
+    case BinOp::Eqv: return opEqv(a, b);
+    case BinOp::Imp: return opImp(a, b);
+    default: break;
+    }
+    int c = compareValues(a, b, l->isNumericLiteral(), r->isNumericLiteral());
+    if (c == 2) return Variant::null();
+    switch (op) {
+    case BinOp::Eq: return Variant::boolean(c == 0);
+    case BinOp::Ne: return Variant::boolean(c != 0);
+    case BinOp::Lt: return Variant::boolean(c < 0);
+    case BinOp::Gt: return Variant::boolean(c > 0);
+    case BinOp::Le: return Variant::boolean(c <= 0);
+    case BinOp::Ge: return Variant::boolean(c >= 0);
+    default: raise(51);
+    }
+}
+
+Variant UnaryExpr::eval(Frame& f) {
+    Variant v = operand->eval(f);
+    return isNot ? opNot(v) : opNeg(v);
+}
+
+// ---- Statements ----
+
+Flow CallStmt::exec(Frame& f) {
+    target->call(f, args.args, false);
+    return FlowNormal;
+}
+
+Flow AssignStmt::exec(Frame& f) {
+    // "s = s & x" appends in place when s alone holds its string.
+    if (!isSet) {
+        auto* bin = dynamic_cast<BinaryExpr*>(rhs.get());
+        auto* ln = dynamic_cast<NameExpr*>(lhs.get());
+        if (bin && ln && bin->op == BinOp::Concat) {
+            auto* rn = dynamic_cast<NameExpr*>(bin->l.get());
+            if (rn && rn->kind == ln->kind && rn->lower == ln->lower) {
+                Variant* p = ln->storage(f);
+                if (p && p->isString()) {
+                    Variant add = bin->r->eval(f);
+                    p = ln->storage(f);
+                    if (p->isString() && p->strRep()->refs == 1) {
+                        if (add.isString()) {
+                            p->tryAppend(add.asString());
+                            return FlowNormal;
+                        }
+                        if (!add.isObject() && !add.isArray()) {
+                            p->tryAppend(add.toText());
+                            return FlowNormal;
+                        }
+                    }
+                    Variant v = opConcat(*p, add);
+                    lhs->assign(f, std::move(v), false);
+                    return FlowNormal;
+                }
+            }
+        }
+    }
+    Variant v = rhs->eval(f);
+    if (isSet) {
+        if (!v.isObject()) raiseNamed(424, rhs->describe());
+    } else if (v.isObject()) {
+        if (!v.asObject()) raise(91);
+        v = defaultValue(v);
+    }
+    lhs->assign(f, std::move(v), isSet);
+    return FlowNormal;
+}
+
+namespace {
+std::vector<int32_t> boundsOf(Frame& f, const std::vector<ExprPtr>& dims) {
+    std::vector<int32_t> ub;
+    for (auto& d : dims) ub.push_back(valueOf(d->eval(f)).toLong());
+    if (ub.size() > 60) raise(9);
+    return ub;
+}
+}  // namespace
+
+Flow DimStmt::exec(Frame& f) {
+    for (auto& it : items) {
+        if (it.dims.empty() && !it.dynamic) continue;
+        Variant* p = it.name->storage(f);
+        if (!p) continue;
+        if (it.dynamic) {
+            if (!p->isArray()) *p = Variant::newArray({});
+            continue;
+        }
+        Variant a = Variant::newArray(boundsOf(f, it.dims));
+        a.mutableArray()->fixed = true;
+        *p = std::move(a);
+    }
+    return FlowNormal;
+}
+
+Flow ReDimStmt::exec(Frame& f) {
+    for (auto& it : items) {
+        Variant* p = it.name->storage(f);
+        if (!p) {
+            if (it.name->kind == NameKind::Undefined) raiseNamed(500, it.name->name);
+            raise(501);
+        }
+        if (p->isArray() && p->asArray()->fixed) raise(10);
+        std::vector<int32_t> ub = boundsOf(f, it.dims);
+        Variant fresh = Variant::newArray(ub);
+        if (preserve && p->isArray() && p->asArray()->dims() > 0) {
+            const ArrayRep* old = p->asArray();
+            if (old->dims() != ub.size()) raise(9);
+            for (size_t d = 0; d + 1 < ub.size(); ++d)
+                if (old->count[d] != ub[d] + 1) raise(9);
+            ArrayRep* na = fresh.mutableArray();
+            size_t lastOld = size_t(old->count.back()), lastNew = size_t(na->count.back());
+            size_t rows = lastOld ? old->data.size() / lastOld : 0;
+            size_t keep = std::min(lastOld, lastNew);
+            for (size_t r = 0; r < rows; ++r)
+                for (size_t c = 0; c < keep; ++c) na->data[r * lastNew + c] = old->data[r * lastOld + c];
+        }
+        *p = std::move(fresh);
+    }
+    return FlowNormal;
+}
+
+Flow EraseStmt::exec(Frame& f) {
+    Variant* p = target->ref(f);
+    if (!p || !p->isArray()) raise(13);
+    if (p->asArray()->fixed) {
+        ArrayRep* a = p->mutableArray();
+        for (auto& v : a->data) v.clear();
+    } else {
+        *p = Variant::newArray({});
+    }
+    return FlowNormal;
+}
+
+Flow IfStmt::exec(Frame& f) {
+    for (size_t i = 0; i < conds.size(); ++i) {
+        if (truthy(conds[i]->eval(f))) return blocks[i].exec(f);
+    }
+    if (elseBlock) return elseBlock->exec(f);
+    return FlowNormal;
+}
+
+Flow SelectStmt::exec(Frame& f) {
+    Variant v = valueOf(subject->eval(f));
+    bool subjLit = subject->isNumericLiteral();
+    for (auto& c : cases) {
+        for (auto& t : c.tests) {
+            bool hit;
+            if (t.range) {
+                Variant lo = t.a->eval(f), hi = t.b->eval(f);
+                int c1 = compareValues(v, lo, subjLit, t.a->isNumericLiteral());
+                int c2 = compareValues(v, hi, subjLit, t.b->isNumericLiteral());
+                hit = c1 != 2 && c2 != 2 && c1 >= 0 && c2 <= 0;
+            } else {
+                int cmp = compareValues(v, t.a->eval(f), subjLit, t.a->isNumericLiteral());
+                if (cmp == 2) hit = false;
+                else switch (t.isOp) {
+                    case BinOp::Ne: hit = cmp != 0; break;
+                    case BinOp::Lt: hit = cmp < 0; break;
+                    case BinOp::Gt: hit = cmp > 0; break;
+                    case BinOp::Le: hit = cmp <= 0; break;
+                    case BinOp::Ge: hit = cmp >= 0; break;
+                    default: hit = cmp == 0; break;
+                    }
+            }
+            if (hit) return c.body.exec(f);
+        }
+    }
+    if (elseBlock) return elseBlock->exec(f);
+    return FlowNormal;
+}
+
+Flow ForStmt::exec(Frame& f) {
+    Variant start = valueOf(from->eval(f));
+    Variant end = valueOf(to->eval(f));
+    Variant inc = step ? valueOf(step->eval(f)) : Variant::integer(1);
+    if (start.isNull() || end.isNull() || inc.isNull()) raise(94);
+    if (start.isString()) start = Variant::dbl(start.toDouble());
+    if (end.isString()) end = Variant::dbl(end.toDouble());
+    if (inc.isString()) inc = Variant::dbl(inc.toDouble());
+    double stepSign = inc.toDouble();
+    Variant* var = this->var->ref(f);
+    if (!var) raise(1040);
+    // The counter takes the widest type of its three values.
+    Variant cur = opAdd(start, opMul(inc, Variant::integer(0)));
+    if (cur.type() == vtInteger && end.type() == vtLong) cur = Variant::longv(cur.asInteger());
+    *var = cur;
+    for (;;) {
+        var = this->var->ref(f);
+        int c = compareValues(*var, end, false, false);
+        if (c == 2) raise(94);
+        if (stepSign >= 0 ? c > 0 : c < 0) break;
+        Flow fl = body.exec(f);
+        if (fl == FlowExitFor) break;
+        if (fl != FlowNormal) return fl;
+        f.rt->tick();
+        var = this->var->ref(f);
+        if (var->type() == vtInteger && inc.type() == vtInteger) {
+            int32_t s = int32_t(var->asInteger()) + inc.asInteger();
+            if (s >= -32768 && s <= 32767) *var = Variant::integer(int16_t(s));
+            else *var = Variant::longv(s);
+        } else {
+            *var = opAdd(*var, inc);
+        }
+    }
+    return FlowNormal;
+}
+
+Flow ForEachStmt::exec(Frame& f) {
+    Variant g = group->eval(f);
+    if (g.isArray()) {
+        Variant keep = g;
+        const ArrayRep* a = keep.asArray();
+        for (size_t i = 0; i < a->data.size(); ++i) {
+            var->assign(f, a->data[i], true);
+            Flow fl = body.exec(f);
+            if (fl == FlowExitFor) break;
+            if (fl != FlowNormal) return fl;
+            f.rt->tick();
+        }
+        return FlowNormal;
+    }
+    if (!g.isObject() || !g.asObject()) raiseNamed(451, group->describe());
+    Ref<Enumerator> en = g.asObject()->newEnum();
+    if (!en) raiseNamed(451, group->describe());
+    Variant item;
+    while (en->next(item)) {
+        var->assign(f, std::move(item), true);
+        item.clear();
+        Flow fl = body.exec(f);
+        if (fl == FlowExitFor) break;
+        if (fl != FlowNormal) return fl;
+        f.rt->tick();
+    }
+    return FlowNormal;
+}
+
+Flow DoStmt::exec(Frame& f) {
+    for (;;) {
+        if (cond && !postTest) {
+            bool c = truthy(cond->eval(f));
+            if (until ? c : !c) break;
+        }
+        Flow fl = body.exec(f);
+        if (fl == FlowExitDo) break;
+        if (fl != FlowNormal) return fl;
+        f.rt->tick();
+        if (cond && postTest) {
+            bool c = truthy(cond->eval(f));
+            if (until ? c : !c) break;
+        }
+    }
+    return FlowNormal;
+}
+
+Flow OnErrorStmt::exec(Frame& f) {
+    f.resumeNext = resumeNext;
+    f.rt->err.clear();
+    return FlowNormal;
+}
+
+Flow WithStmt::exec(Frame& f) {
+    Variant obj = object->eval(f);
+    if (!obj.isObject()) raiseNamed(424, object->describe());
+    Variant* p = slot->storage(f);
+    *p = obj;
+    Flow fl;
+    try {
+        fl = body.exec(f);
+    } catch (...) {
+        if ((p = slot->storage(f))) p->clear();
+        throw;
+    }
+    if ((p = slot->storage(f))) p->clear();
+    return fl;
+}
+
+// ---- Runtime ----
+
+Runtime::Runtime() : rng(12345) {}
+Runtime::~Runtime() { shutdown(); }
+
+void Runtime::shutdown() {
+    shuttingDown = true;
+    for (auto& v : globalStore) v.clear();
+}
+
+Variant* Runtime::globalVar(const std::string& lower, bool declare) {
+    auto it = globals.find(lower);
+    if (it != globals.end() && it->second.kind == GlobalEntry::Var) {
+        if (declare) it->second.declared = true;
+        return it->second.var;
+    }
+    GlobalEntry g;
+    g.kind = GlobalEntry::Var;
+    globalStore.emplace_back();
+    g.var = &globalStore.back();
+    g.declared = declare;
+    globals[lower] = g;
+    return g.var;
+}
+
+void Runtime::checkTime() {
+    ticks = 2000;
+    if (timeoutMs > 0 && std::chrono::steady_clock::now() > deadline) {
+        Error e(kTimeoutError, timeoutMessage(timeoutMs));
+        e.fatal = true;
+        throw e;
+    }
+}
+
+void Runtime::checkStack() {
+    char probe;
+    if (stackBase && size_t(stackBase - &probe) > stackLimit) raise(28);
+}
+
+void Runtime::setErr(const Error& e) {
+    err.number = e.number;
+    err.description = e.description;
+    err.source = e.source.empty() ? "VBScript runtime error" : e.source;
+}
+
+Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int n) {
+    if (n != p->nparams) raiseNamed(450, p->name);
+    checkStack();
+    tick();
+    constexpr int kInline = 8;
+    Variant store[kInline];
+    Variant* ptrs[kInline];
+    std::unique_ptr<Variant[]> heapStore;
+    std::unique_ptr<Variant*[]> heapPtrs;
+    Variant* s = store;
+    Variant** sl = ptrs;
+    int nl = p->nlocals;
+    if (nl > kInline) {
+        heapStore.reset(new Variant[size_t(nl)]);
+        heapPtrs.reset(new Variant*[size_t(nl)]);
+        s = heapStore.get();
+        sl = heapPtrs.get();
+    }
+    for (int i = 0; i < n; ++i) {
+        if (p->byRef[size_t(i)]) {
+            sl[i] = args[i];
+        } else {
+            s[i] = *args[i];
+            sl[i] = &s[i];
+        }
+    }
+    for (int i = n; i < nl; ++i) sl[i] = &s[i];
+    Frame f;
+    f.rt = this;
+    f.slots = sl;
+    f.me = me;
+    f.proc = p;
+    f.scope = p->scope.get();
+    Ref<Dispatch> keep(me);
+    p->body.exec(f);
+    return std::move(f.ret);
+}
+
+namespace {
+void resolveName(Runtime& rt, Unit& u, NameExpr* n) {
+    if (n->kind != NameKind::Unresolved) return;
+    Scope* s = n->scope;
+    const std::string& l = n->lower;
+    for (Scope* sc = s; sc; sc = sc->parent) {
+        if (sc->proc) {
+            auto it = sc->locals.find(l);
+            if (it != sc->locals.end()) {
+                n->kind = NameKind::Local;
+                n->slot = it->second;
+                return;
+            }
+            Proc* p = sc->proc;
+            if ((p->kind == Proc::Function || p->kind == Proc::PropGet) && l == p->lower) {
+                n->kind = NameKind::RetVal;
+                return;
+            }
+        }
+        auto c = sc->consts.find(l);
+        if (c != sc->consts.end()) {
+            n->kind = NameKind::Constant;
+            n->constant = c->second;
+            return;
+        }
+        if (sc->cls) {
+            auto fi = sc->cls->fields.find(l);
+            if (fi != sc->cls->fields.end()) {
+                n->kind = NameKind::Field;
+                n->slot = fi->second;
+                return;
+            }
+            auto mi = sc->cls->memberIndex.find(l);
+            if (mi != sc->cls->memberIndex.end()) {
+                n->kind = NameKind::ClassMember;
+                n->slot = mi->second;
+                return;
+            }
+        }
+    }
+    bool isExplicit = u.optionExplicit || (s && s->optionExplicit);
+    auto g = rt.globals.find(l);
+    if (g != rt.globals.end()) {
+        switch (g->second.kind) {
+        case GlobalEntry::Var:
+            if (isExplicit && !g->second.declared) break;
+            n->kind = NameKind::Global;
+            n->global = g->second.var;
+            n->implicitGlobal = !g->second.declared;
+            return;
+        case GlobalEntry::ProcEntry:
+            n->kind = NameKind::GlobalProc;
+            n->proc = g->second.proc;
+            return;
+        case GlobalEntry::Const:
+            n->kind = NameKind::Constant;
+            n->constant = *g->second.var;
+            return;
+        case GlobalEntry::Class: n->kind = NameKind::ClassName; return;
+        }
+    }
+    if (const BuiltinDef* b = findBuiltin(l)) {
+        n->kind = NameKind::Builtin;
+        n->builtin = b;
+        return;
+    }
+    if (findConstant(l, n->constant)) {
+        n->kind = NameKind::Constant;
+        return;
+    }
+    if (isExplicit) {
+        n->kind = NameKind::Undefined;
+        return;
+    }
+    if (s && s->proc) {
+        int slot = s->proc->nlocals++;
+        s->locals.emplace(l, slot);
+        n->kind = NameKind::Local;
+        n->slot = slot;
+        return;
+    }
+    n->kind = NameKind::Global;
+    n->global = rt.globalVar(l, false);
+    n->implicitGlobal = true;
+}
+
+void resolveScope(Runtime& rt, Unit& u, Scope* s) {
+    for (NameExpr* n : s->names) resolveName(rt, u, n);
+    s->names.clear();
+}
+}  // namespace
+
+void Runtime::resolve(Unit& u) {
+    // Procedures first: a name a procedure uses without declaring it is its
+    // own local unless a global of that name exists before this text runs.
+    for (auto& p : u.procs) resolveScope(*this, u, p->scope.get());
+    for (auto& c : u.classes)
+        for (auto& p : c->procs) resolveScope(*this, u, p->scope.get());
+    resolveScope(*this, u, u.scope.get());
+}
+
+// ---- Class instances ----
+
+ClassInstance::ClassInstance(Runtime* rt, ClassDef* cls, std::shared_ptr<Unit> unit)
+    : rt_(rt), cls_(cls), unit_(std::move(unit)), fields_(cls->fieldNames.size()) {
+    rtKeep_ = rt->self.lock();
+}
+
+void ClassInstance::initialize() {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (cls_->fieldHasDims[i]) {
+            fields_[i] = Variant::newArray(cls_->fieldDims[i]);
+            fields_[i].mutableArray()->fixed = true;
+        }
+    if (cls_->init) rt_->callProc(cls_->init, this, nullptr, 0);
+}
+
+DispId ClassInstance::getIdOfName(std::string_view name) {
+    auto it = cls_->memberIndex.find(lowerAscii(name));
+    if (it == cls_->memberIndex.end() || !cls_->members[size_t(it->second)].isPublic) return kDispIdUnknown;
+    return it->second + 1;
+}
+
+void ClassInstance::invoke(DispId id, InvokeKind kind, Args args, Variant* result) {
+    if (id == kDispIdValue) {
+        if (cls_->defaultMember < 0) {
+            raiseNamed(438, std::string());
+        }
+        id = cls_->defaultMember + 1;
+    }
+    if (id < 1 || size_t(id) > cls_->members.size()) raise(438);
+    invokeMember(id - 1, kind, args, result, false);
+}
+
+void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* result, bool fromInside) {
+    ClassMember& m = cls_->members[size_t(i)];
+    if (!fromInside && !m.isPublic) raiseNamed(438, m.name);
+    Ref<Dispatch> keep(this);
+    bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
+    if (m.field >= 0) {
+        Variant& fv = fields_[size_t(m.field)];
+        if (!put) {
+            if (args.empty()) {
+                setResult(result, fv);
+                return;
+            }
+            if (fv.isArray()) {
+                std::vector<int32_t> subs;
+                for (Variant* a : args) subs.push_back(valueOf(*a).toLong());
+                setResult(result, fv.asArray()->data[fv.asArray()->offset(subs.data(), subs.size())]);
+                return;
+            }
+            if (fv.isObject() && fv.asObject()) {
+                fv.asObject()->invoke(kDispIdValue, kind, args, result);
+                return;
+            }
+            raiseNamed(13, m.name);
+        }
+        if (args.size() == 1) {
+            Variant v = *args[0];
+            if (kind == InvokeKind::PropertyPut && v.isObject()) v = defaultValue(v);
+            fv = std::move(v);
+            return;
+        }
+        if (fv.isArray() && !args.empty()) {
+            std::vector<int32_t> subs;
+            for (size_t k = 0; k + 1 < args.size(); ++k) subs.push_back(valueOf(*args[k]).toLong());
+            ArrayRep* a = fv.mutableArray();
+            a->data[a->offset(subs.data(), subs.size())] = *args.back();
+            return;
+        }
+        raiseNamed(450, m.name);
+    }
+    if (put) {
+        Proc* p = kind == InvokeKind::PropertyPutRef ? m.set : m.let;
+        if (!p) p = m.let ? m.let : m.set;
+        if (!p) raiseNamed(m.method ? 450 : 438, m.name);
+        rt_->callProc(p, this, args.data(), int(args.size()));
+        return;
+    }
+    if (!m.method) raiseNamed(450, m.name);
+    Variant r = rt_->callProc(m.method, this, args.data(), int(args.size()));
+    setResult(result, std::move(r));
+}
+
+void ClassInstance::finalRelease() noexcept {
+    if (cls_->term && !rt_->shuttingDown) {
+        refs_ = 1;
+        try {
+            rt_->callProc(cls_->term, this, nullptr, 0);
+        } catch (...) {
+            // An error in Class_Terminate is not reported anywhere.
+        }
+        if (--refs_ > 0) return;
+    }
+    delete this;
+}
+
+}  // namespace vbs

@@ -1,0 +1,180 @@
+// Expression and statement nodes; their evaluation is in Interp.cpp.
+#pragma once
+
+#include "platform/vbscript/Runtime.h"
+
+namespace vbs {
+
+struct LiteralExpr : Expr {
+    Variant value;
+    bool numeric = false;
+    explicit LiteralExpr(Variant v, bool num = false) : value(std::move(v)), numeric(num) {}
+    Variant eval(Frame&) override { return value; }
+    bool isNumericLiteral() const override { return numeric; }
+};
+
+struct MeExpr : Expr {
+    Variant eval(Frame& f) override;
+    std::string describe() const override { return "Me"; }
+};
+
+struct ParenExpr : Expr {
+    ExprPtr inner;
+    Variant eval(Frame& f) override { return inner->eval(f); }
+    bool isNumericLiteral() const override { return inner->isNumericLiteral(); }
+};
+
+struct MemberExpr : Expr {
+    ExprPtr object;
+    std::string name;
+    const void* cacheKey = nullptr;
+    DispId cacheId = 0;
+    Variant eval(Frame& f) override;
+    void assign(Frame& f, Variant v, bool isSet) override;
+    Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult) override;
+    std::string describe() const override {
+        std::string o = object->describe();
+        return o.empty() || o[0] == '\x01' ? name : o + "." + name;
+    }
+    Dispatch* target(Frame& f, Variant& holder);
+    DispId idOf(Dispatch* d);
+};
+
+struct IndexExpr : Expr {
+    ExprPtr base;
+    ArgList args;
+    Variant eval(Frame& f) override { return base->call(f, args.args, true); }
+    void assign(Frame& f, Variant v, bool isSet) override;
+    Variant call(Frame& f, std::vector<Expr*>& a, bool wantResult) override;
+    std::string describe() const override { return base->describe(); }
+};
+
+struct NewExpr : Expr {
+    std::string name, lower;
+    Scope* scope = nullptr;
+    Variant eval(Frame& f) override;
+};
+
+enum class BinOp : uint8_t {
+    Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat, And, Or, Xor, Eqv, Imp,
+    Eq, Ne, Lt, Gt, Le, Ge, Is,
+};
+
+struct BinaryExpr : Expr {
+    BinOp op;
+    ExprPtr l, r;
+    Variant eval(Frame& f) override;
+};
+
+struct UnaryExpr : Expr {
+    bool isNot = false;  // else negation
+    ExprPtr operand;
+    Variant eval(Frame& f) override;
+};
+
+// Statements.
+
+struct CallStmt : Stmt {
+    ExprPtr target;
+    ArgList args;
+    Flow exec(Frame& f) override;
+};
+
+struct AssignStmt : Stmt {
+    ExprPtr lhs, rhs;
+    bool isSet = false;
+    Flow exec(Frame& f) override;
+};
+
+struct DimItem {
+    std::unique_ptr<NameExpr> name;
+    std::vector<ExprPtr> dims;  // upper bounds; empty for a scalar
+    bool dynamic = false;       // "Dim a()"
+};
+
+struct DimStmt : Stmt {
+    std::vector<DimItem> items;
+    Flow exec(Frame& f) override;
+};
+
+struct ReDimStmt : Stmt {
+    bool preserve = false;
+    std::vector<DimItem> items;
+    Flow exec(Frame& f) override;
+};
+
+struct EraseStmt : Stmt {
+    ExprPtr target;
+    Flow exec(Frame& f) override;
+};
+
+struct IfStmt : Stmt {
+    std::vector<ExprPtr> conds;
+    std::vector<Block> blocks;
+    std::unique_ptr<Block> elseBlock;
+    Flow exec(Frame& f) override;
+};
+
+struct CaseClause {
+    struct Test {
+        ExprPtr a, b;          // value, or range a To b
+        BinOp isOp = BinOp::Eq;  // Is <op> a
+        bool range = false;
+        bool isForm = false;
+    };
+    std::vector<Test> tests;
+    Block body;
+};
+
+struct SelectStmt : Stmt {
+    ExprPtr subject;
+    std::vector<CaseClause> cases;
+    std::unique_ptr<Block> elseBlock;
+    Flow exec(Frame& f) override;
+};
+
+struct ForStmt : Stmt {
+    ExprPtr var;
+    ExprPtr from, to, step;
+    Block body;
+    Flow exec(Frame& f) override;
+};
+
+struct ForEachStmt : Stmt {
+    ExprPtr var;
+    ExprPtr group;
+    Block body;
+    Flow exec(Frame& f) override;
+};
+
+struct DoStmt : Stmt {
+    ExprPtr cond;       // may be null
+    bool until = false;
+    bool postTest = false;
+    Block body;
+    Flow exec(Frame& f) override;
+};
+
+struct ExitStmt : Stmt {
+    Flow flow;
+    explicit ExitStmt(Flow fl) : flow(fl) {}
+    Flow exec(Frame&) override { return flow; }
+};
+
+struct OnErrorStmt : Stmt {
+    bool resumeNext = false;
+    Flow exec(Frame& f) override;
+};
+
+struct WithStmt : Stmt {
+    std::unique_ptr<NameExpr> slot;
+    ExprPtr object;
+    Block body;
+    Flow exec(Frame& f) override;
+};
+
+struct NoopStmt : Stmt {
+    Flow exec(Frame&) override { return FlowNormal; }
+};
+
+}  // namespace vbs

@@ -1,0 +1,235 @@
+// The Err object and Scripting.Dictionary.
+#include <unordered_map>
+
+#include "platform/automation/Creation.h"
+#include "platform/vbscript/Runtime.h"
+#include "platform/vbscript/Text.h"
+
+namespace vbs {
+
+using namespace automation;
+
+namespace {
+
+class ErrObject : public Dispatch {
+public:
+    explicit ErrObject(Runtime* rt) : rt_(rt) {}
+    DispId getIdOfName(std::string_view name) override { return names().find(name); }
+    const void* classKey() const override { return &names(); }
+    std::string typeName() const override { return "ErrObject"; }
+
+    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override {
+        ErrState& e = rt_->err;
+        bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
+        switch (id) {
+        case kDispIdValue:
+        case 1:  // Number
+            if (put) {
+                requireArgs(args, 1, 1);
+                e.number = valueOf(*args[0]).toLong();
+                return;
+            }
+            setResult(result, Variant::longv(e.number));
+            return;
+        case 2:  // Description
+            if (put) {
+                e.description = valueOf(*args[0]).toText();
+                return;
+            }
+            setResult(result, Variant::str(e.description));
+            return;
+        case 3:  // Source
+            if (put) {
+                e.source = valueOf(*args[0]).toText();
+                return;
+            }
+            setResult(result, Variant::str(e.source));
+            return;
+        case 4: {  // Raise
+            requireArgs(args, 1, 5);
+            auto present = [&](size_t i) {
+                return i < args.size() && !(args[i]->type() == vtError && args[i]->asError() == int32_t(0x80020004));
+            };
+            int32_t n = valueOf(*args[0]).toLong();
+            if (n == 0) raise(5);
+            std::string src = present(1) ? valueOf(*args[1]).toText() : "VBScript runtime error";
+            std::string desc = present(2) ? valueOf(*args[2]).toText() : std::string(errorText(n));
+            if (desc.empty() && !present(2)) desc = "Unknown runtime error";
+            Error err(n, desc, src);
+            if (desc.empty()) err.description.clear();
+            throw err;
+        }
+        case 5:  // Clear
+            e.clear();
+            return;
+        case 6:  // HelpFile
+        case 7:  // HelpContext
+            if (!put) setResult(result, id == 6 ? Variant::str("") : Variant::longv(0));
+            return;
+        default: throwNoMember();
+        }
+    }
+
+private:
+    static const NameTable& names() {
+        static const NameTable t{"Number", "Description", "Source", "Raise", "Clear", "HelpFile", "HelpContext"};
+        return t;
+    }
+    Runtime* rt_;
+};
+
+class Dictionary : public Dispatch {
+public:
+    DispId getIdOfName(std::string_view name) override { return names().find(name); }
+    const void* classKey() const override { return &names(); }
+    std::string typeName() const override { return "Dictionary"; }
+
+    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override {
+        bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
+        switch (id) {
+        case 1:  // Add
+            requireArgs(args, 2, 2);
+            if (find(*args[0]) >= 0) raise(457);
+            insert(*args[0], *args[1]);
+            return;
+        case 2:  // Exists
+            requireArgs(args, 1, 1);
+            setResult(result, Variant::boolean(find(*args[0]) >= 0));
+            return;
+        case 3:  // Items
+        case 4: {  // Keys
+            requireArgs(args, 0, 0);
+            Variant arr = Variant::newArray({int32_t(keys_.size()) - 1});
+            ArrayRep* a = arr.mutableArray();
+            for (size_t i = 0; i < keys_.size(); ++i) a->data[i] = id == 3 ? items_[i] : keys_[i];
+            setResult(result, std::move(arr));
+            return;
+        }
+        case 5: {  // Remove
+            requireArgs(args, 1, 1);
+            long i = find(*args[0]);
+            if (i < 0) raise(32811);
+            keys_.erase(keys_.begin() + i);
+            items_.erase(items_.begin() + i);
+            reindex();
+            return;
+        }
+        case 6:  // RemoveAll
+            keys_.clear();
+            items_.clear();
+            index_.clear();
+            return;
+        case 7:  // Count
+            setResult(result, Variant::longv(int32_t(keys_.size())));
+            return;
+        case kDispIdValue:
+        case 8: {  // Item
+            if (put) {
+                requireArgs(args, 2, 2);
+                long i = find(*args[0]);
+                Variant v = *args[1];
+                if (kind == InvokeKind::PropertyPut && v.isObject()) v = defaultValue(v);
+                if (i < 0) insert(*args[0], v);
+                else items_[size_t(i)] = v;
+                return;
+            }
+            requireArgs(args, 1, 1);
+            long i = find(*args[0]);
+            if (i < 0) {
+                insert(*args[0], Variant());
+                i = long(keys_.size()) - 1;
+            }
+            setResult(result, items_[size_t(i)]);
+            return;
+        }
+        case 9: {  // Key (put only)
+            if (!put) raise(438);
+            requireArgs(args, 2, 2);
+            long i = find(*args[0]);
+            if (i < 0) raise(32811);
+            if (find(*args[1]) >= 0) raise(457);
+            keys_[size_t(i)] = *args[1];
+            reindex();
+            return;
+        }
+        case 10:  // CompareMode
+            if (put) {
+                if (!keys_.empty()) raise(5);
+                long m = valueOf(*args[0]).toLong();
+                if (m < 0) raise(5);
+                textMode_ = m == 1;
+                return;
+            }
+            setResult(result, Variant::longv(textMode_ ? 1 : 0));
+            return;
+        case 11:  // HashVal
+            requireArgs(args, 1, 1);
+            setResult(result, Variant::longv(int32_t(std::hash<std::string>()(keyOf(*args[0])) % 1201)));
+            return;
+        default: throwNoMember();
+        }
+    }
+
+    Ref<Enumerator> newEnum() override { return Ref<Enumerator>(new VectorEnumerator(keys_)); }
+
+private:
+    static const NameTable& names() {
+        static const NameTable t{"Add",    "Exists", "Items", "Keys",        "Remove",  "RemoveAll",
+                                 "Count",  "Item",   "Key",   "CompareMode", "HashVal"};
+        return t;
+    }
+
+    std::string keyOf(const Variant& k0) const {
+        const Variant& k = k0;
+        switch (k.type()) {
+        case vtString: return "s" + (textMode_ ? text::lower(k.asString()) : k.asString());
+        case vtObject: {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "o%p", static_cast<void*>(k.asObject()));
+            return buf;
+        }
+        case vtEmpty: return "e";
+        case vtNull: return "z";
+        case vtArray: raise(13);
+        default: {
+            double d = k.toDouble();
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "n%.17g", d);
+            return buf;
+        }
+        }
+    }
+    long find(const Variant& k) const {
+        auto it = index_.find(keyOf(k));
+        return it == index_.end() ? -1 : long(it->second);
+    }
+    void insert(const Variant& k, const Variant& v) {
+        index_.emplace(keyOf(k), keys_.size());
+        keys_.push_back(k);
+        items_.push_back(v);
+    }
+    void reindex() {
+        index_.clear();
+        for (size_t i = 0; i < keys_.size(); ++i) index_.emplace(keyOf(keys_[i]), i);
+    }
+
+    std::vector<Variant> keys_, items_;
+    std::unordered_map<std::string, size_t> index_;
+    bool textMode_ = false;
+};
+
+}  // namespace
+
+Ref<Dispatch> makeErrObject(Runtime* rt) { return Ref<Dispatch>(new ErrObject(rt)); }
+Ref<Dispatch> makeDictionary() { return Ref<Dispatch>(new Dictionary); }
+
+void registerEngineClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerClass("Scripting.Dictionary", [] { return makeDictionary(); });
+    registerClass("Scripting.FileSystemObject", [] { return makeFileSystemObject(); });
+    registerClass("VBScript.RegExp", [] { return makeRegExp(); });
+}
+
+}  // namespace vbs

@@ -1,0 +1,1219 @@
+// Recursive-descent parser from tokens to the node tree. Declarations are
+// collected in the unit and made global only when the whole text parsed.
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/vbscript/Lexer.h"
+#include "platform/vbscript/Nodes.h"
+
+namespace vbs {
+
+namespace {
+
+const std::unordered_set<std::string>& reserved() {
+    static const std::unordered_set<std::string> r{
+        "and",   "byref",   "byval",   "call",   "case",    "class", "const",  "dim",     "do",
+        "each",  "else",    "elseif",  "empty",  "end",     "eqv",   "erase",  "exit",    "false",
+        "for",   "function", "if",     "imp",    "in",      "is",    "loop",   "me",      "mod",
+        "new",   "next",    "not",     "nothing", "null",   "on",    "option", "or",      "private",
+        "public", "redim",  "select",  "set",    "sub",     "then",  "to",     "true",    "until",
+        "wend",  "while",   "with",    "xor",    "property", "let",  "get",    "default", "goto",
+        "resume", "stop",   "randomize_"};
+    return r;
+}
+
+struct Decls {
+    std::vector<std::string> dims;  // global variables (lower), spelled names
+    std::vector<std::pair<std::string, Variant>> consts;
+};
+
+class Parser {
+public:
+    Parser(std::vector<Token> toks, Unit& unit, Scope* enclosing)
+        : t_(std::move(toks)), unit_(unit) {
+        unit_.scope = std::make_unique<Scope>();
+        scope_ = unit_.scope.get();
+        scope_->parent = enclosing;
+    }
+
+    Decls decls;
+
+    void parseProgram() {
+        skipNewlines();
+        if (isKw("option")) {
+            next();
+            expectKw("explicit", 1002);
+            unit_.optionExplicit = true;
+            endStatement();
+        }
+        while (!at(Tok::End)) {
+            parseTopLevel(unit_.top);
+            skipNewlines();
+        }
+    }
+
+    ExprPtr parseLoneExpression() {
+        skipNewlines();
+        ExprPtr e = parseExpr();
+        skipNewlines();
+        if (!at(Tok::End)) fail(1025);
+        return e;
+    }
+
+private:
+    std::vector<Token> t_;
+    size_t p_ = 0;
+    Unit& unit_;
+    Scope* scope_ = nullptr;
+    Proc* proc_ = nullptr;
+    ClassDef* cls_ = nullptr;
+    int depth_ = 0;
+    int withCount_ = 0;
+    std::vector<NameExpr*> withStack_;
+    std::vector<int> loopKinds_;  // 'd' do, 'f' for
+    ExprPtr pending_;             // primary handed down to parsePostfix
+    int lineIf_ = 0;              // inside a single-line If
+
+    // Token helpers.
+    const Token& cur() const { return t_[p_]; }
+    bool at(Tok k) const { return cur().kind == k; }
+    bool isKw(const char* kw) const { return cur().kind == Tok::Name && cur().lower == kw; }
+    bool isKwAt(size_t off, const char* kw) const {
+        return p_ + off < t_.size() && t_[p_ + off].kind == Tok::Name && t_[p_ + off].lower == kw;
+    }
+    bool isOp(const char* op) const { return cur().kind == Tok::Op && cur().text == op; }
+    const Token& next() {
+        const Token& t = t_[p_];
+        if (p_ + 1 < t_.size()) ++p_;
+        return t;
+    }
+    [[noreturn]] void fail(int n) {
+        Error e(n);
+        e.line = cur().line;
+        e.column = cur().column;
+        e.compile = true;
+        throw e;
+    }
+    void expectKw(const char* kw, int err) {
+        if (!isKw(kw)) fail(err);
+        next();
+    }
+    void expectOp(const char* op, int err) {
+        if (!isOp(op)) fail(err);
+        next();
+    }
+    bool endOfStatement() const { return at(Tok::Newline) || at(Tok::End) || isKw("else"); }
+    void endStatement() {
+        if (lineIf_ > 0 && (isKw("else") || (isKw("end") && isKwAt(1, "if")))) return;
+        if (at(Tok::Newline)) {
+            next();
+            return;
+        }
+        if (at(Tok::End)) return;
+        fail(1025);
+    }
+    void skipNewlines() {
+        while (at(Tok::Newline)) next();
+    }
+    std::string identifier() {
+        if (!at(Tok::Name) || reserved().count(cur().lower)) fail(1010);
+        return next().text;
+    }
+    struct DepthGuard {
+        Parser& p;
+        explicit DepthGuard(Parser& pp) : p(pp) {
+            if (++p.depth_ > 200) {
+                --p.depth_;
+                p.fail(28);
+            }
+        }
+        ~DepthGuard() { --p.depth_; }
+    };
+    template <class T>
+    T* at_pos(T* n, const Token& t) {
+        n->line = t.line;
+        n->column = t.column;
+        return n;
+    }
+
+    std::unique_ptr<NameExpr> makeName(const Token& t) {
+        auto n = std::make_unique<NameExpr>();
+        n->line = t.line;
+        n->column = t.column;
+        n->name = t.text;
+        n->lower = t.lower;
+        n->scope = scope_;
+        scope_->names.push_back(n.get());
+        return n;
+    }
+
+    std::unique_ptr<NameExpr> hiddenName() {
+        Token t;
+        t.text = t.lower = "\x01with" + std::to_string(withCount_++);
+        t.line = cur().line;
+        t.column = cur().column;
+        if (proc_) scope_->locals.emplace(t.lower, proc_->nlocals++);
+        else decls.dims.push_back(t.lower);
+        return makeName(t);
+    }
+
+    void declareLocal(const std::string& name, const Token& where) {
+        std::string l = automation::lowerAscii(name);
+        if (proc_) {
+            if (scope_->locals.count(l) || scope_->consts.count(l)) {
+                Error e(1041);
+                e.line = where.line, e.column = where.column, e.compile = true;
+                throw e;
+            }
+            scope_->locals.emplace(l, proc_->nlocals++);
+        } else {
+            decls.dims.push_back(l);
+        }
+    }
+
+    // Top level: declarations and statements.
+    void parseTopLevel(Block& b) {
+        DepthGuard g(*this);
+        bool isPublic = true, isDefault = false, hadVisibility = false;
+        if (isKw("public") || isKw("private")) {
+            isPublic = isKw("public");
+            hadVisibility = true;
+            next();
+            if (isKw("default")) {
+                if (!isPublic) fail(1057);
+                isDefault = true;
+                next();
+            }
+        }
+        if (isKw("sub") || isKw("function") || isKw("property")) {
+            if (proc_) fail(1024);
+            parseProc(isPublic, isDefault);
+            return;
+        }
+        if (isKw("class")) {
+            if (hadVisibility || cls_ || proc_) fail(1024);
+            parseClass();
+            return;
+        }
+        if (isKw("const")) {
+            parseConst();
+            return;
+        }
+        if (hadVisibility) {
+            if (isDefault) fail(1058);
+            if (isKw("dim")) next();
+            parseDimList(b, false);
+            return;
+        }
+        parseStatement(b);
+    }
+
+    void parseConst() {
+        next();
+        for (;;) {
+            const Token& nt = cur();
+            std::string name = identifier();
+            expectOp("=", 1011);
+            ExprPtr e = parseExpr();
+            auto* lit = dynamic_cast<LiteralExpr*>(e.get());
+            Variant v;
+            if (lit) v = lit->value;
+            else if (auto* u = dynamic_cast<UnaryExpr*>(e.get()); u && !u->isNot &&
+                     dynamic_cast<LiteralExpr*>(u->operand.get())) {
+                Frame f;
+                v = u->eval(f);
+            } else if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && scope_->consts.count(n->lower)) {
+                v = scope_->consts[n->lower];
+            } else {
+                Error err(1045);
+                err.line = nt.line, err.column = nt.column, err.compile = true;
+                throw err;
+            }
+            std::string l = automation::lowerAscii(name);
+            scope_->consts[l] = v;
+            if (!proc_ && !cls_) decls.consts.emplace_back(l, v);
+            if (!isOp(",")) break;
+            next();
+        }
+        endStatement();
+    }
+
+    void parseDimItems(std::vector<DimItem>& items, bool redim) {
+        for (;;) {
+            const Token& nt = cur();
+            if (!at(Tok::Name) || reserved().count(cur().lower)) fail(1010);
+            DimItem it;
+            Token copy = nt;
+            next();
+            if (!redim) declareLocal(copy.text, copy);
+            it.name = makeName(copy);
+            if (isOp("(")) {
+                next();
+                if (isOp(")")) {
+                    it.dynamic = true;
+                } else {
+                    for (;;) {
+                        it.dims.push_back(parseExpr());
+                        if (!isOp(",")) break;
+                        next();
+                    }
+                }
+                expectOp(")", 1006);
+            }
+            items.push_back(std::move(it));
+            if (!isOp(",")) break;
+            next();
+        }
+    }
+
+    void parseDimList(Block& b, bool redim) {
+        const Token& st = cur();
+        if (cls_ && !proc_) {
+            // Class fields.
+            parseFieldList();
+            return;
+        }
+        auto s = std::make_unique<DimStmt>();
+        at_pos(s.get(), st);
+        parseDimItems(s->items, redim);
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    bool pendingFieldPublic_ = true;
+    void parseFieldList() {
+        for (;;) {
+            std::string name = identifier();
+            std::string l = automation::lowerAscii(name);
+            if (cls_->fields.count(l) || cls_->memberIndex.count(l)) fail(1041);
+            int slot = int(cls_->fieldNames.size());
+            cls_->fieldNames.push_back(name);
+            cls_->fields[l] = slot;
+            std::vector<int32_t> dims;
+            bool hasDims = false;
+            if (isOp("(")) {
+                next();
+                hasDims = true;
+                while (!isOp(")")) {
+                    if (!at(Tok::Number)) fail(1026);
+                    dims.push_back(next().value.toLong());
+                    if (isOp(",")) next();
+                    else break;
+                }
+                expectOp(")", 1006);
+            }
+            cls_->fieldDims.push_back(dims);
+            cls_->fieldHasDims.push_back(hasDims && !dims.empty());
+            if (pendingFieldPublic_) {
+                ClassMember m;
+                m.name = name;
+                m.field = slot;
+                cls_->memberIndex[l] = int(cls_->members.size());
+                cls_->members.push_back(m);
+            }
+            if (!isOp(",")) break;
+            next();
+        }
+        endStatement();
+    }
+
+    void parseClass() {
+        next();
+        std::string name = identifier();
+        endStatement();
+        auto c = std::make_unique<ClassDef>();
+        c->name = name;
+        c->lower = automation::lowerAscii(name);
+        cls_ = c.get();
+        Scope* saved = scope_;
+        skipNewlines();
+        while (!isKw("end")) {
+            if (at(Tok::End)) fail(1047);
+            bool isPublic = true, isDefault = false;
+            if (isKw("public") || isKw("private")) {
+                isPublic = isKw("public");
+                next();
+                if (isKw("default")) {
+                    if (!isPublic) fail(1057);
+                    isDefault = true;
+                    next();
+                }
+                if (isKw("sub") || isKw("function") || isKw("property")) {
+                    parseProc(isPublic, isDefault);
+                } else {
+                    if (isDefault) fail(1058);
+                    pendingFieldPublic_ = isPublic;
+                    if (isKw("dim")) next();
+                    parseFieldList();
+                }
+            } else if (isKw("dim")) {
+                next();
+                pendingFieldPublic_ = true;
+                parseFieldList();
+            } else if (isKw("sub") || isKw("function") || isKw("property")) {
+                parseProc(true, false);
+            } else {
+                fail(1024);
+            }
+            skipNewlines();
+        }
+        next();
+        expectKw("class", 1047);
+        endStatement();
+        scope_ = saved;
+        cls_ = nullptr;
+        unit_.classes.push_back(std::move(c));
+    }
+
+    void parseProc(bool isPublic, bool isDefault) {
+        const Token& kwTok = cur();
+        auto pr = std::make_unique<Proc>();
+        std::string kw = next().lower;
+        if (kw == "sub") pr->kind = Proc::Sub;
+        else if (kw == "function") pr->kind = Proc::Function;
+        else {
+            if (isKw("get")) pr->kind = Proc::PropGet;
+            else if (isKw("let")) pr->kind = Proc::PropLet;
+            else if (isKw("set")) pr->kind = Proc::PropSet;
+            else fail(1049);
+            next();
+            if (!cls_) fail(1048);
+        }
+        if (isDefault && (pr->kind == Proc::PropLet || pr->kind == Proc::PropSet)) fail(1058);
+        pr->name = identifier();
+        pr->lower = automation::lowerAscii(pr->name);
+        pr->isPublic = isPublic;
+        pr->isDefault = isDefault;
+        pr->cls = cls_;
+        pr->scope = std::make_unique<Scope>();
+        pr->scope->proc = pr.get();
+        pr->scope->cls = cls_;
+        pr->scope->optionExplicit = unit_.optionExplicit;
+        Scope* savedScope = scope_;
+        Proc* savedProc = proc_;
+        scope_ = pr->scope.get();
+        proc_ = pr.get();
+        (void)kwTok;
+        if (isOp("(")) {
+            next();
+            while (!isOp(")")) {
+                bool byRef = true;
+                if (isKw("byval")) byRef = false, next();
+                else if (isKw("byref")) next();
+                Token nt = cur();
+                std::string pn = identifier();
+                if (isOp("(")) {
+                    next();
+                    expectOp(")", 1006);
+                }
+                declareLocal(pn, nt);
+                pr->byRef.push_back(byRef);
+                ++pr->nparams;
+                if (isOp(",")) next();
+                else if (!isOp(")")) fail(1006);
+            }
+            next();
+        }
+        if ((pr->kind == Proc::PropLet || pr->kind == Proc::PropSet) && pr->nparams == 0) fail(1054);
+        endStatement();
+        const char* endKw = kw == "sub" ? "sub" : kw == "function" ? "function" : "property";
+        int endErr = kw == "sub" ? 1016 : kw == "function" ? 1015 : 1050;
+        parseBlock(pr->body, [&] { return isKw("end") && isKwAt(1, endKw); }, endErr);
+        next();
+        next();
+        endStatement();
+        scope_ = savedScope;
+        proc_ = savedProc;
+        if (cls_) {
+            if (pr->lower == "class_initialize" || pr->lower == "class_terminate") {
+                if (pr->nparams) fail(1053);
+                (pr->lower == "class_initialize" ? cls_->init : cls_->term) = pr.get();
+            }
+            int idx;
+            auto it = cls_->memberIndex.find(pr->lower);
+            bool isNew = it == cls_->memberIndex.end();
+            if (isNew) {
+                idx = int(cls_->members.size());
+                cls_->memberIndex[pr->lower] = idx;
+                ClassMember m;
+                m.name = pr->name;
+                m.isPublic = isPublic;
+                cls_->members.push_back(m);
+            } else {
+                idx = it->second;
+                if (cls_->members[size_t(idx)].field >= 0) fail(1041);
+            }
+            ClassMember& m = cls_->members[size_t(idx)];
+            Proc*& slot = pr->kind == Proc::PropLet ? m.let : pr->kind == Proc::PropSet ? m.set : m.method;
+            if (slot) fail(1041);
+            slot = pr.get();
+            if (isNew) m.isPublic = isPublic;
+            else m.isPublic = m.isPublic || isPublic;
+            if (isDefault) {
+                if (cls_->defaultMember >= 0 && cls_->defaultMember != idx) fail(1052);
+                cls_->defaultMember = idx;
+            }
+            cls_->procs.push_back(std::move(pr));
+        } else {
+            unit_.procs.push_back(std::move(pr));
+        }
+    }
+
+    template <class Stop>
+    void parseBlock(Block& b, Stop stop, int errAtEnd) {
+        DepthGuard g(*this);
+        skipNewlines();
+        while (!stop()) {
+            if (at(Tok::End)) fail(errAtEnd);
+            if (proc_ || cls_) {
+                if (isKw("sub") || isKw("function") || isKw("class") ||
+                    ((isKw("public") || isKw("private")) && proc_))
+                    fail(1024);
+                parseStatement(b);
+            } else {
+                parseTopLevel(b);
+            }
+            skipNewlines();
+        }
+    }
+
+    // Statements.
+    void parseStatement(Block& b) {
+        DepthGuard g(*this);
+        const Token& st = cur();
+        if (at(Tok::Name)) {
+            const std::string& k = cur().lower;
+            if (k == "dim") {
+                next();
+                parseDimList(b, false);
+                return;
+            }
+            if (k == "const") return parseConst();
+            if (k == "redim") return parseReDim(b);
+            if (k == "erase") {
+                next();
+                auto s = std::make_unique<EraseStmt>();
+                at_pos(s.get(), st);
+                s->target = makeName(cur());
+                identifier();
+                endStatement();
+                b.stmts.push_back(std::move(s));
+                return;
+            }
+            if (k == "if") return parseIf(b);
+            if (k == "select") return parseSelect(b);
+            if (k == "for") return parseFor(b);
+            if (k == "do") return parseDo(b);
+            if (k == "while") return parseWhile(b);
+            if (k == "with") return parseWith(b);
+            if (k == "exit") return parseExit(b);
+            if (k == "on") return parseOnError(b);
+            if (k == "set") {
+                next();
+                auto s = std::make_unique<AssignStmt>();
+                at_pos(s.get(), st);
+                s->isSet = true;
+                s->lhs = parsePostfix();
+                expectOp("=", 1011);
+                s->rhs = parseExpr();
+                endStatement();
+                b.stmts.push_back(std::move(s));
+                return;
+            }
+            if (k == "let") next();
+            if (k == "call") {
+                next();
+                auto s = std::make_unique<CallStmt>();
+                at_pos(s.get(), st);
+                ExprPtr target = parsePostfix();
+                if (auto* ix = dynamic_cast<IndexExpr*>(target.get())) {
+                    s->target = std::move(ix->base);
+                    s->args = std::move(ix->args);
+                } else {
+                    s->target = std::move(target);
+                }
+                endStatement();
+                b.stmts.push_back(std::move(s));
+                return;
+            }
+            if (k == "stop") {
+                next();
+                endStatement();
+                return;
+            }
+            if (k == "option") fail(1042);
+            if (k == "class" || k == "sub" || k == "function" || k == "property") fail(1024);
+            if (k == "loop" && loopKinds_.empty()) fail(1038);
+            if (k == "next" && loopKinds_.empty()) fail(1055);
+            if (reserved().count(k) && k != "me") fail(1024);
+        } else if (!isOp(".")) {
+            fail(1024);
+        }
+        // Assignment or call.
+        ExprPtr target = parsePostfix();
+        if (isOp("=")) {
+            next();
+            auto s = std::make_unique<AssignStmt>();
+            at_pos(s.get(), st);
+            s->lhs = std::move(target);
+            s->rhs = parseExpr();
+            endStatement();
+            b.stmts.push_back(std::move(s));
+            return;
+        }
+        auto s = std::make_unique<CallStmt>();
+        at_pos(s.get(), st);
+        if (endOfStatement()) {
+            if (auto* ix = dynamic_cast<IndexExpr*>(target.get())) {
+                // f(x) as a statement: the parentheses belong to the argument.
+                s->target = std::move(ix->base);
+                s->args = std::move(ix->args);
+                for (auto& a : s->args.owned) {
+                    if (!a) continue;
+                    auto pe = std::make_unique<ParenExpr>();
+                    pe->line = a->line, pe->column = a->column;
+                    Expr* old = a.get();
+                    pe->inner = std::move(a);
+                    for (auto& raw : s->args.args)
+                        if (raw == old) raw = pe.get();
+                    a = std::move(pe);
+                }
+            } else {
+                s->target = std::move(target);
+            }
+        } else {
+            auto* ix = dynamic_cast<IndexExpr*>(target.get());
+            if (ix && ix->args.args.size() == 1 && ix->args.args[0]) {
+                // "f (a) + 1, b": the parenthesised part starts the first argument.
+                auto pe = std::make_unique<ParenExpr>();
+                pe->line = ix->args.args[0]->line;
+                pe->column = ix->args.args[0]->column;
+                pe->inner = std::move(ix->args.owned[0]);
+                s->target = std::move(ix->base);
+                pending_ = std::move(pe);
+                ExprPtr first = parseExpr();
+                s->args.args.push_back(first.get());
+                s->args.owned.push_back(std::move(first));
+                if (isOp(",")) {
+                    next();
+                    parseArgs(s->args, false);
+                }
+            } else {
+                s->target = std::move(target);
+                parseArgs(s->args, false);
+            }
+        }
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    // Arguments up to the end of statement (bare) or ')' (parenthesised).
+    void parseArgs(ArgList& al, bool paren) {
+        for (;;) {
+            if (isOp(",")) {
+                al.args.push_back(nullptr);
+                al.owned.push_back(nullptr);
+                next();
+                continue;
+            }
+            if ((paren && isOp(")")) || (!paren && endOfStatement())) {
+                if (!al.args.empty() && p_ > 0 && t_[p_ - 1].kind == Tok::Op && t_[p_ - 1].text == ",") {
+                    al.args.push_back(nullptr);
+                    al.owned.push_back(nullptr);
+                }
+                return;
+            }
+            ExprPtr e = parseExpr();
+            al.args.push_back(e.get());
+            al.owned.push_back(std::move(e));
+            if (isOp(",")) {
+                next();
+                if ((paren && isOp(")")) || (!paren && endOfStatement())) {
+                    al.args.push_back(nullptr);
+                    al.owned.push_back(nullptr);
+                    return;
+                }
+                continue;
+            }
+            return;
+        }
+    }
+
+    void parseReDim(Block& b) {
+        const Token& st = cur();
+        next();
+        auto s = std::make_unique<ReDimStmt>();
+        at_pos(s.get(), st);
+        if (isKw("preserve")) s->preserve = true, next();
+        parseDimItems(s->items, true);
+        for (auto& it : s->items) {
+            if (it.dims.empty()) fail(1005);
+            // ReDim of an undeclared name declares it.
+            if (proc_ && !scope_->locals.count(it.name->lower)) {
+                bool known = false;
+                if (cls_ && cls_->fields.count(it.name->lower)) known = true;
+                if (!known && !unit_.optionExplicit) scope_->locals.emplace(it.name->lower, proc_->nlocals++);
+            } else if (!proc_) {
+                decls.dims.push_back(it.name->lower);
+            }
+        }
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    void parseIf(Block& b) {
+        const Token& st = cur();
+        next();
+        auto s = std::make_unique<IfStmt>();
+        at_pos(s.get(), st);
+        s->conds.push_back(parseExpr());
+        expectKw("then", 1017);
+        if (!at(Tok::Newline) || cur().colon) {
+            // Single-line form.
+            if (at(Tok::Newline)) next();
+            s->blocks.emplace_back();
+            parseLineStatements(s->blocks.back());
+            if (isKw("else")) {
+                next();
+                s->elseBlock = std::make_unique<Block>();
+                parseLineStatements(*s->elseBlock);
+            }
+            if (isKw("end") && isKwAt(1, "if")) next(), next();
+            endStatement();
+            b.stmts.push_back(std::move(s));
+            return;
+        }
+        s->blocks.emplace_back();
+        parseBlock(s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); }, 1014);
+        for (;;) {
+            if (isKw("elseif")) {
+                next();
+                s->conds.push_back(parseExpr());
+                expectKw("then", 1017);
+                s->blocks.emplace_back();
+                if (!at(Tok::Newline)) {
+                    parseLineStatements(s->blocks.back());
+                    skipNewlines();
+                } else {
+                    parseBlock(s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); },
+                               1014);
+                }
+                continue;
+            }
+            if (isKw("else")) {
+                next();
+                s->elseBlock = std::make_unique<Block>();
+                parseBlock(*s->elseBlock, [&] { return isKw("end"); }, 1014);
+            }
+            break;
+        }
+        expectKw("end", 1014);
+        expectKw("if", 1012);
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    // Statements of a single-line If, up to Else or the line end.
+    void parseLineStatements(Block& b) {
+        for (;;) {
+            if (at(Tok::Newline) && !cur().colon) return;
+            if (at(Tok::End) || isKw("else")) return;
+            if (isKw("end") && isKwAt(1, "if")) return;
+            if (at(Tok::Newline)) {
+                next();
+                continue;
+            }
+            size_t before = b.stmts.size();
+            parseStatementNoEnd(b);
+            (void)before;
+        }
+    }
+
+    // A statement that may be followed by Else on the same line.
+    void parseStatementNoEnd(Block& b) {
+        ++lineIf_;
+        try {
+            parseStatement(b);
+        } catch (...) {
+            --lineIf_;
+            throw;
+        }
+        --lineIf_;
+        if (p_ > 0 && t_[p_ - 1].kind == Tok::Newline && !t_[p_ - 1].colon) {
+            --p_;  // give the line end back to the single-line If
+        }
+    }
+
+    void parseSelect(Block& b) {
+        const Token& st = cur();
+        next();
+        expectKw("case", 1021);
+        auto s = std::make_unique<SelectStmt>();
+        at_pos(s.get(), st);
+        s->subject = parseExpr();
+        endStatement();
+        skipNewlines();
+        while (isKw("case")) {
+            next();
+            if (isKw("else")) {
+                next();
+                if (at(Tok::Newline)) next();
+                s->elseBlock = std::make_unique<Block>();
+                parseBlock(*s->elseBlock, [&] { return isKw("end"); }, 1014);
+                break;
+            }
+            CaseClause cc;
+            for (;;) {
+                CaseClause::Test t;
+                if (isKw("is")) {
+                    next();
+                    t.isForm = true;
+                    if (!at(Tok::Op)) fail(1023);
+                    std::string op = next().text;
+                    if (op == "=") t.isOp = BinOp::Eq;
+                    else if (op == "<>") t.isOp = BinOp::Ne;
+                    else if (op == "<") t.isOp = BinOp::Lt;
+                    else if (op == ">") t.isOp = BinOp::Gt;
+                    else if (op == "<=") t.isOp = BinOp::Le;
+                    else if (op == ">=") t.isOp = BinOp::Ge;
+                    else fail(1023);
+                    t.a = parseConcat();
+                } else {
+                    t.a = parseExpr();
+                    if (isKw("to")) {
+                        next();
+                        t.range = true;
+                        t.b = parseExpr();
+                    }
+                }
+                cc.tests.push_back(std::move(t));
+                if (!isOp(",")) break;
+                next();
+            }
+            if (at(Tok::Newline)) next();
+            parseBlock(cc.body, [&] { return isKw("case") || isKw("end"); }, 1014);
+            s->cases.push_back(std::move(cc));
+        }
+        expectKw("end", 1014);
+        expectKw("select", 1022);
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    void parseFor(Block& b) {
+        const Token& st = cur();
+        next();
+        if (isKw("each")) {
+            next();
+            auto s = std::make_unique<ForEachStmt>();
+            at_pos(s.get(), st);
+            s->var = makeName(cur());
+            identifier();
+            expectKw("in", 1046);
+            s->group = parseExpr();
+            endStatement();
+            loopKinds_.push_back('f');
+            parseBlock(s->body, [&] { return isKw("next"); }, 1020);
+            loopKinds_.pop_back();
+            next();
+            if (at(Tok::Name) && !endOfStatement()) identifier();
+            endStatement();
+            b.stmts.push_back(std::move(s));
+            return;
+        }
+        auto s = std::make_unique<ForStmt>();
+        at_pos(s.get(), st);
+        s->var = makeName(cur());
+        identifier();
+        expectOp("=", 1011);
+        s->from = parseExpr();
+        expectKw("to", 1013);
+        s->to = parseExpr();
+        if (isKw("step")) {
+            next();
+            s->step = parseExpr();
+        }
+        endStatement();
+        loopKinds_.push_back('f');
+        parseBlock(s->body, [&] { return isKw("next"); }, 1020);
+        loopKinds_.pop_back();
+        next();
+        if (at(Tok::Name) && !endOfStatement()) {
+            identifier();
+            // "Next i, j" closes two loops; not supported: keep it simple.
+        }
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    void parseDo(Block& b) {
+        const Token& st = cur();
+        next();
+        auto s = std::make_unique<DoStmt>();
+        at_pos(s.get(), st);
+        if (isKw("while") || isKw("until")) {
+            s->until = isKw("until");
+            next();
+            s->cond = parseExpr();
+        }
+        endStatement();
+        loopKinds_.push_back('d');
+        parseBlock(s->body, [&] { return isKw("loop"); }, 1019);
+        loopKinds_.pop_back();
+        next();
+        if (isKw("while") || isKw("until")) {
+            if (s->cond) fail(1025);
+            s->until = isKw("until");
+            s->postTest = true;
+            next();
+            s->cond = parseExpr();
+        }
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    void parseWhile(Block& b) {
+        const Token& st = cur();
+        next();
+        auto s = std::make_unique<DoStmt>();
+        at_pos(s.get(), st);
+        s->cond = parseExpr();
+        endStatement();
+        loopKinds_.push_back('w');
+        parseBlock(s->body, [&] { return isKw("wend"); }, 1018);
+        loopKinds_.pop_back();
+        next();
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    void parseWith(Block& b) {
+        const Token& st = cur();
+        next();
+        auto s = std::make_unique<WithStmt>();
+        at_pos(s.get(), st);
+        s->object = parseExpr();
+        s->slot = hiddenName();
+        endStatement();
+        withStack_.push_back(s->slot.get());
+        parseBlock(s->body, [&] { return isKw("end") && isKwAt(1, "with"); }, 1014);
+        withStack_.pop_back();
+        next();
+        next();
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    void parseExit(Block& b) {
+        const Token& st = cur();
+        next();
+        Flow fl;
+        if (isKw("do")) {
+            if (std::find(loopKinds_.begin(), loopKinds_.end(), 'd') == loopKinds_.end()) fail(1039);
+            fl = FlowExitDo;
+        } else if (isKw("for")) {
+            if (std::find(loopKinds_.begin(), loopKinds_.end(), 'f') == loopKinds_.end()) fail(1039);
+            fl = FlowExitFor;
+        } else if (isKw("sub") || isKw("function") || isKw("property")) {
+            if (!proc_) fail(1039);
+            fl = FlowExitProc;
+        } else {
+            fail(1039);
+        }
+        next();
+        auto s = std::make_unique<ExitStmt>(fl);
+        at_pos(s.get(), st);
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    void parseOnError(Block& b) {
+        const Token& st = cur();
+        next();
+        expectKw("error", 1002);
+        auto s = std::make_unique<OnErrorStmt>();
+        at_pos(s.get(), st);
+        if (isKw("resume")) {
+            next();
+            expectKw("next", 1002);
+            s->resumeNext = true;
+        } else if (isKw("goto")) {
+            next();
+            if (!at(Tok::Number) || cur().value.toLong() != 0) fail(1002);
+            next();
+        } else {
+            fail(1002);
+        }
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    // Expressions, loosest first.
+    ExprPtr parseExpr() {
+        DepthGuard g(*this);
+        return parseImp();
+    }
+
+    ExprPtr binary(BinOp op, ExprPtr l, ExprPtr r, const Token& t) {
+        auto e = std::make_unique<BinaryExpr>();
+        e->op = op;
+        e->l = std::move(l);
+        e->r = std::move(r);
+        e->line = t.line, e->column = t.column;
+        return e;
+    }
+
+    struct OpEntry {
+        const char* text;
+        bool keyword;
+        BinOp op;
+    };
+    // Binary operators by precedence, loosest first; level kNotLevel is the
+    // prefix Not, and after the last level come the unary operators.
+    static constexpr size_t kNotLevel = 5;
+    static const std::vector<std::vector<OpEntry>>& levels() {
+        static const std::vector<std::vector<OpEntry>> l{
+            {{"imp", true, BinOp::Imp}},
+            {{"eqv", true, BinOp::Eqv}},
+            {{"xor", true, BinOp::Xor}},
+            {{"or", true, BinOp::Or}},
+            {{"and", true, BinOp::And}},
+            {},
+            {{"=", false, BinOp::Eq},
+             {"<>", false, BinOp::Ne},
+             {"<", false, BinOp::Lt},
+             {">", false, BinOp::Gt},
+             {"<=", false, BinOp::Le},
+             {">=", false, BinOp::Ge},
+             {"is", true, BinOp::Is}},
+            {{"&", false, BinOp::Concat}},
+            {{"+", false, BinOp::Add}, {"-", false, BinOp::Sub}},
+            {{"mod", true, BinOp::Mod}},
+            {{"\\", false, BinOp::IntDiv}},
+            {{"*", false, BinOp::Mul}, {"/", false, BinOp::Div}},
+        };
+        return l;
+    }
+
+    ExprPtr parseLevel(size_t level) {
+        if (level == kNotLevel) return parseNot();
+        if (level >= levels().size()) return parseUnary();
+        ExprPtr l = parseLevel(level + 1);
+        for (;;) {
+            const OpEntry* hit = nullptr;
+            for (const OpEntry& e : levels()[level])
+                if (e.keyword ? isKw(e.text) : isOp(e.text)) hit = &e;
+            if (!hit) return l;
+            const Token& t = next();
+            DepthGuard g(*this);
+            l = binary(hit->op, std::move(l), parseLevel(level + 1), t);
+        }
+    }
+
+    ExprPtr parseImp() { return parseLevel(0); }
+    ExprPtr parseConcat() { return parseLevel(7); }
+
+    ExprPtr parseNot() {
+        if (isKw("not") && !pending_) {
+            const Token& t = next();
+            DepthGuard g(*this);
+            auto u = std::make_unique<UnaryExpr>();
+            u->isNot = true;
+            u->line = t.line, u->column = t.column;
+            u->operand = parseNot();
+            return u;
+        }
+        return parseLevel(kNotLevel + 1);
+    }
+
+    ExprPtr parseUnary() {
+        if ((isOp("-") || isOp("+")) && !pending_) {
+            const Token& t = next();
+            DepthGuard g(*this);
+            ExprPtr operand = parseUnary();
+            if (t.text == "+") return operand;
+            // Fold negative number literals so that they stay literals.
+            if (auto* lit = dynamic_cast<LiteralExpr*>(operand.get()); lit && lit->numeric) {
+                Variant v = opNeg(lit->value);
+                if (lit->value.type() == automation::vtInteger && lit->value.asInteger() == -32768)
+                    v = Variant::longv(32768);
+                return std::make_unique<LiteralExpr>(v, true);
+            }
+            auto u = std::make_unique<UnaryExpr>();
+            u->line = t.line, u->column = t.column;
+            u->operand = std::move(operand);
+            return u;
+        }
+        return parsePow();
+    }
+
+    ExprPtr parsePow() {
+        ExprPtr l = parsePostfix();
+        while (isOp("^")) {
+            const Token& t = next();
+            DepthGuard g(*this);
+            ExprPtr r;
+            if (isOp("-") || isOp("+")) {
+                const Token& st = next();
+                auto u = std::make_unique<UnaryExpr>();
+                u->line = st.line, u->column = st.column;
+                u->operand = parsePostfix();
+                if (st.text == "+") r = std::move(u->operand);
+                else r = std::move(u);
+            } else {
+                r = parsePostfix();
+            }
+            l = binary(BinOp::Pow, std::move(l), std::move(r), t);
+        }
+        return l;
+    }
+
+    ExprPtr parsePostfix() {
+        ExprPtr e;
+        if (pending_) {
+            e = std::move(pending_);
+        } else {
+            e = parsePrimary();
+        }
+        for (;;) {
+            if (isOp(".") && !cur().spaceBefore) {
+                const Token& t = next();
+                if (!at(Tok::Name)) fail(1010);
+                auto m = std::make_unique<MemberExpr>();
+                m->line = t.line, m->column = t.column;
+                m->object = std::move(e);
+                m->name = next().text;
+                e = std::move(m);
+            } else if (isOp("(")) {
+                const Token& t = next();
+                DepthGuard g(*this);
+                auto ix = std::make_unique<IndexExpr>();
+                ix->line = e->line, ix->column = e->column;
+                (void)t;
+                ix->base = std::move(e);
+                parseArgs(ix->args, true);
+                expectOp(")", 1006);
+                e = std::move(ix);
+            } else {
+                return e;
+            }
+        }
+    }
+
+    ExprPtr parsePrimary() {
+        const Token& t = cur();
+        switch (t.kind) {
+        case Tok::Number:
+            next();
+            return ExprPtr(at_pos(new LiteralExpr(t.value, true), t));
+        case Tok::String:
+        case Tok::Date: {
+            next();
+            return ExprPtr(at_pos(new LiteralExpr(t.value), t));
+        }
+        case Tok::Op:
+            if (t.text == "(") {
+                next();
+                DepthGuard g(*this);
+                auto pe = std::make_unique<ParenExpr>();
+                at_pos(pe.get(), t);
+                pe->inner = parseExpr();
+                expectOp(")", 1006);
+                return pe;
+            }
+            if (t.text == ".") {
+                if (withStack_.empty()) fail(1023);
+                next();
+                if (!at(Tok::Name)) fail(1010);
+                auto m = std::make_unique<MemberExpr>();
+                at_pos(m.get(), t);
+                Token wt;
+                NameExpr* w = withStack_.back();
+                wt.text = w->name;
+                wt.lower = w->lower;
+                wt.line = t.line, wt.column = t.column;
+                m->object = makeName(wt);
+                m->name = next().text;
+                return m;
+            }
+            fail(1023);
+        case Tok::Name: {
+            const std::string& k = t.lower;
+            if (k == "true" || k == "false") {
+                next();
+                return ExprPtr(at_pos(new LiteralExpr(Variant::boolean(k == "true")), t));
+            }
+            if (k == "empty") {
+                next();
+                return ExprPtr(at_pos(new LiteralExpr(Variant()), t));
+            }
+            if (k == "null") {
+                next();
+                return ExprPtr(at_pos(new LiteralExpr(Variant::null()), t));
+            }
+            if (k == "nothing") {
+                next();
+                return ExprPtr(at_pos(new LiteralExpr(Variant::nothing()), t));
+            }
+            if (k == "me") {
+                if (!cls_) fail(1037);
+                next();
+                return ExprPtr(at_pos(new MeExpr(), t));
+            }
+            if (k == "new") {
+                next();
+                auto n = std::make_unique<NewExpr>();
+                at_pos(n.get(), t);
+                n->name = identifier();
+                n->lower = automation::lowerAscii(n->name);
+                n->scope = scope_;
+                return n;
+            }
+            if (reserved().count(k)) fail(1023);
+            next();
+            return makeName(t);
+        }
+        default: fail(1023);
+        }
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, bool expression) {
+    auto unit = std::make_shared<Unit>();
+    Parser parser(tokenize(text), *unit, enclosing);
+    if (expression) {
+        unit->expr = parser.parseLoneExpression();
+    } else {
+        parser.parseProgram();
+    }
+    // Parsing succeeded: make the declarations global.
+    for (auto& d : parser.decls.dims) globalVar(d, true);
+    for (auto& c : parser.decls.consts) {
+        GlobalEntry& g = globals[c.first];
+        g = GlobalEntry();
+        g.kind = GlobalEntry::Const;
+        globalStore.push_back(c.second);
+        g.var = &globalStore.back();
+        g.declared = true;
+    }
+    for (auto& p : unit->procs) {
+        GlobalEntry& g = globals[p->lower];
+        g = GlobalEntry();
+        g.kind = GlobalEntry::ProcEntry;
+        g.proc = p.get();
+        g.declared = true;
+    }
+    for (auto& c : unit->classes) {
+        GlobalEntry& g = globals[c->lower];
+        g = GlobalEntry();
+        g.kind = GlobalEntry::Class;
+        g.cls = c.get();
+        g.declared = true;
+    }
+    resolve(*unit);
+    return unit;
+}
+
+}  // namespace vbs

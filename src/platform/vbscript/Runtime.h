@@ -1,0 +1,303 @@
+// The engine's inner structures: the syntax tree, which is also the
+// interpreter (each node evaluates itself with names resolved to slots before
+// the first run), procedures, classes and the run-time state.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/automation/Dispatch.h"
+#include "platform/vbscript/Engine.h"
+
+namespace vbs {
+
+using automation::Args;
+using automation::ArrayRep;
+using automation::Dispatch;
+using automation::DispId;
+using automation::Error;
+using automation::InvokeKind;
+using automation::Ref;
+using automation::Variant;
+
+struct Runtime;
+struct Proc;
+struct ClassDef;
+class ClassInstance;
+struct Frame;
+
+enum Flow : uint8_t { FlowNormal = 0, FlowExitDo, FlowExitFor, FlowExitProc };
+
+struct Expr {
+    int line = 0, column = 0;
+    virtual ~Expr() = default;
+    virtual Variant eval(Frame& f) = 0;
+    // Storage of the named variable, for by-reference arguments; null when
+    // the expression is not a plain variable.
+    virtual Variant* ref(Frame&) { return nullptr; }
+    virtual void assign(Frame& f, Variant v, bool isSet);
+    // Calls the expression as a statement or with arguments.
+    virtual Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult);
+    virtual bool isNumericLiteral() const { return false; }
+    virtual std::string describe() const { return {}; }  // name for error texts
+};
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct Stmt {
+    int line = 0, column = 0;
+    virtual ~Stmt() = default;
+    virtual Flow exec(Frame& f) = 0;
+};
+using StmtPtr = std::unique_ptr<Stmt>;
+
+struct Block {
+    std::vector<StmtPtr> stmts;
+    Flow exec(Frame& f);
+};
+
+// Where a name lives once resolved.
+enum class NameKind : uint8_t {
+    Unresolved,
+    Local,      // frame slot
+    Global,     // pointer into the global store
+    Field,      // slot of Me
+    ClassMember,  // method or property of Me's class (by member index)
+    RetVal,     // the function's own name inside it
+    GlobalProc,
+    Builtin,
+    Constant,
+    Undefined,  // Option Explicit and never declared: error 500
+    ClassName,  // for error texts only
+};
+
+using BuiltinFn = Variant (*)(Frame& f, Variant* args, int n);
+struct BuiltinDef {
+    const char* name;
+    BuiltinFn fn;
+    int8_t minArgs, maxArgs;
+};
+const BuiltinDef* findBuiltin(std::string_view lowerName);
+bool findConstant(std::string_view lowerName, Variant& out);
+
+struct Scope;
+
+struct NameExpr : Expr {
+    std::string name, lower;
+    NameKind kind = NameKind::Unresolved;
+    int slot = 0;
+    Variant* global = nullptr;
+    Proc* proc = nullptr;
+    const BuiltinDef* builtin = nullptr;
+    Variant constant;
+    Scope* scope = nullptr;  // for resolution
+    bool implicitGlobal = false;  // may become a procedure defined later by ExecuteGlobal
+
+    Variant eval(Frame& f) override;
+    Variant* ref(Frame& f) override;
+    void assign(Frame& f, Variant v, bool isSet) override;
+    Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult) override;
+    std::string describe() const override { return name; }
+    Variant* storage(Frame& f);  // variable storage or null
+    void rebind(Frame& f);
+};
+
+// Argument lists keep raw pointers into the owning node's unique_ptrs.
+struct ArgList {
+    std::vector<ExprPtr> owned;
+    std::vector<Expr*> args;  // null marks an omitted argument
+};
+
+struct Procedure;
+
+struct Proc {
+    enum Kind : uint8_t { Sub, Function, PropGet, PropLet, PropSet };
+    std::string name, lower;
+    Kind kind = Sub;
+    bool isPublic = true, isDefault = false;
+    std::vector<bool> byRef;   // one per parameter
+    int nparams = 0;
+    int nlocals = 0;           // parameters included
+    std::unique_ptr<Scope> scope;
+    Block body;
+    ClassDef* cls = nullptr;
+};
+
+struct ClassMember {
+    std::string name;
+    int field = -1;  // public field slot
+    Proc* method = nullptr;  // Sub/Function/Property Get
+    Proc* let = nullptr;
+    Proc* set = nullptr;
+    bool isPublic = true;
+};
+
+struct ClassDef {
+    std::string name, lower;
+    std::vector<std::string> fieldNames;
+    std::vector<std::vector<int32_t>> fieldDims;  // fixed arrays: upper bounds
+    std::vector<bool> fieldHasDims;
+    std::unordered_map<std::string, int> fields;    // lower -> slot
+    std::vector<ClassMember> members;               // DispId = index + 1
+    std::unordered_map<std::string, int> memberIndex;  // lower -> index
+    int defaultMember = -1;
+    Proc* init = nullptr;
+    Proc* term = nullptr;
+    std::vector<std::unique_ptr<Proc>> procs;
+};
+
+// A compiled text: owns its tree, procedures and classes.
+struct Unit {
+    Block top;
+    ExprPtr expr;  // an expression unit (Eval)
+    std::vector<std::unique_ptr<Proc>> procs;
+    std::vector<std::unique_ptr<ClassDef>> classes;
+    std::unique_ptr<Scope> scope;
+    bool optionExplicit = false;
+};
+
+// Names declared in a procedure (or the global code of a unit).
+struct Scope {
+    Proc* proc = nullptr;        // null for global code
+    ClassDef* cls = nullptr;
+    Scope* parent = nullptr;      // for Execute/Eval inside a procedure
+    std::unordered_map<std::string, int> locals;
+    std::unordered_map<std::string, Variant> consts;
+    std::vector<NameExpr*> names;  // to resolve once the text is parsed
+    bool optionExplicit = false;
+};
+
+struct GlobalEntry {
+    enum Kind : uint8_t { Var, ProcEntry, Const, Class } kind = Var;
+    Variant* var = nullptr;
+    Proc* proc = nullptr;
+    ClassDef* cls = nullptr;
+    bool declared = false;
+};
+
+struct Frame {
+    Runtime* rt = nullptr;
+    Variant** slots = nullptr;
+    ClassInstance* me = nullptr;
+    Proc* proc = nullptr;
+    Scope* scope = nullptr;
+    Variant ret;
+    bool resumeNext = false;
+};
+
+struct ErrState {
+    int32_t number = 0;
+    std::string description, source;
+    void clear() { number = 0, description.clear(), source.clear(); }
+};
+
+struct Runtime {
+    Runtime();
+    ~Runtime();
+    // Releases every global; Class_Terminate no longer runs afterwards.
+    void shutdown();
+
+    std::weak_ptr<Runtime> self;
+
+    std::deque<Variant> globalStore;
+    std::unordered_map<std::string, GlobalEntry> globals;
+    std::vector<std::shared_ptr<Unit>> units;
+    Ref<Dispatch> errObject;
+    ErrState err;
+    Host* host = nullptr;
+    bool shuttingDown = false;
+
+    int timeoutMs = 10000;
+    std::chrono::steady_clock::time_point deadline;
+    int ticks = 0;
+    const char* stackBase = nullptr;
+    size_t stackLimit = 0;
+    int depth = 0;
+
+    std::mt19937 rng;
+    float lastRnd = 0;
+    uint32_t rndState = 0x50000;
+
+    Variant* globalVar(const std::string& lower, bool declare);
+    Variant* hiddenGlobal();
+    void checkTime();
+    inline void tick() {
+        if (--ticks <= 0) checkTime();
+    }
+    void checkStack();
+    // Calls a procedure; args are pointers (by-reference parameters bind them).
+    Variant callProc(Proc* p, ClassInstance* me, Variant* const* args, int n);
+    void setErr(const Error& e);
+
+    // Compiles text (global code when scope is null) and registers its
+    // globals; the unit is returned to be run.
+    std::shared_ptr<Unit> compile(std::string_view text, Scope* enclosing, bool expression);
+    void resolve(Unit& u);
+};
+
+class ClassInstance : public Dispatch {
+public:
+    ClassInstance(Runtime* rt, ClassDef* cls, std::shared_ptr<Unit> unit);
+    DispId getIdOfName(std::string_view name) override;
+    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override;
+    std::string typeName() const override { return cls_->name; }
+    const void* classKey() const override { return cls_; }
+    Variant* field(int i) { return &fields_[size_t(i)]; }
+    ClassDef* cls() const { return cls_; }
+    void initialize();
+    Runtime* rt() const { return rt_; }
+    // Invokes member index i of the class.
+    void invokeMember(int i, InvokeKind kind, Args args, Variant* result, bool fromInside);
+
+protected:
+    void finalRelease() noexcept override;
+
+private:
+    Runtime* rt_;
+    std::shared_ptr<Runtime> rtKeep_;
+    ClassDef* cls_;
+    std::shared_ptr<Unit> unit_;
+    std::vector<Variant> fields_;
+};
+
+// Operators (Ops.cpp).
+Variant opAdd(const Variant& a, const Variant& b);
+Variant opSub(const Variant& a, const Variant& b);
+Variant opMul(const Variant& a, const Variant& b);
+Variant opDiv(const Variant& a, const Variant& b);
+Variant opIntDiv(const Variant& a, const Variant& b);
+Variant opMod(const Variant& a, const Variant& b);
+Variant opPow(const Variant& a, const Variant& b);
+Variant opConcat(const Variant& a, const Variant& b);
+Variant opNeg(const Variant& a);
+Variant opNot(const Variant& a);
+Variant opAnd(const Variant& a, const Variant& b);
+Variant opOr(const Variant& a, const Variant& b);
+Variant opXor(const Variant& a, const Variant& b);
+Variant opEqv(const Variant& a, const Variant& b);
+Variant opImp(const Variant& a, const Variant& b);
+// -1, 0, 1, or 2 for Null. Literal flags: a numeric literal compared with a
+// string converts the string.
+int compareValues(const Variant& a, const Variant& b, bool aLit, bool bLit, bool textCompare = false);
+bool truthy(const Variant& v);  // If/While conditions; Null is False
+// Value for assignment without Set: objects give their default value.
+Variant valueOf(Variant v);
+std::string typeNameOf(const Variant& v);
+int32_t varTypeOf(const Variant& v);
+
+// Engine objects.
+Ref<Dispatch> makeErrObject(Runtime* rt);
+Ref<Dispatch> makeRegExp();
+Ref<Dispatch> makeDictionary();
+Ref<Dispatch> makeFileSystemObject();
+void registerEngineClasses();
+
+[[noreturn]] void raise(int32_t n);
+[[noreturn]] void raiseNamed(int32_t n, const std::string& name);
+void addName(Error& e, const std::string& name);
+
+}  // namespace vbs

@@ -1,0 +1,63 @@
+' On Error flow, the Err object and raised errors.
+On Error Resume Next
+x = 1 / 0
+WScript.Echo "continued", Err.Number, Err.Source
+Err.Clear
+WScript.Echo Err.Number, "[" & Err.Description & "]"
+Err.Raise 1000
+WScript.Echo Err.Number, Err.Description
+Err.Raise vbObjectError + 1, "MySource", "My text"
+WScript.Echo Err.Number - vbObjectError, Err.Source, Err.Description
+Sub Fails
+  y = CInt("z")
+  WScript.Echo "not reached"
+End Sub
+Err.Clear
+Fails
+WScript.Echo "after Fails", Err.Number
+Sub Handles
+  On Error Resume Next
+  z = 1 / 0
+  WScript.Echo "inside", Err.Number
+End Sub
+Err.Clear
+Handles
+WScript.Echo "outer", Err.Number
+On Error GoTo 0
+WScript.Echo Err.Number
+Function Safe(v)
+  On Error Resume Next
+  Safe = 10 / v
+  If Err.Number <> 0 Then Safe = "bad"
+End Function
+WScript.Echo Safe(2), Safe(0)
+On Error Resume Next
+For i = 1 To 3
+  r = 6 / (i - 2)
+  WScript.Echo i, Err.Number
+  Err.Clear
+Next
+Err.Number = 5
+WScript.Echo Err.Number, Err
+Set o = Nothing
+o.Foo
+WScript.Echo Err.Number, Err.Description
+Err.Clear
+undefinedFunction 1
+WScript.Echo Err.Number
+Err.Clear
+Dim arr(1)
+arr(1, 1) = 2
+WScript.Echo Err.Number
+Err.Clear
+Set q = 5
+WScript.Echo Err.Number, Err.Description
+Err.Clear
+x = CreateObject("No.Such")
+WScript.Echo Err.Number, Err.Description
+Err.Clear
+Set fso = GetObject("x")
+WScript.Echo Err.Number
+On Error GoTo 0
+Err.Raise 9
+WScript.Echo "not reached"
