@@ -2,11 +2,14 @@
 
 #include "shell/QuorvelError.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +85,19 @@ bool noCaseEq(char a, char b)
 {
     const auto& up = tables().upper;
     return up[static_cast<unsigned char>(a)] == up[static_cast<unsigned char>(b)];
+}
+
+// Most of the time of reading a large file into fresh memory goes on faulting
+// that memory in page by page; huge pages cut it to a small share.
+void preferHugePages(char* data, std::size_t size)
+{
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    if (size < 2 * huge)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 mode_t currentUmask()
@@ -172,12 +188,22 @@ std::string ReadFileText(const std::string& path)
             ::close(fd);
         throw QuorvelError("Cannot open file " + path);
     }
+    // A regular file is read straight into the result (huge pages for a large
+    // one: faulting fresh memory in is most of the cost); when its expected
+    // size is in, small reads tell whether it grew meanwhile. Pipes and devices
+    // come in chunks.
     std::string text;
-    if (S_ISREG(st.st_mode))
-        text.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
+    if (S_ISREG(st.st_mode)) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        text.reserve(size);
+        preferHugePages(text.data(), size);
+        text.resize(size);
+    }
+    std::size_t used = 0;
+    char chunk[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const bool full = used == text.size();
+        ssize_t n = full ? ::read(fd, chunk, sizeof chunk) : ::read(fd, text.data() + used, text.size() - used);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -186,8 +212,11 @@ std::string ReadFileText(const std::string& path)
         }
         if (n == 0)
             break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        if (full)
+            text.append(chunk, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
+    text.resize(used);
     ::close(fd);
     return text;
 }
