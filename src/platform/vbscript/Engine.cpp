@@ -119,6 +119,18 @@ void Engine::executeStatement(std::string_view text) {
     }
 }
 
+void Engine::checkSyntax(std::string_view text) {
+    auto rt = std::make_shared<Runtime>();
+    rt->self = rt;
+    try {
+        rt->compile(text, nullptr, false);
+    } catch (const Error& e) {
+        throw toScriptError(e);
+    } catch (const std::bad_alloc&) {
+        throw toScriptError(Error(7));
+    }
+}
+
 Variant Engine::eval(std::string_view expression) {
     std::shared_ptr<Runtime> rt = rt_;
     RunScope scope(*rt);

@@ -76,6 +76,9 @@ public:
     // Runs text as top-level statements. Throws ScriptError on a syntax or
     // run-time error; the engine stays usable.
     void executeStatement(std::string_view text);
+    // Compiles text without running it or keeping anything; throws
+    // ScriptError on a syntax error.
+    static void checkSyntax(std::string_view text);
     // Evaluates one expression.
     automation::Variant eval(std::string_view expression);
 

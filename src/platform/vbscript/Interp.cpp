@@ -346,6 +346,21 @@ void MemberExpr::assign(Frame& f, Variant v, bool isSet) {
     d->invoke(idOf(d), isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr);
 }
 
+Variant IndexExpr::eval(Frame& f) {
+    if (args.args.empty()) {
+        // "name()" on a variable calls its object's default member; on any
+        // other value it is a call of something that is not a procedure.
+        if (auto* n = dynamic_cast<NameExpr*>(base.get())) {
+            if (n->implicitGlobal) n->rebind(f);
+            if (Variant* p = n->storage(f)) {
+                if (p->isObject() && p->asObject()) return base->call(f, args.args, true);
+                raiseNamed(13, n->name);
+            }
+        }
+    }
+    return base->call(f, args.args, true);
+}
+
 Variant IndexExpr::call(Frame& f, std::vector<Expr*>& a, bool) {
     Variant v = eval(f);
     if (a.empty()) return v;

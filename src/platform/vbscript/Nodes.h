@@ -43,7 +43,7 @@ struct MemberExpr : Expr {
 struct IndexExpr : Expr {
     ExprPtr base;
     ArgList args;
-    Variant eval(Frame& f) override { return base->call(f, args.args, true); }
+    Variant eval(Frame& f) override;
     void assign(Frame& f, Variant v, bool isSet) override;
     Variant call(Frame& f, std::vector<Expr*>& a, bool wantResult) override;
     std::string describe() const override { return base->describe(); }

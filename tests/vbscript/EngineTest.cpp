@@ -1,0 +1,166 @@
+// The engine as a host uses it: named objects, reset, time-out, errors
+// returned with their position, and the limits that keep the host alive.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/automation/Creation.h"
+#include "platform/vbscript/Engine.h"
+
+using namespace automation;
+
+namespace {
+
+// A host object in the manner of the editor's scripting object: a text
+// property, a method that appends, one that hands its result back through a
+// by-reference argument, and one that fails with an automation error.
+class FakeEditor : public Dispatch {
+public:
+    std::string text;
+    int calls = 0;
+
+    DispId getIdOfName(std::string_view name) override { return names().find(name); }
+    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override {
+        ++calls;
+        bool put = kind == InvokeKind::PropertyPut;
+        switch (id) {
+        case 1:
+            if (put) text = args[0]->toString();
+            else setResult(result, Variant::str(text));
+            return;
+        case 2: text += args[0]->toString(); return;
+        case 3: *args[0] = Variant::longv(int32_t(text.size())); return;
+        case 4: throw Error(int32_t(0x80004005), "The editor refused", "Editor");
+        default: throwNoMember();
+        }
+    }
+
+private:
+    static const NameTable& names() {
+        static const NameTable t{"Text", "Append", "LengthInto", "Fail"};
+        return t;
+    }
+};
+
+struct EngineFixture : testing::Test {
+    vbs::Engine engine;
+    Ref<FakeEditor> editor{new FakeEditor};
+
+    void prepare() {
+        engine.setLanguage("VBScript");
+        engine.reset();
+        engine.setTimeout(10000);
+        engine.addObject("editor", editor, false);
+    }
+    vbs::ScriptError errorOf(const std::string& script) {
+        try {
+            engine.executeStatement(script);
+        } catch (const vbs::ScriptError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error from: " << script;
+        return vbs::ScriptError(Error(0));
+    }
+};
+
+TEST_F(EngineFixture, ScriptsReachTheNamedObjectButNotItsMembersAsGlobals) {
+    prepare();
+    engine.executeStatement("editor.Text = \"abc\"\neditor.Append \"def\"\nDim n : editor.LengthInto n\neditor.Text = editor.Text & n");
+    EXPECT_EQ("abcdef6", editor->text);
+    EXPECT_TRUE(engine.eval("IsEmpty(Text)").asBool());
+}
+
+TEST_F(EngineFixture, ResetDiscardsCodeVariablesAndObjects) {
+    prepare();
+    engine.executeStatement("x = 5\nFunction F() : F = 1 : End Function\nClass C : End Class");
+    EXPECT_EQ(5, engine.eval("x").toLong());
+    prepare();
+    EXPECT_TRUE(engine.eval("IsEmpty(x)").asBool());
+    EXPECT_EQ(13, errorOf("y = F()").number);
+    EXPECT_EQ(506, errorOf("Set o = New C").number);
+    engine.reset();
+    EXPECT_FALSE(engine.eval("IsObject(editor)").asBool());
+    EXPECT_EQ(424, errorOf("editor.Text = 1").number);
+}
+
+TEST_F(EngineFixture, ErrorsComeBackWithNumberTextAndPosition) {
+    prepare();
+    vbs::ScriptError e = errorOf("a = 1\n  b = a / 0");
+    EXPECT_EQ(11, e.number);
+    EXPECT_EQ("Division by zero", e.description);
+    EXPECT_EQ(2, e.line);
+    EXPECT_EQ(3, e.column);
+    EXPECT_FALSE(e.compile);
+
+    editor->text.clear();
+    e = errorOf("editor.Text = \"ran\"\nIf x Then\n");
+    EXPECT_TRUE(e.compile);
+    EXPECT_EQ("Expected 'End'", e.description);
+    EXPECT_EQ("", editor->text) << "nothing runs when the text does not compile";
+
+    e = errorOf("editor.Fail");
+    EXPECT_EQ(int32_t(0x80004005), e.number);
+    EXPECT_EQ("The editor refused", e.description);
+    EXPECT_EQ("Editor", e.source);
+
+    e = errorOf("Option Explicit\nDim a\nb = 1");
+    EXPECT_EQ("Variable is undefined: 'b'", e.description);
+    // The engine stays usable after every error.
+    EXPECT_EQ(3, engine.eval("1 + 2").toLong());
+}
+
+TEST_F(EngineFixture, TimeoutEndsARunawayScriptEvenUnderResumeNext) {
+    prepare();
+    engine.setTimeout(200);
+    vbs::ScriptError e = errorOf("On Error Resume Next\nDo\n  x = x + 1\nLoop");
+    EXPECT_EQ(vbs::kTimeoutError, e.number);
+    EXPECT_EQ(vbs::timeoutMessage(200), e.description);
+    e = errorOf("Sub R : R : End Sub\nDo : On Error Resume Next : R : Loop");
+    EXPECT_EQ(vbs::kTimeoutError, e.number);
+    engine.executeStatement("editor.Text = \"after\"");
+    EXPECT_EQ("after", editor->text);
+}
+
+TEST_F(EngineFixture, DeepRecursionIsOutOfStackSpace) {
+    prepare();
+    vbs::ScriptError e = errorOf("Function Down(n) : Down = Down(n + 1) : End Function\nx = Down(0)");
+    EXPECT_EQ(28, e.number);
+    EXPECT_EQ("Out of stack space", e.description);
+    // Deeply nested source is refused by the parser the same way.
+    e = errorOf("x = " + std::string(5000, '(') + "1" + std::string(5000, ')'));
+    EXPECT_EQ(28, e.number);
+}
+
+TEST_F(EngineFixture, EndlessAllocationIsOutOfMemory) {
+    prepare();
+    vbs::Engine::setMemoryLimit(size_t(64) << 20);
+    vbs::ScriptError e = errorOf("On Error Resume Next\ns = \"x\"\nDo : s = s & s : Loop");
+    EXPECT_EQ(7, e.number);
+    e = errorOf("ReDim a(100000000)");
+    EXPECT_EQ(7, e.number);
+    e = errorOf("Dim all()\nReDim all(1000)\nFor i = 0 To 1000 : all(i) = Space(1000000) : Next");
+    EXPECT_EQ(7, e.number);
+    vbs::Engine::setMemoryLimit(size_t(768) << 20);
+    engine.executeStatement("s = Space(1000)");
+}
+
+TEST_F(EngineFixture, OnlyVBScriptIsALanguage) {
+    EXPECT_THROW(engine.setLanguage("JScript"), vbs::ScriptError);
+    engine.setLanguage("vbscript");
+}
+
+TEST_F(EngineFixture, ComponentsAreCreatedByProgIdFromTheirLibraries) {
+    ::setenv("QUORVEL_COMPONENT_PATH", "/nonexistent:" COMPONENT_DIR, 1);
+    prepare();
+    engine.executeStatement(
+        "Set o = CreateObject(\"qvtest.Lister\")\n"
+        "Set c = o.List(\"a,b,c\")\n"
+        "For Each x In c : s = s & x : Next\n"
+        "editor.Text = c.Count & s & c(1) & c.Item(3)");
+    EXPECT_EQ("3abcac", editor->text);
+    EXPECT_EQ(429, errorOf("Set o = CreateObject(\"qvtest.Other\")").number);
+    EXPECT_EQ(429, errorOf("Set o = CreateObject(\"nolib.Lister\")").number);
+    EXPECT_EQ(429, errorOf("Set o = CreateObject(\"../qvtest.Lister\")").number);
+}
+
+}  // namespace
