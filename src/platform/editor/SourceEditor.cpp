@@ -343,27 +343,40 @@ std::pair<int, int> SourceEditor::bookmark(int index) const
 {
     if (index < 0 || index > 9)
         return {-1, 0};
-    const long line = SendScintilla(SB::SCI_MARKERNEXT, 0, 1L << index);
-    if (line < 0)
+    DocInfo& d = info();
+    const auto i = std::size_t(index);
+    if (d.handles[i] < 0)
         return {-1, 0};
-    return {info().columns[std::size_t(index)], int(line) + 1};
+    if (!(SendScintilla(SB::SCI_MARKERGET, d.lines[i]) & (1L << index))) {
+        d.lines[i] = int(SendScintilla(SB::SCI_MARKERLINEFROMHANDLE, d.handles[i]));
+        if (d.lines[i] < 0) {
+            d.handles[i] = -1;
+            return {-1, 0};
+        }
+    }
+    return {d.columns[i], d.lines[i] + 1};
 }
 
 void SourceEditor::setBookmark(int index, int column, int line)
 {
     if (index < 0 || index > 9)
         return;
-    SendScintilla(SB::SCI_MARKERDELETEALL, index);
+    DocInfo& d = info();
+    const auto i = std::size_t(index);
+    if (d.handles[i] >= 0)
+        SendScintilla(SB::SCI_MARKERDELETEHANDLE, d.handles[i]);
+    d.handles[i] = -1;
     if (line < 1)
         return;
-    SendScintilla(SB::SCI_MARKERADD, line - 1, index);
-    info().columns[std::size_t(index)] = column;
+    d.handles[i] = int(SendScintilla(SB::SCI_MARKERADD, line - 1, index));
+    d.lines[i] = line - 1;
+    d.columns[i] = column;
 }
 
 void SourceEditor::clearBookmarks()
 {
     for (int i = 0; i < 10; ++i)
-        SendScintilla(SB::SCI_MARKERDELETEALL, i);
+        setBookmark(i, -1, 0);
 }
 
 void SourceEditor::gotoBookmark(int index)
