@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     std::printf("picture %d x %d, %.1f MB\n", w, h, picture.byteCount() / 1e6);
 
     std::vector<std::uint8_t> target(picture.byteCount());
-    const double copy = best(7, [] {}, [&] { std::memcpy(target.data(), picture.bits(), picture.byteCount()); });
+    const double copy = best(15, [] {}, [&] { std::memcpy(target.data(), picture.bits(), picture.byteCount()); });
     std::printf("%-22s %8.1f ms  (the peer)\n", "plain copy", copy * 1e3);
 
     const std::vector<Op> ops = {
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     bool allMet = true;
     for (const Op& op : ops) {
         Bitmap24 work;
-        const double t = best(op.colourAndLight ? 5 : 2, [&] { work = picture; }, [&] { op.run(work, picture); });
+        const double t = best(op.colourAndLight ? 15 : 2, [&] { work = picture; }, [&] { op.run(work, picture); });
         const double ratio = t / copy;
         std::printf("%-22s %8.1f ms  ratio to copy %5.2f", op.name, t * 1e3, ratio);
         if (op.colourAndLight) {

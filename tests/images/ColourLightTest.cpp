@@ -118,3 +118,43 @@ TEST(ColourLight, SaturationMovesEachChannelTowardTheAverage)
     // Above 255 the colour moves away from gray and is clamped.
     EXPECT_EQ(applyToPixel({ 200, 100, 60 }, &TvopPaintFX::Saturation, 510), (Rgb { 255, 80, 0 }));
 }
+
+TEST(ColourLight, LargePicturesFollowTheSameFormulas)
+{
+    // Large enough for the vector loops, with a tail of pixels after the last block.
+    const Bitmap24 original = testpictures::noise(37, 23, 5);
+    const TvopPaintFX fx;
+    auto eachChannel = [&](auto op, auto formula) {
+        Bitmap24 b = original;
+        op(b);
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) {
+                const std::uint8_t* s = original.pixel(x, y);
+                const int g = (s[0] + s[1] + s[2]) / 3;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(b.pixel(x, y)[c], formula(s, s[c], g)) << x << "," << y << "," << c;
+            }
+    };
+    auto clamp = [](long long v) { return int(v > 255 ? 255 : (v < 0 ? 0 : v)); };
+    eachChannel([&](Bitmap24& b) { fx.GrayScale(b); },
+        [](const std::uint8_t* s, int, int) { return images::RoundHalfEven((30 * s[0] + 59 * s[1] + 11 * s[2]) / 100.0); });
+    eachChannel([&](Bitmap24& b) { fx.Solarize(original, b, 120); },
+        [](const std::uint8_t*, int c, int g) { return g > 120 ? 255 - c : c; });
+    for (int amount : { 0, 25, 225, 255, 300, -40 }) {
+        eachChannel([&](Bitmap24& b) { fx.Saturation(b, amount); },
+            [&](const std::uint8_t*, int c, int g) { return clamp(g + ((c - g) * amount) / 255); });
+        eachChannel([&](Bitmap24& b) { fx.Contrast(b, amount); }, [&](const std::uint8_t*, int c, int) {
+            const int d = (std::abs(127 - c) * amount) / 255;
+            return c > 127 ? clamp(c + d) : clamp(c - d);
+        });
+        eachChannel([&](Bitmap24& b) { fx.Lighter(b, amount); },
+            [&](const std::uint8_t*, int c, int) { return clamp(c + (amount * (255 - c)) / 255); });
+        eachChannel([&](Bitmap24& b) { fx.Darker(b, amount); },
+            [&](const std::uint8_t*, int c, int) { return clamp(c - (amount * c) / 255); });
+    }
+    for (int depth : { 1, 2, 7, 10, 100, 255, 400 }) {
+        eachChannel([&](Bitmap24& b) { fx.Posterize(original, b, depth); }, [&](const std::uint8_t*, int c, int) {
+            return clamp(depth * (long long)images::RoundHalfEven(double(c) / depth));
+        });
+    }
+}
