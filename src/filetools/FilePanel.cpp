@@ -177,20 +177,23 @@ void TFilePanel::extractFromTree(const char* attribute, bool countDown)
     vopStrings::KeepExtensions(window_.searchExtensions, files);
     if (files.empty())
         return;
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
+    // The count-down is drawn at once, as often as the eye can follow; a path
+    // that would be gone before it was drawn is not set at all.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    bool first = true;
     const std::string output = vopStrings::ListTagAttributesOfFiles(
-        files, attribute, [this, countDown, &sinceRepaint](std::size_t left, const std::string& path) {
-            const QString shown = PathToQString(path);
-            if (!countDown) {
-                window_.setStatusText(1, shown);
+        files, attribute, [&](std::size_t left, const std::string& path) {
+            if (!first && left > 1 && sinceShown.elapsed() < 40)
                 return;
-            }
-            window_.setStatusText(1, QString::number(left) + QStringLiteral(": ") + shown);
-            // The count-down is drawn at once, as often as the eye can follow.
-            if (sinceRepaint.elapsed() >= 40 || left == 1) {
+            first = false;
+            sinceShown.restart();
+            const QString shown = PathToQString(path);
+            if (countDown) {
+                window_.setStatusText(1, QString::number(left) + QStringLiteral(": ") + shown);
                 window_.statusBar()->repaint();
-                sinceRepaint.restart();
+            } else {
+                window_.setStatusText(1, shown);
             }
         });
     window_.setStatusText(1, QString());

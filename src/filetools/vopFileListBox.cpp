@@ -8,6 +8,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -207,8 +208,17 @@ QIcon TvopFileListBox::iconFor(const std::string& name, const std::string& path)
     auto it = std::find(extensions_.begin(), extensions_.end(), ext);
     if (it != extensions_.end())
         return icons_[std::size_t(it - extensions_.begin())];
-    static QFileIconProvider provider;
-    QIcon icon = provider.icon(QFileInfo(PathToQString(path)));
+    // The icon theme's icon for the file's type, as the desktop shows it; what
+    // the theme lacks the platform's provider fills in.
+    static const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(PathToQString(path), QMimeDatabase::MatchExtension);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull()) {
+        static QFileIconProvider provider;
+        icon = provider.icon(QFileInfo(PathToQString(path)));
+    }
     if (icon.isNull())
         icon = themeIcon({"text-x-generic"}, QStyle::SP_FileIcon, this);
     extensions_.push_back(ext);

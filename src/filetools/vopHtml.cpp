@@ -1,6 +1,7 @@
 // Small HTML scanners, colour texts, name=value lines and zip blocks.
 #include "filetools/vopStrings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -115,9 +116,12 @@ std::string TagAttribute(std::string_view name, std::string_view tag)
     return {};
 }
 
-std::string ListTagAttributes(std::string_view html, std::string_view attribute)
+namespace {
+
+// Appends the values, one a line, to `out`; returns how many.
+std::size_t appendTagAttributes(std::string_view html, std::string_view attribute, std::string& out)
 {
-    std::string result;
+    std::size_t values = 0;
     std::size_t from = 0;
     for (;;) {
         const std::size_t lt = findAnchorTag(html, from);
@@ -128,28 +132,41 @@ std::string ListTagAttributes(std::string_view html, std::string_view attribute)
             break;
         std::string value = TagAttribute(attribute, html.substr(lt, gt - lt + 1));
         if (!value.empty()) {
-            if (!result.empty())
-                result += "\r\n";
-            result += value;
+            if (values++ > 0)
+                out += "\r\n";
+            out += value;
         }
         from = gt + 1;
     }
+    return values;
+}
+
+} // namespace
+
+std::string ListTagAttributes(std::string_view html, std::string_view attribute)
+{
+    std::string result;
+    appendTagAttributes(html, attribute, result);
     return result;
 }
 
 std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std::string_view attribute,
                                      const std::function<void(std::size_t, const std::string&)>& progress)
 {
-    std::string output;
+    std::string output, text;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (progress)
             progress(files.size() - i, files[i]);
-        const std::string list = ListTagAttributes(ReadFileText(files[i]), attribute);
+        ReadFileInto(files[i], text);
         output += '[';
         output += files[i];
         output += "]\r\n";
-        output += list;
+        appendTagAttributes(text, attribute, output);
         output += "\r\n\r\n";
+        // Most trees hold pages alike: room for the rest at the first one's rate,
+        // within reason.
+        if (i == 0)
+            output.reserve(std::min<std::size_t>(output.size() * files.size() + output.size() / 4, 64u << 20));
     }
     return output;
 }

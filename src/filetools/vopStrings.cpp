@@ -179,7 +179,7 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
     return FindLastNoCase(sought, text.substr(0, std::min(text.size(), position - 1)));
 }
 
-std::string ReadFileText(const std::string& path)
+void ReadFileInto(const std::string& path, std::string& text)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -192,11 +192,13 @@ std::string ReadFileText(const std::string& path)
     // one: faulting fresh memory in is most of the cost); when its expected
     // size is in, small reads tell whether it grew meanwhile. Pipes and devices
     // come in chunks.
-    std::string text;
+    text.clear();
     if (S_ISREG(st.st_mode)) {
         const auto size = static_cast<std::size_t>(st.st_size);
-        text.reserve(size);
-        preferHugePages(text.data(), size);
+        if (size > text.capacity()) {
+            text.reserve(size);
+            preferHugePages(text.data(), size);
+        }
         text.resize(size);
     }
     std::size_t used = 0;
@@ -218,6 +220,12 @@ std::string ReadFileText(const std::string& path)
     }
     text.resize(used);
     ::close(fd);
+}
+
+std::string ReadFileText(const std::string& path)
+{
+    std::string text;
+    ReadFileInto(path, text);
     return text;
 }
 

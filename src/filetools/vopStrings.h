@@ -27,6 +27,8 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
 
 // The whole file, unchanged. Throws QuorvelError "Cannot open file <path>".
 std::string ReadFileText(const std::string& path);
+// The same into `text`, whose memory is used again for file after file.
+void ReadFileInto(const std::string& path, std::string& text);
 // Replaces the file's contents by exactly these bytes. The old contents survive a
 // failed write. Throws QuorvelError "Cannot create file <path>".
 void WriteFileText(const std::string& path, std::string_view text);

@@ -70,6 +70,17 @@ TEST(vopStrings, WholeFilesKeepEveryByte)
     EXPECT_EQ(ReadFileText(dir.file("f.bin")), bytes);
     WriteFileText(dir.file("f.bin"), "");
     EXPECT_EQ(dir.read("f.bin"), "");
+
+    // One buffer for file after file: each read gives that file alone.
+    std::string buffer;
+    dir.write("big.txt", std::string(100000, 'x'));
+    ReadFileInto(dir.file("big.txt"), buffer);
+    EXPECT_EQ(buffer.size(), 100000u);
+    ReadFileInto(dir.file("f.bin"), buffer);
+    EXPECT_EQ(buffer, "");
+    dir.write("small.txt", "abc");
+    ReadFileInto(dir.file("small.txt"), buffer);
+    EXPECT_EQ(buffer, "abc");
 }
 
 TEST(vopStrings, FileErrorsNameThePath)
