@@ -291,19 +291,6 @@ void TvopDirectoryListBox::setDirectory(const std::string& folder)
         emit directoryChanged();
 }
 
-void TvopDirectoryListBox::Update()
-{
-    if (!directory_.empty() && !isFolder(directory_)) {
-        // The folder went away: show the nearest one that is still there.
-        std::string up = directory_;
-        while (up.size() > 1 && !isFolder(up))
-            up = up.substr(0, std::max<std::size_t>(1, up.rfind('/')));
-        setDirectory(up);
-        return;
-    }
-    fill();
-}
-
 std::string TvopDirectoryListBox::entryPath(int row) const
 {
     const QListWidgetItem* i = item(row);

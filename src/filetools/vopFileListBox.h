@@ -63,8 +63,6 @@ public:
     const std::string& Directory() const { return directory_; }
     // Shows this folder; a path that is no folder leaves the list as it is.
     void setDirectory(const std::string& folder);
-    // Reads the current folder again.
-    void Update();
     // The folder an entry stands for.
     std::string entryPath(int row) const;
 
