@@ -77,6 +77,20 @@ TEST_F(FilePanel, FolderListDrivesTheFileList)
     emit w.DirectoryListBox1->itemActivated(w.DirectoryListBox1->item(last));
     EXPECT_EQ(w.DirectoryListBox1->Directory(), root + "/sub");
     EXPECT_EQ(names(), QStringList({"b.htm", "c.txt"}));
+    // Dragging a folder entry carries that folder.
+    std::unique_ptr<QMimeData> drag(w.DirectoryListBox1->model()->mimeData({w.DirectoryListBox1->model()->index(1, 0)}));
+    EXPECT_EQ(DragData::SourceOf(drag.get()), "DirectoryListBox1");
+    EXPECT_EQ(DragData::PathOf(drag.get()), root.substr(0, root.find('/', 1)));
+
+    // Choosing the root in the drive box moves both lists there.
+    ASSERT_EQ(w.DriveComboBox1->placePath(0), "/");
+    emit w.DriveComboBox1->activated(0);
+    EXPECT_EQ(w.DirectoryListBox1->Directory(), "/");
+    EXPECT_EQ(w.filebox->Directory(), "/");
+    w.DirectoryListBox1->setDirectory(root + "/sub");
+    const std::string place = w.DriveComboBox1->placePath(w.DriveComboBox1->currentIndex());
+    EXPECT_TRUE(place == "/" || (root + "/").rfind(place + "/", 0) == 0) << place << " holds " << root;
+
     // A path that is no folder changes nothing.
     w.DirectoryListBox1->setDirectory(root + "/sub/b.htm");
     EXPECT_EQ(w.filebox->Directory(), root + "/sub");
