@@ -1,5 +1,6 @@
 // Evaluation of the node tree, procedure calls, classes and name resolution.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/vbscript/Nodes.h"
@@ -435,6 +436,20 @@ Variant NewExpr::eval(Frame& f) {
     return Variant::object(inst.get());
 }
 
+namespace {
+template <class T>
+bool compareAs(BinOp op, T x, T y) {
+    switch (op) {
+    case BinOp::Eq: return x == y;
+    case BinOp::Ne: return x != y;
+    case BinOp::Lt: return x < y;
+    case BinOp::Gt: return x > y;
+    case BinOp::Le: return x <= y;
+    default: return x >= y;
+    }
+}
+}  // namespace
+
 Variant BinaryExpr::eval(Frame& f) {
     Variant a = l->eval(f);
     switch (op) {
@@ -447,14 +462,47 @@ Variant BinaryExpr::eval(Frame& f) {
     default: break;
     }
     Variant b = r->eval(f);
-    switch (op) {
-    case BinOp::Add:
-        if (a.type() == vtInteger && b.type() == vtInteger) {
-            int32_t s = int32_t(a.asInteger()) + b.asInteger();
-            if (s >= -32768 && s <= 32767) return Variant::integer(int16_t(s));
-            return Variant::longv(s);
+    // Integer and Long operands take the short way.
+    VarType ta = a.type(), tb = b.type();
+    if ((ta == automation::vtLong || ta == automation::vtInteger) &&
+        (tb == automation::vtLong || tb == automation::vtInteger)) {
+        int64_t x = ta == automation::vtLong ? a.asLong() : a.asInteger();
+        int64_t y = tb == automation::vtLong ? b.asLong() : b.asInteger();
+        bool bothInt = ta == automation::vtInteger && tb == automation::vtInteger;
+        if (op >= BinOp::Eq && op <= BinOp::Ge) return Variant::boolean(compareAs(op, x, y));
+        int64_t r;
+        switch (op) {
+        case BinOp::Add: r = x + y; break;
+        case BinOp::Sub: r = x - y; break;
+        case BinOp::Mul: r = x * y; break;
+        default: goto general;
         }
-        return opAdd(a, b);
+        if (bothInt && r >= -32768 && r <= 32767) return Variant::integer(int16_t(r));
+        if (r >= INT32_MIN && r <= INT32_MAX) return Variant::longv(int32_t(r));
+        return Variant::dbl(double(r));
+    }
+    if ((ta == automation::vtDouble || tb == automation::vtDouble) &&
+        (ta == automation::vtDouble || ta == automation::vtLong || ta == automation::vtInteger) &&
+        (tb == automation::vtDouble || tb == automation::vtLong || tb == automation::vtInteger)) {
+        double x = ta == automation::vtDouble ? a.asDouble() : ta == automation::vtLong ? a.asLong() : a.asInteger();
+        double y = tb == automation::vtDouble ? b.asDouble() : tb == automation::vtLong ? b.asLong() : b.asInteger();
+        if (op >= BinOp::Eq && op <= BinOp::Ge) return Variant::boolean(compareAs(op, x, y));
+        double r;
+        switch (op) {
+        case BinOp::Add: r = x + y; break;
+        case BinOp::Sub: r = x - y; break;
+        case BinOp::Mul: r = x * y; break;
+        case BinOp::Div:
+            if (y == 0) goto general;
+            r = x / y;
+            break;
+        default: goto general;
+        }
+        if (std::isfinite(r)) return Variant::dbl(r);
+    }
+general:
+    switch (op) {
+    case BinOp::Add: return opAdd(a, b);
     case BinOp::Sub: return opSub(a, b);
     case BinOp::Mul: return opMul(a, b);
     case BinOp::Div: return opDiv(a, b);
@@ -495,32 +543,36 @@ Flow CallStmt::exec(Frame& f) {
 }
 
 Flow AssignStmt::exec(Frame& f) {
-    // "s = s & x" appends in place when s alone holds its string.
-    if (!isSet) {
+    if (appendForm < 0) {
+        appendForm = 0;
         auto* bin = dynamic_cast<BinaryExpr*>(rhs.get());
         auto* ln = dynamic_cast<NameExpr*>(lhs.get());
-        if (bin && ln && bin->op == BinOp::Concat) {
+        if (!isSet && bin && ln && bin->op == BinOp::Concat) {
             auto* rn = dynamic_cast<NameExpr*>(bin->l.get());
-            if (rn && rn->kind == ln->kind && rn->lower == ln->lower) {
-                Variant* p = ln->storage(f);
-                if (p && p->isString()) {
-                    Variant add = bin->r->eval(f);
-                    p = ln->storage(f);
-                    if (p->isString() && p->strRep()->refs == 1) {
-                        if (add.isString()) {
-                            p->tryAppend(add.asString());
-                            return FlowNormal;
-                        }
-                        if (!add.isObject() && !add.isArray()) {
-                            p->tryAppend(add.toText());
-                            return FlowNormal;
-                        }
-                    }
-                    Variant v = opConcat(*p, add);
-                    lhs->assign(f, std::move(v), false);
+            if (rn && rn->kind == ln->kind && rn->lower == ln->lower) appendForm = 1;
+        }
+    }
+    // "s = s & x" appends in place when s alone holds its string.
+    if (appendForm == 1) {
+        auto* bin = static_cast<BinaryExpr*>(rhs.get());
+        auto* ln = static_cast<NameExpr*>(lhs.get());
+        Variant* p = ln->storage(f);
+        if (p && p->isString()) {
+            Variant add = bin->r->eval(f);
+            p = ln->storage(f);
+            if (p->isString() && p->strRep()->refs == 1) {
+                if (add.isString()) {
+                    p->tryAppend(add.asString());
+                    return FlowNormal;
+                }
+                if (!add.isObject() && !add.isArray()) {
+                    p->tryAppend(add.toText());
                     return FlowNormal;
                 }
             }
+            Variant v = opConcat(*p, add);
+            lhs->assign(f, std::move(v), false);
+            return FlowNormal;
         }
     }
     Variant v = rhs->eval(f);
@@ -665,6 +717,10 @@ Flow ForStmt::exec(Frame& f) {
             int32_t s = int32_t(var->asInteger()) + inc.asInteger();
             if (s >= -32768 && s <= 32767) *var = Variant::integer(int16_t(s));
             else *var = Variant::longv(s);
+        } else if (var->type() == vtLong && (inc.type() == vtInteger || inc.type() == vtLong)) {
+            int64_t s = int64_t(var->asLong()) + (inc.type() == vtLong ? inc.asLong() : inc.asInteger());
+            if (s >= INT32_MIN && s <= INT32_MAX) *var = Variant::longv(int32_t(s));
+            else *var = Variant::dbl(double(s));
         } else {
             *var = opAdd(*var, inc);
         }

@@ -83,6 +83,7 @@ struct CallStmt : Stmt {
 struct AssignStmt : Stmt {
     ExprPtr lhs, rhs;
     bool isSet = false;
+    int8_t appendForm = -1;  // "s = s & x": -1 not yet known, 0 no, 1 yes
     Flow exec(Frame& f) override;
 };
 

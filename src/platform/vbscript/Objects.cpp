@@ -87,11 +87,14 @@ public:
     void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override {
         bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
         switch (id) {
-        case 1:  // Add
+        case 1: {  // Add
             requireArgs(args, 2, 2);
-            if (find(*args[0]) >= 0) raise(457);
-            insert(*args[0], *args[1]);
+            auto [it, fresh] = index_.try_emplace(std::string(keyOf(*args[0])), keys_.size());
+            if (!fresh) raise(457);
+            keys_.push_back(*args[0]);
+            items_.push_back(*args[1]);
             return;
+        }
         case 2:  // Exists
             requireArgs(args, 1, 1);
             setResult(result, Variant::boolean(find(*args[0]) >= 0));
@@ -164,7 +167,7 @@ public:
             return;
         case 11:  // HashVal
             requireArgs(args, 1, 1);
-            setResult(result, Variant::longv(int32_t(std::hash<std::string>()(keyOf(*args[0])) % 1201)));
+            setResult(result, Variant::longv(int32_t(Hash()(keyOf(*args[0])) % 1201)));
             return;
         default: throwNoMember();
         }
@@ -179,32 +182,39 @@ private:
         return t;
     }
 
-    std::string keyOf(const Variant& k0) const {
-        const Variant& k = k0;
+    // The hash key of a dictionary key, built in a buffer that is reused.
+    std::string_view keyOf(const Variant& k) const {
+        std::string& b = scratch_;
+        b.clear();
         switch (k.type()) {
-        case vtString: return "s" + (textMode_ ? text::lower(k.asString()) : k.asString());
+        case vtString:
+            b += 's';
+            if (textMode_) b += text::lower(k.asString());
+            else b += k.asString();
+            break;
         case vtObject: {
             char buf[32];
             std::snprintf(buf, sizeof buf, "o%p", static_cast<void*>(k.asObject()));
-            return buf;
+            b += buf;
+            break;
         }
-        case vtEmpty: return "e";
-        case vtNull: return "z";
+        case vtEmpty: b += 'e'; break;
+        case vtNull: b += 'z'; break;
         case vtArray: raise(13);
         default: {
-            double d = k.toDouble();
             char buf[40];
-            std::snprintf(buf, sizeof buf, "n%.17g", d);
-            return buf;
+            std::snprintf(buf, sizeof buf, "n%.17g", k.toDouble());
+            b += buf;
         }
         }
+        return b;
     }
     long find(const Variant& k) const {
         auto it = index_.find(keyOf(k));
         return it == index_.end() ? -1 : long(it->second);
     }
     void insert(const Variant& k, const Variant& v) {
-        index_.emplace(keyOf(k), keys_.size());
+        index_.emplace(std::string(keyOf(k)), keys_.size());
         keys_.push_back(k);
         items_.push_back(v);
     }
@@ -213,8 +223,13 @@ private:
         for (size_t i = 0; i < keys_.size(); ++i) index_.emplace(keyOf(keys_[i]), i);
     }
 
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
     std::vector<Variant> keys_, items_;
-    std::unordered_map<std::string, size_t> index_;
+    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
+    mutable std::string scratch_;
     bool textMode_ = false;
 };
 

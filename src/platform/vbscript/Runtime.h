@@ -119,7 +119,7 @@ struct Proc {
     std::string name, lower;
     Kind kind = Sub;
     bool isPublic = true, isDefault = false;
-    std::vector<bool> byRef;   // one per parameter
+    std::vector<uint8_t> byRef;  // one per parameter
     int nparams = 0;
     int nlocals = 0;           // parameters included
     std::unique_ptr<Scope> scope;

@@ -1,0 +1,14 @@
+Class Point
+  Public X
+  Public Y
+  Public Function Dist2() : Dist2 = X * X + Y * Y : End Function
+End Class
+t0 = Timer
+s = 0
+For i = 1 To 100000
+  Set p = New Point
+  p.X = i Mod 100
+  p.Y = 3
+  s = s + p.Dist2()
+Next
+WScript.Echo "time " & (Timer - t0) & " check " & s

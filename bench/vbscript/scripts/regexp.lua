@@ -1,0 +1,9 @@
+local parts = {}
+for i = 1, 200 do parts[#parts + 1] = "item" .. i .. " costs " .. (i * 3) .. " euros; " end
+local text = table.concat(parts)
+local t0 = os.clock()
+local n = 0
+for i = 1, 250 do
+  n = n + #(string.gsub(text, "(%d+) euros", "%1 EUR"))
+end
+print("time " .. (os.clock() - t0) .. " check " .. n)
