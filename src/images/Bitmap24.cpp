@@ -69,7 +69,7 @@ void Bitmap24::setSize(int width, int height)
     checkSize(width, height);
     std::vector<std::uint8_t> resized(std::size_t(width) * std::size_t(height) * 3, 255);
     const std::size_t keep = std::size_t(std::min(width, width_)) * 3;
-    for (int y = 0; y < std::min(height, height_); ++y)
+    for (int y = 0; keep > 0 && y < std::min(height, height_); ++y)
         std::memcpy(resized.data() + std::size_t(y) * width * 3, row(y), keep);
     width_ = width;
     height_ = height;

@@ -6,7 +6,7 @@
 // Arithmetic shared by all operations: integer division truncates toward zero,
 // Round takes halves to the even neighbour, ClampByte keeps a value in 0..255.
 // Operations taking a source and a destination read only the source and write
-// only the destination. No operation reads or writes outside its bitmaps,
+// only the destination; the two may be the same bitmap. No operation reads or writes outside its bitmaps,
 // whatever the picture's size; a picture too small for an operation's reach is
 // changed only where the operation fits.
 #include "images/Bitmap24.h"

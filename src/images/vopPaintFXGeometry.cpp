@@ -129,6 +129,8 @@ void shadow(Bitmap24& bitmap, int ox, int oy)
 
 void TvopPaintFX::FlipDown(Bitmap24& bitmap) const
 {
+    if (bitmap.empty())
+        return;
     std::vector<std::uint8_t> line(bitmap.stride());
     for (int y = 0, z = bitmap.height() - 1; y < z; ++y, --z) {
         std::memcpy(line.data(), bitmap.row(y), line.size());
@@ -148,6 +150,11 @@ void TvopPaintFX::FlipRight(Bitmap24& bitmap) const
 
 void TvopPaintFX::TurnRight(const Bitmap24& source, Bitmap24& destination) const
 {
+    if (&source == &destination) {
+        const Bitmap24 copy = source;
+        TurnRight(copy, destination);
+        return;
+    }
     const int w = source.width();
     const int h = source.height();
     destination.setSize(h, w);
@@ -179,7 +186,7 @@ void TvopPaintFX::MirrorRight(Bitmap24& bitmap) const
 void TvopPaintFX::MirrorDown(Bitmap24& bitmap) const
 {
     const int h = bitmap.height();
-    if (h == 0)
+    if (bitmap.empty())
         return;
     for (int y = 0; y <= h / 2; ++y)
         std::memmove(bitmap.row(h - 1 - y), bitmap.row(y), bitmap.stride());
@@ -192,6 +199,11 @@ void TvopPaintFX::ShadowDownRight(Bitmap24& bitmap) const { shadow(bitmap, -4, -
 
 void TvopPaintFX::FishEye(const Bitmap24& source, Bitmap24& destination, double amount) const
 {
+    if (&source == &destination) {
+        const Bitmap24 copy = source;
+        FishEye(copy, destination, amount);
+        return;
+    }
     if (source.empty())
         return;
     const float cx = static_cast<float>(source.width() / 2.0);
@@ -232,6 +244,11 @@ float TvopPaintFX::PolarAngle(float x, float y)
 
 void TvopPaintFX::Twist(const Bitmap24& source, Bitmap24& destination, int depth) const
 {
+    if (&source == &destination) {
+        const Bitmap24 copy = source;
+        Twist(copy, destination, depth);
+        return;
+    }
     // Depth divides the distance; below 1 there is no twist to make.
     if (source.empty() || depth < 1)
         return;
@@ -259,7 +276,7 @@ void TvopPaintFX::Twist(const Bitmap24& source, Bitmap24& destination, int depth
 
 void TvopPaintFX::Mosaic(Bitmap24& bitmap, int size) const
 {
-    if (size < 1)
+    if (size < 1 || bitmap.empty())
         return;
     const int w = bitmap.width();
     const int h = bitmap.height();

@@ -43,6 +43,10 @@ TEST(Geometry, TurnRightIsAQuarterTurnClockwise)
     fx.TurnRight(source, turned);
     EXPECT_EQ(blues(turned), (Rows { { 4, 1 }, { 5, 2 }, { 6, 3 } }));
 
+    Bitmap24 same = gray({ { 1, 2, 3 }, { 4, 5, 6 } });
+    fx.TurnRight(same, same);
+    EXPECT_EQ(blues(same), (Rows { { 4, 1 }, { 5, 2 }, { 6, 3 } })) << "turned onto itself";
+
     const Bitmap24 original = testpictures::noise(70, 65);
     Bitmap24 b = original;
     for (int i = 0; i < 4; ++i) {
