@@ -70,6 +70,15 @@ TEST_F(EngineFixture, ScriptsReachTheNamedObjectButNotItsMembersAsGlobals) {
     EXPECT_TRUE(engine.eval("IsEmpty(Text)").asBool());
 }
 
+TEST_F(EngineFixture, AMergedObjectsMembersAreGlobalNames) {
+    engine.reset();
+    engine.addObject("ed", editor, true);
+    engine.executeStatement("Text = \"x\"\nAppend \"y\"\nDim n : LengthInto n\nAppend n & ed.Text");
+    EXPECT_EQ("xy2xy", editor->text);
+    engine.executeStatement("Dim Text : Text = \"own\"");  // the script's own global comes first
+    EXPECT_EQ("xy2xy", editor->text);
+}
+
 TEST_F(EngineFixture, ResetDiscardsCodeVariablesAndObjects) {
     prepare();
     engine.executeStatement("x = 5\nFunction F() : F = 1 : End Function\nClass C : End Class");

@@ -74,12 +74,12 @@ void Engine::setHost(Host* host) {
 void Engine::setMemoryLimit(size_t bytes) { automation::setMemoryLimit(bytes); }
 
 void Engine::addObject(std::string_view name, Ref<Dispatch> object, bool addMembers) {
-    if (addMembers) throw ScriptError(Error(5, "Merging an object's members into the global names is not supported"));
     std::string l = lowerAscii(name);
     if (l.empty()) throw ScriptError(Error(5));
     auto it = rt_->globals.find(l);
     if (it != rt_->globals.end()) throw ScriptError(Error(457, "Name already in use: '" + std::string(name) + "'"));
     *rt_->globalVar(l, true) = Variant::object(object.get());
+    if (addMembers && object) rt_->merged.push_back(object);
 }
 
 namespace {

@@ -69,7 +69,8 @@ public:
     int timeout() const;
 
     // Makes `object` the global name `name`. With addMembers true its members
-    // also become global names (used by hosts that merge an object).
+    // also become global names, found after the script's own globals; names
+    // are bound when a text is compiled.
     void addObject(std::string_view name, automation::Ref<automation::Dispatch> object,
                    bool addMembers = false);
 

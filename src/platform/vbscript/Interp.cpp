@@ -195,6 +195,11 @@ Variant NameExpr::eval(Frame& f) {
             throw;
         }
     }
+    case NameKind::MergedMember: {
+        Variant r;
+        f.rt->merged[size_t(slot)]->invoke(dispId, InvokeKind::PropertyGet, {}, &r);
+        return r;
+    }
     case NameKind::Undefined: raiseNamed(500, name);
     case NameKind::ClassName: raiseNamed(13, name);
     default: raiseNamed(500, name);
@@ -211,6 +216,12 @@ void NameExpr::assign(Frame& f, Variant v, bool isSet) {
         Variant* a[1] = {&v};
         f.me->invokeMember(slot, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr,
                            true);
+        return;
+    }
+    case NameKind::MergedMember: {
+        Variant* a[1] = {&v};
+        f.rt->merged[size_t(slot)]->invoke(dispId, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut,
+                                           Args(a, 1), nullptr);
         return;
     }
     case NameKind::Undefined: raiseNamed(500, name);
@@ -230,6 +241,13 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult) {
         b.build(f, args);
         Variant r;
         f.me->invokeMember(slot, InvokeKind::Method, b.span(), &r, true);
+        return r;
+    }
+    case NameKind::MergedMember: {
+        ArgBuf b;
+        b.build(f, args);
+        Variant r;
+        f.rt->merged[size_t(slot)]->invoke(dispId, InvokeKind::Method, b.span(), &r);
         return r;
     }
     case NameKind::Builtin: {
@@ -939,6 +957,15 @@ void resolveName(Runtime& rt, Unit& u, NameExpr* n) {
             n->constant = *g->second.var;
             return;
         case GlobalEntry::Class: n->kind = NameKind::ClassName; return;
+        }
+    }
+    for (size_t i = 0; i < rt.merged.size(); ++i) {
+        DispId id = rt.merged[i]->getIdOfName(n->name);
+        if (id != kDispIdUnknown) {
+            n->kind = NameKind::MergedMember;
+            n->slot = int(i);
+            n->dispId = id;
+            return;
         }
     }
     if (const BuiltinDef* b = findBuiltin(l)) {

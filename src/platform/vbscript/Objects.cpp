@@ -89,7 +89,7 @@ public:
         switch (id) {
         case 1: {  // Add
             requireArgs(args, 2, 2);
-            auto [it, fresh] = index_.try_emplace(std::string(keyOf(*args[0])), keys_.size());
+            auto [it, fresh] = index_.try_emplace(Key(keyOf(*args[0])), keys_.size());
             if (!fresh) raise(457);
             keys_.push_back(*args[0]);
             items_.push_back(*args[1]);
@@ -182,39 +182,63 @@ private:
         return t;
     }
 
-    // The hash key of a dictionary key, built in a buffer that is reused.
-    std::string_view keyOf(const Variant& k) const {
-        std::string& b = scratch_;
-        b.clear();
+    // Keys compare by kind and value: strings (folded in text mode), numbers
+    // of any type by value, objects by identity.
+    struct KeyView {
+        char kind;
+        double num;
+        std::string_view str;
+        const void* obj;
+    };
+    struct Key {
+        char kind;
+        double num;
+        std::string str;
+        const void* obj;
+        explicit Key(const KeyView& v) : kind(v.kind), num(v.num), str(v.str), obj(v.obj) {}
+        operator KeyView() const { return {kind, num, str, obj}; }
+    };
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(const KeyView& k) const {
+            switch (k.kind) {
+            case 's': return std::hash<std::string_view>()(k.str);
+            case 'n': return std::hash<double>()(k.num) ^ 0x9e3779b97f4a7c15ull;
+            case 'o': return std::hash<const void*>()(k.obj);
+            default: return size_t(k.kind);
+            }
+        }
+        size_t operator()(const Key& k) const { return (*this)(KeyView(k)); }
+    };
+    struct Eq {
+        using is_transparent = void;
+        static bool same(const KeyView& a, const KeyView& b) {
+            return a.kind == b.kind && a.num == b.num && a.str == b.str && a.obj == b.obj;
+        }
+        bool operator()(const Key& a, const Key& b) const { return same(a, b); }
+        bool operator()(const Key& a, const KeyView& b) const { return same(a, b); }
+        bool operator()(const KeyView& a, const Key& b) const { return same(a, b); }
+    };
+
+    KeyView keyOf(const Variant& k) const {
         switch (k.type()) {
         case vtString:
-            b += 's';
-            if (textMode_) b += text::lower(k.asString());
-            else b += k.asString();
-            break;
-        case vtObject: {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "o%p", static_cast<void*>(k.asObject()));
-            b += buf;
-            break;
-        }
-        case vtEmpty: b += 'e'; break;
-        case vtNull: b += 'z'; break;
+            if (!textMode_) return {'s', 0, k.asString(), nullptr};
+            scratch_ = text::lower(k.asString());
+            return {'s', 0, scratch_, nullptr};
+        case vtObject: return {'o', 0, {}, k.asObject()};
+        case vtEmpty: return {'e', 0, {}, nullptr};
+        case vtNull: return {'z', 0, {}, nullptr};
         case vtArray: raise(13);
-        default: {
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "n%.17g", k.toDouble());
-            b += buf;
+        default: return {'n', k.toDouble(), {}, nullptr};
         }
-        }
-        return b;
     }
     long find(const Variant& k) const {
         auto it = index_.find(keyOf(k));
         return it == index_.end() ? -1 : long(it->second);
     }
     void insert(const Variant& k, const Variant& v) {
-        index_.emplace(std::string(keyOf(k)), keys_.size());
+        index_.emplace(Key(keyOf(k)), keys_.size());
         keys_.push_back(k);
         items_.push_back(v);
     }
@@ -223,12 +247,8 @@ private:
         for (size_t i = 0; i < keys_.size(); ++i) index_.emplace(keyOf(keys_[i]), i);
     }
 
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
     std::vector<Variant> keys_, items_;
-    std::unordered_map<std::string, size_t, Hash, std::equal_to<>> index_;
+    std::unordered_map<Key, size_t, Hash, Eq> index_;
     mutable std::string scratch_;
     bool textMode_ = false;
 };

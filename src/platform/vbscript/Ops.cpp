@@ -164,17 +164,21 @@ Variant opPow(const Variant& a0, const Variant& b0) {
     return Variant::dbl(r);
 }
 
+namespace {
+void appendText(std::string& out, const Variant& v) {
+    if (v.isString()) out += v.asString();
+    else if (!v.isNull() && !v.isEmpty()) out += deref(v).toText();
+}
+}  // namespace
+
 Variant opConcat(const Variant& a, const Variant& b) {
     if (a.isNull() && b.isNull()) return Variant::null();
-    if (a.isString() && b.isString()) {
-        std::string s;
-        s.reserve(a.asString().size() + b.asString().size());
-        s += a.asString();
-        s += b.asString();
-        return Variant::str(std::move(s));
-    }
-    Variant x = deref(a), y = deref(b);
-    return Variant::str(x.toText() + y.toText());
+    std::string s;
+    size_t guess = (a.isString() ? a.asString().size() : 8) + (b.isString() ? b.asString().size() : 8);
+    if (guess > 15) s.reserve(guess);  // short results stay in the string's own buffer
+    appendText(s, a);
+    appendText(s, b);
+    return Variant::str(std::move(s));
 }
 
 Variant opNeg(const Variant& a0) {

@@ -520,7 +520,19 @@ private:
                 b.stmts.push_back(std::move(s));
                 return;
             }
-            if (k == "let") next();
+            if (k == "let") {
+                next();
+                if (!at(Tok::Name)) fail(1010);
+                ExprPtr target = parsePostfix();
+                expectOp("=", 1011);
+                auto s = std::make_unique<AssignStmt>();
+                at_pos(s.get(), st);
+                s->lhs = std::move(target);
+                s->rhs = parseExpr();
+                endStatement();
+                b.stmts.push_back(std::move(s));
+                return;
+            }
             if (k == "call") {
                 next();
                 auto s = std::make_unique<CallStmt>();

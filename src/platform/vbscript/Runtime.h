@@ -73,6 +73,7 @@ enum class NameKind : uint8_t {
     Constant,
     Undefined,  // Option Explicit and never declared: error 500
     ClassName,  // for error texts only
+    MergedMember,  // member of an object added with its members (slot: object, dispId)
 };
 
 using BuiltinFn = Variant (*)(Frame& f, Variant* args, int n);
@@ -95,7 +96,8 @@ struct NameExpr : Expr {
     const BuiltinDef* builtin = nullptr;
     Variant constant;
     Scope* scope = nullptr;  // for resolution
-    bool implicitGlobal = false;  // may become a procedure defined later by ExecuteGlobal
+    bool implicitGlobal = false;
+    DispId dispId = 0;  // may become a procedure defined later by ExecuteGlobal
 
     Variant eval(Frame& f) override;
     Variant* ref(Frame& f) override;
@@ -207,6 +209,7 @@ struct Runtime {
     std::unordered_map<std::string, GlobalEntry> globals;
     std::vector<std::shared_ptr<Unit>> units;
     Ref<Dispatch> errObject;
+    std::vector<Ref<Dispatch>> merged;  // objects whose members are global names
     ErrState err;
     Host* host = nullptr;
     bool shuttingDown = false;
