@@ -143,26 +143,27 @@ int main(int argc, char** argv)
     options.settingsFile = (appFolder / "quorvel6.ini").string();
     TQuorvelF window(options, dialogs);
     window.DirectoryListBox1->setDirectory(site.string());
-    std::size_t output = 0;
     const Timing tGrep = best(3, true, [&] { run("grep -r -o -i '<a [^>]*>' '" + site.string() + "' > /dev/null"); });
     const Timing tExtract = best(3, false, [&] {
         window.editor->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
         window.action(QStringLiteral("ExtractLinks2"))->trigger();
     });
-    std::string out = window.EditorText();
-    output = out.size();
-    // How much of the command is the editor taking its output.
-    const Timing tPut = best(3, false, [&] {
-        window.editor->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-        window.PutText(out);
+    const std::size_t output = window.EditorText().size();
+    // How much of the command is reading and scanning the files; the rest is
+    // the editor taking the output.
+    const Timing tScan = best(3, false, [&] {
+        std::vector<std::string> list;
+        vopStrings::CollectFiles(site.string(), list);
+        vopStrings::KeepExtensions("htm,html,asp,inc", list);
+        vopStrings::ListTagAttributesOfFiles(list, "href", {});
     });
 
     std::printf("%zu files found, %zu bytes of links extracted\n", found, output);
     report("CollectFiles", tCollect, "find -type f", tFind, 1.5);
     report("Extract HTML Links", tExtract, "grep -o -i", tGrep, 2.0);
-    std::printf("  of which the editor taking the output: %.1f ms (cpu %.1f ms); without it ratio %.2f, cpu %.2f\n",
-                tPut.wall * 1e3, tPut.cpu * 1e3, (tExtract.wall - tPut.wall) / tGrep.wall,
-                (tExtract.cpu - tPut.cpu) / tGrep.cpu);
+    std::printf("  of which reading and scanning the files %.1f ms (cpu %.1f ms): ratio %.2f, cpu %.2f;"
+                " the editor taking the output the rest\n",
+                tScan.wall * 1e3, tScan.cpu * 1e3, tScan.wall / tGrep.wall, tScan.cpu / tGrep.cpu);
     window.finish();
     fs::remove_all(base);
     return 0;

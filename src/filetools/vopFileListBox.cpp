@@ -212,15 +212,23 @@ QIcon TvopFileListBox::iconFor(const std::string& name, const std::string& path)
     // the theme lacks the platform's provider fills in.
     static const QMimeDatabase types;
     const QMimeType type = types.mimeTypeForFile(PathToQString(path), QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull()) {
-        static QFileIconProvider provider;
-        icon = provider.icon(QFileInfo(PathToQString(path)));
+    // Looking an icon up in the theme probes its folders; many extensions share
+    // a type (every unknown one is plain data), so each type is looked up once.
+    auto known = typeIcons_.find(type.name());
+    QIcon icon;
+    if (known != typeIcons_.end()) {
+        icon = known->second;
+    } else {
+        icon = QIcon::fromTheme(type.iconName());
+        if (icon.isNull())
+            icon = QIcon::fromTheme(type.genericIconName());
+        if (icon.isNull()) {
+            icon = QFileIconProvider().icon(QFileInfo(PathToQString(path)));
+        }
+        if (icon.isNull())
+            icon = themeIcon({"text-x-generic"}, QStyle::SP_FileIcon, this);
+        typeIcons_.emplace(type.name(), icon);
     }
-    if (icon.isNull())
-        icon = themeIcon({"text-x-generic"}, QStyle::SP_FileIcon, this);
     extensions_.push_back(ext);
     icons_.push_back(icon);
     return icon;

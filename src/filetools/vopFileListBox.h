@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QListWidget>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ private:
     std::string mask_;
     std::vector<std::string> extensions_;
     std::vector<QIcon> icons_;
+    std::map<QString, QIcon> typeIcons_;
 };
 
 // The folders from the root down to the current one, each indented one step
