@@ -138,6 +138,20 @@ TEST_F(EngineFixture, DeepRecursionIsOutOfStackSpace) {
     // Deeply nested source is refused by the parser the same way.
     e = errorOf("x = " + std::string(5000, '(') + "1" + std::string(5000, ')'));
     EXPECT_EQ(28, e.number);
+    std::string chain = "x = 1";
+    for (int i = 0; i < 10000; ++i) chain += "+1";
+    EXPECT_EQ(28, errorOf(chain).number);
+}
+
+TEST_F(EngineFixture, ALongChainOfObjectsIsReleasedWithoutRecursion) {
+    prepare();
+    engine.executeStatement(
+        "Dim n\n"
+        "Class Node : Public Nxt : Private Sub Class_Terminate : n = n + 1 : End Sub : End Class\n"
+        "Set head = Nothing\n"
+        "For i = 1 To 300000 : Set x = New Node : Set x.Nxt = head : Set head = x : Next\n"
+        "Set x = Nothing : n = 0 : Set head = Nothing");
+    EXPECT_EQ(300000, engine.eval("n").toLong());
 }
 
 TEST_F(EngineFixture, EndlessAllocationIsOutOfMemory) {

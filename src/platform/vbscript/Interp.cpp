@@ -1093,6 +1093,24 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
 }
 
 void ClassInstance::finalRelease() noexcept {
+    // Releasing one object may release others (a linked list): they are
+    // destroyed one after another here instead of recursively.
+    static thread_local std::vector<ClassInstance*>* pending = nullptr;
+    if (pending) {
+        pending->push_back(this);
+        return;
+    }
+    std::vector<ClassInstance*> queue{this};
+    pending = &queue;
+    while (!queue.empty()) {
+        ClassInstance* c = queue.back();
+        queue.pop_back();
+        c->destroy();
+    }
+    pending = nullptr;
+}
+
+void ClassInstance::destroy() noexcept {
     if (cls_->term && !rt_->shuttingDown) {
         refs_ = 1;
         try {

@@ -67,7 +67,12 @@ private:
     Scope* scope_ = nullptr;
     Proc* proc_ = nullptr;
     ClassDef* cls_ = nullptr;
+    // Nesting of blocks and expressions, and the length of operator chains:
+    // the parser recurses with the first, evaluation with both.
     int depth_ = 0;
+    int chain_ = 0;
+    static constexpr int kMaxDepth = 200;
+    static constexpr int kMaxChain = 3000;
     int withCount_ = 0;
     std::vector<NameExpr*> withStack_;
     std::vector<int> loopKinds_;  // 'd' do, 'f' for
@@ -122,7 +127,7 @@ private:
     struct DepthGuard {
         Parser& p;
         explicit DepthGuard(Parser& pp) : p(pp) {
-            if (++p.depth_ > 200) {
+            if (++p.depth_ > kMaxDepth) {
                 --p.depth_;
                 p.fail(28);
             }
@@ -510,28 +515,16 @@ private:
             if (k == "on") return parseOnError(b);
             if (k == "set") {
                 next();
-                auto s = std::make_unique<AssignStmt>();
-                at_pos(s.get(), st);
-                s->isSet = true;
-                s->lhs = parsePostfix();
+                ExprPtr target = parsePostfix();
                 expectOp("=", 1011);
-                s->rhs = parseExpr();
-                endStatement();
-                b.stmts.push_back(std::move(s));
-                return;
+                return parseAssignment(b, st, std::move(target), true);
             }
             if (k == "let") {
                 next();
                 if (!at(Tok::Name)) fail(1010);
                 ExprPtr target = parsePostfix();
                 expectOp("=", 1011);
-                auto s = std::make_unique<AssignStmt>();
-                at_pos(s.get(), st);
-                s->lhs = std::move(target);
-                s->rhs = parseExpr();
-                endStatement();
-                b.stmts.push_back(std::move(s));
-                return;
+                return parseAssignment(b, st, std::move(target), false);
             }
             if (k == "call") {
                 next();
@@ -565,13 +558,7 @@ private:
         ExprPtr target = parsePostfix();
         if (isOp("=")) {
             next();
-            auto s = std::make_unique<AssignStmt>();
-            at_pos(s.get(), st);
-            s->lhs = std::move(target);
-            s->rhs = parseExpr();
-            endStatement();
-            b.stmts.push_back(std::move(s));
-            return;
+            return parseAssignment(b, st, std::move(target), false);
         }
         auto s = std::make_unique<CallStmt>();
         at_pos(s.get(), st);
@@ -615,6 +602,17 @@ private:
                 parseArgs(s->args, false);
             }
         }
+        endStatement();
+        b.stmts.push_back(std::move(s));
+    }
+
+    // The value part of an assignment whose target and "=" are read.
+    void parseAssignment(Block& b, const Token& st, ExprPtr target, bool isSet) {
+        auto s = std::make_unique<AssignStmt>();
+        at_pos(s.get(), st);
+        s->isSet = isSet;
+        s->lhs = std::move(target);
+        s->rhs = parseExpr();
         endStatement();
         b.stmts.push_back(std::move(s));
     }
@@ -1011,13 +1009,18 @@ private:
         if (level == kNotLevel) return parseNot();
         if (level >= levels().size()) return parseUnary();
         ExprPtr l = parseLevel(level + 1);
+        int chained = 0;  // a chain "a & b & c" nests its nodes as deeply as it is long
         for (;;) {
             const OpEntry* hit = nullptr;
             for (const OpEntry& e : levels()[level])
                 if (e.keyword ? isKw(e.text) : isOp(e.text)) hit = &e;
-            if (!hit) return l;
+            if (!hit) {
+                chain_ -= chained;
+                return l;
+            }
             const Token& t = next();
-            DepthGuard g(*this);
+            if (++chain_ > kMaxChain) fail(28);
+            ++chained;
             l = binary(hit->op, std::move(l), parseLevel(level + 1), t);
         }
     }

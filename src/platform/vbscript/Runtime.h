@@ -260,6 +260,7 @@ protected:
     void finalRelease() noexcept override;
 
 private:
+    void destroy() noexcept;  // runs Class_Terminate, then deletes unless revived
     Runtime* rt_;
     std::shared_ptr<Runtime> rtKeep_;
     ClassDef* cls_;
