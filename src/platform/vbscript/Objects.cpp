@@ -89,10 +89,8 @@ public:
         switch (id) {
         case 1: {  // Add
             requireArgs(args, 2, 2);
-            auto [it, fresh] = index_.try_emplace(Key(keyOf(*args[0])), keys_.size());
-            if (!fresh) raise(457);
-            keys_.push_back(*args[0]);
-            items_.push_back(*args[1]);
+            if (find(*args[0]) >= 0) raise(457);
+            insert(*args[0], *args[1]);
             return;
         }
         case 2:  // Exists
@@ -114,13 +112,15 @@ public:
             if (i < 0) raise(32811);
             keys_.erase(keys_.begin() + i);
             items_.erase(items_.begin() + i);
+            norm_.erase(norm_.begin() + i);
             reindex();
             return;
         }
         case 6:  // RemoveAll
             keys_.clear();
             items_.clear();
-            index_.clear();
+            norm_.clear();
+            slots_.clear();
             return;
         case 7:  // Count
             setResult(result, Variant::longv(int32_t(keys_.size())));
@@ -152,6 +152,7 @@ public:
             if (i < 0) raise(32811);
             if (find(*args[1]) >= 0) raise(457);
             keys_[size_t(i)] = *args[1];
+            norm_[size_t(i)] = Key(keyOf(*args[1]));
             reindex();
             return;
         }
@@ -233,22 +234,45 @@ private:
         default: return {'n', k.toDouble(), {}, nullptr};
         }
     }
+    // An open-addressing table of entry numbers; norm_ holds each entry's
+    // key in its compared form.
     long find(const Variant& k) const {
-        auto it = index_.find(keyOf(k));
-        return it == index_.end() ? -1 : long(it->second);
+        if (slots_.empty()) return -1;
+        KeyView v = keyOf(k);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = Hash()(v) & mask;; i = (i + 1) & mask) {
+            int32_t e = slots_[i];
+            if (e < 0) return -1;
+            if (Eq::same(norm_[size_t(e)], v)) return e;
+        }
+    }
+    void place(size_t entry) {
+        size_t mask = slots_.size() - 1;
+        size_t i = Hash()(norm_[entry]) & mask;
+        while (slots_[i] >= 0) i = (i + 1) & mask;
+        slots_[i] = int32_t(entry);
     }
     void insert(const Variant& k, const Variant& v) {
-        index_.emplace(Key(keyOf(k)), keys_.size());
+        norm_.emplace_back(keyOf(k));
         keys_.push_back(k);
         items_.push_back(v);
+        if (norm_.size() * 2 > slots_.size()) reindex();
+        else place(norm_.size() - 1);
     }
     void reindex() {
-        index_.clear();
-        for (size_t i = 0; i < keys_.size(); ++i) index_.emplace(keyOf(keys_[i]), i);
+        if (norm_.size() != keys_.size()) {
+            norm_.clear();
+            for (auto& k : keys_) norm_.emplace_back(keyOf(k));
+        }
+        size_t n = 16;
+        while (n < norm_.size() * 2 + 2) n *= 2;
+        slots_.assign(n, -1);
+        for (size_t i = 0; i < norm_.size(); ++i) place(i);
     }
 
     std::vector<Variant> keys_, items_;
-    std::unordered_map<Key, size_t, Hash, Eq> index_;
+    std::vector<Key> norm_;
+    std::vector<int32_t> slots_;
     mutable std::string scratch_;
     bool textMode_ = false;
 };
