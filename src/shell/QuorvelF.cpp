@@ -6,6 +6,7 @@
 #include "platform/editor/SourceEditor.h"
 #include "shell/Documents.h"
 #include "shell/EditorOptions.h"
+#include "shell/Highlighting.h"
 #include "shell/QuorvelError.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@ TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildLayout();
     docs_ = new TDocuments(*this);
+    highlighting_ = new THighlighting(*this);
     editorOptions_ = new TEditorOptions(*this);
     FormCreate();
 }

@@ -29,6 +29,7 @@ class QTreeWidget;
 
 class TDocuments;
 class TEditorOptions;
+class THighlighting;
 class TFilePanel;
 class UserDialogs;
 
@@ -77,6 +78,7 @@ public:
 
     // The open documents and their commands.
     TDocuments& docs() { return *docs_; }
+    THighlighting& highlighting() { return *highlighting_; }
     void OpenDocument(const std::string& path);
 
     // The editor font size in points, as stored in "fontsize".
@@ -160,6 +162,7 @@ private:
     StartOptions options_;
     TDocuments* docs_ = nullptr;
     TEditorOptions* editorOptions_ = nullptr;
+    THighlighting* highlighting_ = nullptr;
     UserDialogs& dialogs_;
     TqzFormIni ini_;
     QLabel* statusPanels_[2] = {nullptr, nullptr};

@@ -1,6 +1,7 @@
 #include "platform/editor/SourceEditor.h"
 
 #include "platform/editor/EditorPositions.h"
+#include "platform/editor/SynMultiSyn.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -451,6 +452,8 @@ void SourceEditor::setFontPoints(int points)
     f.setPointSize(points);
     setFont(f);
     setMarginsFont(f);
+    if (auto* highlighter = qobject_cast<TSynMultiSyn*>(lexer()))
+        highlighter->refreshStyles(f);
     setGutterDigits(gutterDigits_);
     setScrollWidthChars(scrollWidthChars_);
 }
@@ -481,6 +484,17 @@ void SourceEditor::indentBlock(bool in)
             unindent(int(line));
     }
     SendScintilla(SB::SCI_ENDUNDOACTION);
+}
+
+void SourceEditor::ensureStyled(int generation)
+{
+    DocInfo& d = info();
+    if (d.styleGeneration == generation)
+        return;
+    d.styleGeneration = generation;
+    // Everything counts as unstyled again; the editor asks for what it shows.
+    SendScintilla(SB::SCI_STARTSTYLING, 0L, 0L);
+    viewport()->update();
 }
 
 // ---------------------------------------------------------------- keys

@@ -84,6 +84,11 @@ public:
     void gotoMatchingBracket();
     void indentBlock(bool in);
 
+    // The highlighter changes generation when it is set up differently; a
+    // document coloured by another generation is coloured afresh (lazily, as
+    // far as it is shown).
+    void ensureStyled(int generation);
+
     // Drags that are not text or files (from the program's own lists): the
     // handler says whether it takes the drag; with drop == true it takes it.
     using DropHandler = std::function<bool(const QMimeData* data, bool drop)>;
@@ -109,6 +114,7 @@ private:
         std::array<int, 10> handles{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
         std::array<int, 10> lines{};
         bool crlfOnly = true; // every line break is CR LF: character numbers are positions
+        int styleGeneration = -1;
     };
     DocInfo& info() const;
     void installKeyTable();

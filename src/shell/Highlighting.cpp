@@ -1,0 +1,144 @@
+#include "shell/Highlighting.h"
+
+#include "filetools/vopStrings.h"
+#include "platform/dialogs/UserDialogs.h"
+#include "shell/Documents.h"
+#include "shell/QuorvelF.h"
+
+#include <QFileInfo>
+
+std::vector<std::string> SplitCommaText(const std::string& s)
+{
+    std::vector<std::string> items;
+    auto blank = [&](std::size_t i) { return i < s.size() && static_cast<unsigned char>(s[i]) <= 32; };
+    std::size_t i = 0;
+    while (blank(i))
+        ++i;
+    while (i < s.size()) {
+        std::string item;
+        if (s[i] == '"') {
+            ++i;
+            while (i < s.size()) {
+                if (s[i] == '"') {
+                    if (i + 1 < s.size() && s[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += s[i++];
+            }
+        } else {
+            while (i < s.size() && static_cast<unsigned char>(s[i]) > 32 && s[i] != ',')
+                item += s[i++];
+        }
+        items.push_back(std::move(item));
+        while (blank(i))
+            ++i;
+        if (i < s.size() && s[i] == ',') {
+            ++i;
+            while (blank(i))
+                ++i;
+        }
+    }
+    return items;
+}
+
+THighlighting::THighlighting(TQuorvelF& window)
+    : QObject(&window), SynMultiSyn1(SynAnySyn1, SynAnySyn2), w_(window)
+{
+    w_.bindCommand("Highlighter1", [this] { Highlighter1Click(); });
+    connect(&w_.docs(), &TDocuments::documentShown, this, [this](const QString&) {
+        ApplyHighlighterFor(w_.currentFileName);
+        w_.editor->ensureStyled(generation_);
+    });
+    connect(&w_.docs(), &TDocuments::documentsClosed, this, [this] { RemoveHighlighter(); });
+}
+
+void THighlighting::ApplyHighlighterFor(const std::string& fileName)
+{
+    const auto slash = fileName.rfind('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : vopStrings::LowerCase(name.substr(dot));
+    for (const std::string& line : w_.highlighterMap) {
+        const auto eq = line.find('=');
+        const std::string key = eq == std::string::npos ? line : line.substr(0, eq);
+        if (!vopStrings::SameText(key, ext))
+            continue;
+        const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        if (!value.empty())
+            LoadHighlighterPair(value);
+        return;
+    }
+}
+
+void THighlighting::useHighlighter(bool on)
+{
+    SourceEditor& e = *w_.editor;
+    if (on) {
+        SynMultiSyn1.refreshStyles(e.font());
+        if (e.lexer() != &SynMultiSyn1)
+            e.setLexer(&SynMultiSyn1);
+    } else if (e.lexer()) {
+        e.setLexer(nullptr);
+    }
+    e.ensureStyled(generation_);
+}
+
+void THighlighting::RemoveHighlighter()
+{
+    if (!applied_.empty() || w_.editor->lexer()) {
+        applied_.clear();
+        ++generation_;
+    }
+    w_.setStatusText(0, QString());
+    useHighlighter(false);
+}
+
+void THighlighting::LoadHighlighterPair(const std::string& value)
+{
+    w_.setStatusText(0, QString());
+    // Documents coloured with another set-up are coloured again when shown.
+    if (value != applied_) {
+        applied_ = value;
+        ++generation_;
+    }
+    const std::vector<std::string> items = SplitCommaText(value);
+    auto file = [this](const std::string& name) { return w_.userPath("highlighters/" + name + ".ini"); };
+    auto exists = [](const std::string& path) { return QFileInfo(QString::fromLocal8Bit(path.c_str())).isFile(); };
+    if (items.size() == 1 && exists(file(items[0]))) {
+        SynAnySyn1.LoadFromFile(file(items[0]));
+        SynMultiSyn1.clearScheme();
+        useHighlighter(true);
+        w_.setStatusText(0, QString::fromLocal8Bit(items[0].c_str()));
+        return;
+    }
+    if (items.size() == 4 && exists(file(items[0])) && exists(file(items[1]))) {
+        SynAnySyn1.LoadFromFile(file(items[0]));
+        SynAnySyn2.LoadFromFile(file(items[1]));
+        SynMultiSyn1.setScheme(items[2], items[3]);
+        useHighlighter(true);
+        w_.setStatusText(0, QString::fromLocal8Bit(items[0].c_str()));
+        return;
+    }
+    applied_.clear();
+    useHighlighter(false);
+}
+
+void THighlighting::Highlighter1Click()
+{
+    auto answer = w_.dialogs().inputBox("Quorvel Highlighting", "Enter file extension:", "");
+    if (!answer || answer->empty())
+        return;
+    // A leading full stop is dropped, so "htm" and ".htm" are the same; of a
+    // name with more full stops ("tar.gz") the part after the last one counts.
+    std::string entry = *answer;
+    if (entry.front() == '.')
+        entry.erase(0, 1);
+    const std::string name = "dummy." + entry;
+    ApplyHighlighterFor(name);
+    emit extensionChosen(QString::fromLocal8Bit(name.c_str()));
+}

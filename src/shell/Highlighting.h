@@ -1,0 +1,44 @@
+#pragma once
+// Highlighting by file extension: "user/extensions.txt" maps an extension to a
+// highlighter file, or to an outer and an inner one with the patterns between
+// which the inner one colours.
+#include "platform/editor/SynAnySyn.h"
+#include "platform/editor/SynMultiSyn.h"
+
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+class TQuorvelF;
+
+// The platform's comma-text rules: blanks and commas separate items, double
+// quotes keep blanks and commas in an item ("" inside stands for one).
+std::vector<std::string> SplitCommaText(const std::string& text);
+
+class THighlighting : public QObject {
+    Q_OBJECT
+public:
+    explicit THighlighting(TQuorvelF& window);
+
+    void ApplyHighlighterFor(const std::string& fileName);
+    void LoadHighlighterPair(const std::string& value);
+    void Highlighter1Click();
+    // What the script member Highlighter does with its text (an extension with its dot).
+    void ScriptHighlighter(const std::string& extension) { ApplyHighlighterFor("dummy" + extension); }
+    void RemoveHighlighter();
+
+    TSynAnySyn SynAnySyn1, SynAnySyn2;
+    TSynMultiSyn SynMultiSyn1;
+
+signals:
+    // "Highlighter..." chose an extension: the proposal and completion lists follow it.
+    void extensionChosen(const QString& fileName);
+
+private:
+    void useHighlighter(bool on);
+
+    TQuorvelF& w_;
+    int generation_ = 0;
+    std::string applied_;
+};

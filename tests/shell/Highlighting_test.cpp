@@ -1,0 +1,119 @@
+#include "shell/Documents.h"
+#include "shell/Highlighting.h"
+#include "support/MainWindowFixture.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CommaText, PlatformRules)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitCommaText("html"), V{"html"});
+    EXPECT_EQ(SplitCommaText("  html , vbscript,<%,%>"), (V{"html", "vbscript", "<%", "%>"}));
+    EXPECT_EQ(SplitCommaText("a b"), (V{"a", "b"})) << "a blank ends an item too";
+    EXPECT_EQ(SplitCommaText("a,,b"), (V{"a", "", "b"}));
+    EXPECT_EQ(SplitCommaText("o,i,\"<script [^>]*>\",\"say \"\"hi\"\", ok\""),
+              (V{"o", "i", "<script [^>]*>", "say \"hi\", ok"}));
+    EXPECT_EQ(SplitCommaText("a,"), V{"a"});
+    EXPECT_TRUE(SplitCommaText("   ").empty());
+}
+
+class Highlighting : public testsupport::MainWindowFixture {
+protected:
+    Highlighting()
+    {
+        app.write("highlighters/html.ini", "[Keywords]\nP\n");
+        app.write("highlighters/vbscript.ini", "[Keywords]\nDIM\n");
+        app.write("user/extensions.txt", ".HTM=html\r\n.asp=html,vbscript,<%,%>\r\n.two=html,vbscript\r\n"
+                                         ".three=html,vbscript,<%\r\n.gone=nosuchfile\r\n.gz=vbscript\r\n.none=\r\n");
+    }
+    THighlighting& hl() { return window->highlighting(); }
+    bool active() const { return window->editor->lexer() != nullptr; }
+    QString panel() const { return window->statusText(0); }
+};
+
+TEST_F(Highlighting, ExtensionsChooseTheHighlighter)
+{
+    start();
+    hl().ApplyHighlighterFor("/x/page.htm");
+    EXPECT_TRUE(active()) << "the extension is matched without regard to case";
+    EXPECT_EQ(panel(), "html");
+    EXPECT_FALSE(hl().SynMultiSyn1.hasScheme());
+
+    hl().ApplyHighlighterFor("/x/README");
+    hl().ApplyHighlighterFor("/x/a.none");
+    hl().ApplyHighlighterFor("/x/a.unknown");
+    EXPECT_TRUE(active()) << "no line, or an empty value, keeps what there was";
+    EXPECT_EQ(panel(), "html");
+
+    hl().ApplyHighlighterFor("/x/page.asp");
+    EXPECT_TRUE(hl().SynMultiSyn1.hasScheme());
+    EXPECT_EQ(panel(), "html");
+    EXPECT_TRUE(hl().SynAnySyn2.keywords.count("DIM"));
+
+    for (const char* file : {"a.two", "a.three", "a.gone"}) {
+        hl().ApplyHighlighterFor(std::string("/x/") + file);
+        EXPECT_FALSE(active()) << file;
+        EXPECT_EQ(panel(), "") << file;
+        hl().ApplyHighlighterFor("/x/page.htm");
+    }
+}
+
+TEST_F(Highlighting, AskingForAnExtension)
+{
+    start();
+    struct Case {
+        std::optional<std::string> answer;
+        bool active;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"htm", true, "html"}, {std::string(""), true, "html"}, {".asp", true, "html"},
+        {"two", false, ""},    {".htm", true, "html"},          {"tar.gz", true, "vbscript"},
+        {std::nullopt, true, "vbscript"},
+    };
+    for (const Case& c : cases) {
+        dialogs.expectInput("Quorvel Highlighting | Enter file extension:", c.answer);
+        window->action("Highlighter1")->trigger();
+        EXPECT_EQ(active(), c.active) << c.answer.value_or("(cancel)");
+        EXPECT_EQ(panel(), c.panel) << c.answer.value_or("(cancel)");
+    }
+}
+
+TEST_F(Highlighting, ScriptsGiveTheExtensionWithItsDot)
+{
+    start();
+    hl().ScriptHighlighter("htm");
+    EXPECT_FALSE(active());
+    hl().ScriptHighlighter(".htm");
+    EXPECT_TRUE(active());
+}
+
+TEST_F(Highlighting, DocumentsBringTheirHighlighterAndClosingTakesItAway)
+{
+    app.write("page.asp", "<p><% dim x %></p>\n");
+    app.write("notes.txt", "plain\n");
+    start();
+    window->OpenDocument(app.file("page.asp"));
+    EXPECT_TRUE(active());
+    EXPECT_EQ(panel(), "html");
+    window->OpenDocument(app.file("notes.txt"));
+    EXPECT_TRUE(active()) << "an extension without a line keeps the highlighter";
+    dialogs.expectConfirm("Do you want to save the current file?", DialogAnswer::No);
+    window->action("Close1")->trigger();
+    EXPECT_FALSE(active());
+    EXPECT_EQ(panel(), "");
+
+    // The editor colours what it shows: the inner language between its markers.
+    window->docs().WindowItemClick(0);
+    window->editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+    auto styleAt = [&](long pos) { return int(window->editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos)); };
+    EXPECT_EQ(styleAt(1), TSynAnySyn::Key);                                // p
+    EXPECT_EQ(styleAt(3), TSynMultiSyn::kMarkerStyle);                     // <%
+    EXPECT_EQ(styleAt(6), TSynMultiSyn::kInnerBase + TSynAnySyn::Key);     // dim
+    EXPECT_EQ(styleAt(10), TSynMultiSyn::kInnerBase + TSynAnySyn::Identifier); // x
+}
+
+} // namespace
