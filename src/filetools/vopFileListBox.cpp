@@ -93,19 +93,26 @@ std::string str(const QByteArray& b) { return std::string(b.constData(), std::si
 
 // Dragged entries travel to the program's own controls with the list's name and
 // `path`, and to other programs as file addresses and plain paths.
-QMimeData* dragData(const QWidget* list, const std::string& path, const QList<QListWidgetItem*>& items)
+QMimeData* dragData(const QWidget* list, const std::string& path, const std::vector<std::string>& paths)
 {
     QMimeData* data = DragData::Make(QStringToPath(list->objectName()), path);
     QList<QUrl> urls;
     QStringList lines;
-    for (const QListWidgetItem* i : items) {
-        const QString path = QFile::decodeName(i->data(kPathRole).toByteArray());
-        urls << QUrl::fromLocalFile(path);
-        lines << path;
+    for (const std::string& p : paths) {
+        urls << QUrl::fromLocalFile(PathToQString(p));
+        lines << PathToQString(p);
     }
     data->setUrls(urls);
     data->setText(lines.join(QLatin1Char('\n')));
     return data;
+}
+
+std::vector<std::string> pathsOf(const QList<QListWidgetItem*>& items)
+{
+    std::vector<std::string> paths;
+    for (const QListWidgetItem* i : items)
+        paths.push_back(str(i->data(kPathRole).toByteArray()));
+    return paths;
 }
 
 // Folder entries stand indented by their depth below the root.
@@ -271,7 +278,7 @@ std::vector<std::string> TvopFileListBox::selectedNames() const
 
 QMimeData* TvopFileListBox::mimeData(const QList<QListWidgetItem*>& items) const
 {
-    return dragData(this, FileName(), items);
+    return dragData(this, FileName(), pathsOf(items));
 }
 
 // --- TvopDirectoryListBox ---
@@ -335,7 +342,31 @@ void TvopDirectoryListBox::fill()
 QMimeData* TvopDirectoryListBox::mimeData(const QList<QListWidgetItem*>& items) const
 {
     // The folder dragged is the entry under the mouse, not only the open one.
-    return dragData(this, items.isEmpty() ? directory_ : str(items.first()->data(kPathRole).toByteArray()), items);
+    return dragData(this, items.isEmpty() ? directory_ : str(items.first()->data(kPathRole).toByteArray()),
+                    pathsOf(items));
+}
+
+// --- TvopPathListBox ---
+
+TvopPathListBox::TvopPathListBox(QWidget* parent) : QListWidget(parent)
+{
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+}
+
+std::string TvopPathListBox::focusedPath() const
+{
+    const QListWidgetItem* i = currentItem();
+    return i ? QStringToPath(i->text()) : std::string();
+}
+
+QMimeData* TvopPathListBox::mimeData(const QList<QListWidgetItem*>& items) const
+{
+    std::vector<std::string> paths;
+    for (const QListWidgetItem* i : items)
+        paths.push_back(QStringToPath(i->text()));
+    return dragData(this, focusedPath(), paths);
 }
 
 // --- TvopDriveComboBox ---

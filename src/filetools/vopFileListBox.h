@@ -79,6 +79,20 @@ private:
     std::string directory_;
 };
 
+// A list whose items are full paths (the found files). Its items can be dragged
+// to the program's controls, carrying the focused item's path, and to other
+// programs as files.
+class TvopPathListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TvopPathListBox(QWidget* parent = nullptr);
+    // The path of the focused item; empty when there is none.
+    std::string focusedPath() const;
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+};
+
 // The places a folder walk starts from on Linux: the root, the home folder and
 // the mounted volumes the user can reach. Choosing one moves the folder list.
 class TvopDriveComboBox : public QComboBox {

@@ -241,7 +241,7 @@ QWidget* TQuorvelF::buildFilesTab()
     DirectoryListBox1->setMinimumHeight(40);
     filebox = listBox<TvopFileListBox>("filebox", "Files");
     filebox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FoundBox = listBox("FoundBox", "Found Files");
+    FoundBox = listBox<TvopPathListBox>("FoundBox", "Found Files");
     FoundBox->setMinimumHeight(30);
     auto* split = verticalSplit({DirectoryListBox1, filebox, FoundBox});
     split->setSizes({120, 240, 77});

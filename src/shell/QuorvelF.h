@@ -111,7 +111,7 @@ public:
     TvopDriveComboBox* DriveComboBox1 = nullptr;
     TvopDirectoryListBox* DirectoryListBox1 = nullptr;
     TvopFileListBox* filebox = nullptr;
-    QListWidget* FoundBox = nullptr;
+    TvopPathListBox* FoundBox = nullptr;
     QComboBox* codesections = nullptr;
     QListWidget* codebox = nullptr;
     QListWidget* copybox = nullptr;

@@ -112,6 +112,14 @@ TEST_F(FilePanel, FileNameIsTheFocusedItemOnlyWhenSelected)
     EXPECT_EQ(DragData::PathOf(drag.get()), root + "/index.htm");
     ASSERT_EQ(drag->urls().size(), 2);
     EXPECT_TRUE(drag->urls().contains(QUrl::fromLocalFile(QString::fromStdString(root + "/index.htm"))));
+
+    // Found files are dragged by their paths too.
+    w.FoundBox->addItem(QString::fromStdString(root + "/sub/b.htm"));
+    w.FoundBox->setCurrentRow(0);
+    drag.reset(w.FoundBox->model()->mimeData({w.FoundBox->model()->index(0, 0)}));
+    EXPECT_EQ(DragData::SourceOf(drag.get()), "FoundBox");
+    EXPECT_EQ(DragData::PathOf(drag.get()), root + "/sub/b.htm");
+    EXPECT_EQ(drag->urls(), QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(root + "/sub/b.htm"))}));
 }
 
 TEST_F(FilePanel, DoubleClickOpensDocumentsAndTheFolderListFollows)
