@@ -113,11 +113,19 @@ int main(int argc, char** argv)
         { "Seamless", false, [&](Bitmap24& b, const Bitmap24&) { fx.Seamless(b, 10); } },
         { "MaskOval", false, [&](Bitmap24& b, const Bitmap24&) { fx.MaskOval(b, { 255, 255, 255 }); } },
     };
+    // The machine is shared, so each operation's runs alternate with runs of
+    // the copy, and the best of each is compared.
     bool allMet = true;
     for (const Op& op : ops) {
         Bitmap24 work;
-        const double t = best(op.colourAndLight ? 15 : 2, [&] { work = picture; }, [&] { op.run(work, picture); });
-        const double ratio = t / copy;
+        double t = 1e9;
+        double peer = 1e9;
+        for (int run = 0; run < (op.colourAndLight ? 25 : 2); ++run) {
+            peer = std::min(peer, secondsOf([&] { std::memcpy(target.data(), picture.bits(), picture.byteCount()); }));
+            work = picture;
+            t = std::min(t, secondsOf([&] { op.run(work, picture); }));
+        }
+        const double ratio = t / peer;
         std::printf("%-22s %8.1f ms  ratio to copy %5.2f", op.name, t * 1e3, ratio);
         if (op.colourAndLight) {
             std::printf("  (target <= 3: %s)", ratio <= 3 ? "met" : "MISSED");

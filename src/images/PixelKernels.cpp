@@ -54,8 +54,20 @@ void contrastPlain(std::uint8_t* p, std::size_t count, int amount)
 struct Masks {
     alignas(16) std::uint8_t gather[3][3][16]; // [channel][register]
     alignas(16) std::uint8_t spread[3][16];    // [register]
+    // Pixels 0-7 (half 0) or 8-15 (half 1) as byte pairs (B, G) or (R, 0); half h
+    // lies in registers h and h + 1.
+    alignas(16) std::uint8_t pairs[2][2][2][16]; // [0 blue-green, 1 red][half][register − half]
     Masks()
     {
+        for (int kind = 0; kind < 2; ++kind)
+            for (int h = 0; h < 2; ++h)
+                for (int v = 0; v < 2; ++v)
+                    for (int l = 0; l < 16; ++l) {
+                        const int j = 8 * h + l / 2;
+                        const int t = kind == 0 ? 3 * j + l % 2 : 3 * j + 2;
+                        const bool used = (kind == 0 || l % 2 == 0) && t / 16 == h + v;
+                        pairs[kind][h][v][l] = used ? std::uint8_t(t % 16) : 0x80;
+                    }
         for (int k = 0; k < 3; ++k)
             for (int v = 0; v < 3; ++v)
                 for (int j = 0; j < 16; ++j) {
@@ -113,22 +125,25 @@ AVX2 void thirdOfSums(const __m256i v[3], __m256i& low, __m256i& high)
     high = _mm256_mulhi_epu16(high, third);
 }
 
+AVX2 __m256i pairsOf(const __m256i v[3], int kind, int h)
+{
+    return _mm256_or_si256(_mm256_shuffle_epi8(v[h], mask(masks.pairs[kind][h][0])),
+        _mm256_shuffle_epi8(v[h + 1], mask(masks.pairs[kind][h][1])));
+}
+
 AVX2_ENTRY void grayAvx2(std::uint8_t* p, std::size_t blocks)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi16(1), fifty = _mm256_set1_epi16(50), hundred = _mm256_set1_epi16(100);
+    const __m256i weightsBG = _mm256_set1_epi16(30 | (59 << 8));
+    const __m256i weightsR = _mm256_set1_epi16(11);
     for (std::size_t i = 0; i < blocks; ++i, p += 96) {
         __m256i v[3];
         load96(p, v);
-        const __m256i b = gatherChannel(0, v), g = gatherChannel(1, v), r = gatherChannel(2, v);
         __m256i q[2];
         for (int h = 0; h < 2; ++h) {
-            const __m256i bw = h ? _mm256_unpackhi_epi8(b, zero) : _mm256_unpacklo_epi8(b, zero);
-            const __m256i gw = h ? _mm256_unpackhi_epi8(g, zero) : _mm256_unpacklo_epi8(g, zero);
-            const __m256i rw = h ? _mm256_unpackhi_epi8(r, zero) : _mm256_unpacklo_epi8(r, zero);
-            const __m256i n = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(bw, _mm256_set1_epi16(30)),
-                                                _mm256_mullo_epi16(gw, _mm256_set1_epi16(59))),
-                _mm256_mullo_epi16(rw, _mm256_set1_epi16(11)));
+            // 30·B + 59·G and 11·R as sums of byte pairs.
+            const __m256i n = _mm256_add_epi16(_mm256_maddubs_epi16(pairsOf(v, 0, h), weightsBG),
+                _mm256_maddubs_epi16(pairsOf(v, 1, h), weightsR));
             // n div 100 = (n · 5243) >> 19 for n <= 25500.
             __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(n, _mm256_set1_epi16(5243)), 3);
             const __m256i rest = _mm256_sub_epi16(n, _mm256_mullo_epi16(quotient, hundred));
