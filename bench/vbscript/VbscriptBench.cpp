@@ -25,22 +25,26 @@ struct Result {
     std::string check;
 };
 
-bool onPath(const char* tool) {
+bool onPath(const char* tool)
+{
     std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
 // Runs a command with its output sent to a file (Wine keeps a pipe open
 // through its background processes) and reads "time X check Y" from it.
-Result run(const std::string& command, const fs::path& outFile) {
+Result run(const std::string& command, const fs::path& outFile)
+{
     std::string cmd = command + " > '" + outFile.string() + "' 2>&1";
     Result r;
-    if (std::system(cmd.c_str()) != 0) return r;
+    if (std::system(cmd.c_str()) != 0)
+        return r;
     std::ifstream in(outFile);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     size_t t = text.find("time ");
     size_t c = text.find(" check ");
-    if (t == std::string::npos || c == std::string::npos) return r;
+    if (t == std::string::npos || c == std::string::npos)
+        return r;
     r.seconds = std::atof(text.c_str() + t + 5);
     size_t end = text.find_first_of("\r\n", c + 7);
     r.check = text.substr(c + 7, end == std::string::npos ? std::string::npos : end - c - 7);
@@ -48,25 +52,30 @@ Result run(const std::string& command, const fs::path& outFile) {
     return r;
 }
 
-Result best(int runs, const std::string& command, const fs::path& outFile) {
+Result best(int runs, const std::string& command, const fs::path& outFile)
+{
     Result b;
     for (int i = 0; i < runs; ++i) {
         Result r = run(command, outFile);
-        if (!r.ok) return r;
-        if (!b.ok || r.seconds < b.seconds) b = r;
+        if (!r.ok)
+            return r;
+        if (!b.ok || r.seconds < b.seconds)
+            b = r;
     }
     return b;
 }
 
-std::string windowsPath(const fs::path& p) {
+std::string windowsPath(const fs::path& p)
+{
     std::string s = "Z:" + p.string();
     std::replace(s.begin(), s.end(), '/', '\\');
     return s;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     bool quick = argc > 1 && std::string(argv[1]) == "--quick";
     const fs::path scripts(VBS_BENCH_SCRIPTS);
     const fs::path work = fs::path(VBS_BENCH_WORK);
@@ -75,9 +84,12 @@ int main(int argc, char** argv) {
 
     bool haveWine = !quick && onPath("wine");
     bool haveLua = onPath("lua5.4");
-    if (quick) std::printf("--quick: the Wine peer is skipped\n");
-    else if (!haveWine) std::printf("wine is not installed: the Wine peer is skipped (apt-get install wine)\n");
-    if (!haveLua) std::printf("lua5.4 is not installed: the Lua peer is skipped (apt-get install lua5.4)\n");
+    if (quick)
+        std::printf("--quick: the Wine peer is skipped\n");
+    else if (!haveWine)
+        std::printf("wine is not installed: the Wine peer is skipped (apt-get install wine)\n");
+    if (!haveLua)
+        std::printf("lua5.4 is not installed: the Lua peer is skipped (apt-get install lua5.4)\n");
     const std::string prefix = (work / "wineprefix").string();
     std::string wine = "WINEDEBUG=-all WINEPREFIX='" + prefix + "' wine cscript.exe //nologo ";
     if (haveWine && !fs::exists(work / "wineprefix")) {
@@ -92,7 +104,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> names;
     for (auto& e : fs::directory_iterator(scripts))
-        if (e.path().extension() == ".vbs") names.push_back(e.path().stem().string());
+        if (e.path().extension() == ".vbs")
+            names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
 
     std::printf("%-12s %10s %10s %12s %10s %12s\n", "script", "ours s", "wine s", "wine/ours", "lua s", "ours/lua");
@@ -107,24 +120,28 @@ int main(int argc, char** argv) {
             continue;
         }
         Result w, l;
-        if (haveWine) w = best(1, wine + "'" + windowsPath(vbs) + "'", out);
-        if (haveLua && fs::exists(lua)) l = best(3, "lua5.4 '" + lua.string() + "'", out);
+        if (haveWine)
+            w = best(1, wine + "'" + windowsPath(vbs) + "'", out);
+        if (haveLua && fs::exists(lua))
+            l = best(3, "lua5.4 '" + lua.string() + "'", out);
         auto seconds = [](const Result& r) {
             char buf[32];
-            if (!r.ok) return std::string("-");
+            if (!r.ok)
+                return std::string("-");
             std::snprintf(buf, sizeof buf, "%.4f", r.seconds);
             return std::string(buf);
         };
         auto ratio = [](bool ok, double a, double b) {
             char buf[32];
-            if (!ok) return std::string("-");
+            if (!ok)
+                return std::string("-");
             std::snprintf(buf, sizeof buf, "%.1fx", a / std::max(b, 1e-3));
             return std::string(buf);
         };
         std::printf("%-12s %10s %10s %12s %10s %12s\n", name.c_str(), seconds(ours).c_str(), seconds(w).c_str(),
-                    ratio(w.ok, w.seconds, ours.seconds).c_str(), seconds(l).c_str(),
-                    ratio(l.ok, ours.seconds, l.seconds).c_str());
-        for (const Result* p : {&w, &l})
+            ratio(w.ok, w.seconds, ours.seconds).c_str(), seconds(l).c_str(),
+            ratio(l.ok, ours.seconds, l.seconds).c_str());
+        for (const Result* p : { &w, &l })
             if (p->ok && p->check != ours.check) {
                 std::printf("  check differs: ours %s, peer %s\n", ours.check.c_str(), p->check.c_str());
                 mismatch = true;

@@ -20,39 +20,51 @@ public:
     int calls = 0;
 
     DispId getIdOfName(std::string_view name) override { return names().find(name); }
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override {
+    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+    {
         ++calls;
         bool put = kind == InvokeKind::PropertyPut;
         switch (id) {
         case 1:
-            if (put) text = args[0]->toString();
-            else setResult(result, Variant::str(text));
+            if (put)
+                text = args[0]->toString();
+            else
+                setResult(result, Variant::str(text));
             return;
-        case 2: text += args[0]->toString(); return;
-        case 3: *args[0] = Variant::longv(int32_t(text.size())); return;
-        case 4: throw Error(int32_t(0x80004005), "The editor refused", "Editor");
-        default: throwNoMember();
+        case 2:
+            text += args[0]->toString();
+            return;
+        case 3:
+            *args[0] = Variant::longv(int32_t(text.size()));
+            return;
+        case 4:
+            throw Error(int32_t(0x80004005), "The editor refused", "Editor");
+        default:
+            throwNoMember();
         }
     }
 
 private:
-    static const NameTable& names() {
-        static const NameTable t{"Text", "Append", "LengthInto", "Fail"};
+    static const NameTable& names()
+    {
+        static const NameTable t { "Text", "Append", "LengthInto", "Fail" };
         return t;
     }
 };
 
 struct EngineFixture : testing::Test {
     vbs::Engine engine;
-    Ref<FakeEditor> editor{new FakeEditor};
+    Ref<FakeEditor> editor { new FakeEditor };
 
-    void prepare() {
+    void prepare()
+    {
         engine.setLanguage("VBScript");
         engine.reset();
         engine.setTimeout(10000);
         engine.addObject("editor", editor, false);
     }
-    vbs::ScriptError errorOf(const std::string& script) {
+    vbs::ScriptError errorOf(const std::string& script)
+    {
         try {
             engine.executeStatement(script);
         } catch (const vbs::ScriptError& e) {
@@ -63,23 +75,27 @@ struct EngineFixture : testing::Test {
     }
 };
 
-TEST_F(EngineFixture, ScriptsReachTheNamedObjectButNotItsMembersAsGlobals) {
+TEST_F(EngineFixture, ScriptsReachTheNamedObjectButNotItsMembersAsGlobals)
+{
     prepare();
-    engine.executeStatement("editor.Text = \"abc\"\neditor.Append \"def\"\nDim n : editor.LengthInto n\neditor.Text = editor.Text & n");
+    engine.executeStatement(
+        "editor.Text = \"abc\"\neditor.Append \"def\"\nDim n : editor.LengthInto n\neditor.Text = editor.Text & n");
     EXPECT_EQ("abcdef6", editor->text);
     EXPECT_TRUE(engine.eval("IsEmpty(Text)").asBool());
 }
 
-TEST_F(EngineFixture, AMergedObjectsMembersAreGlobalNames) {
+TEST_F(EngineFixture, AMergedObjectsMembersAreGlobalNames)
+{
     engine.reset();
     engine.addObject("ed", editor, true);
     engine.executeStatement("Text = \"x\"\nAppend \"y\"\nDim n : LengthInto n\nAppend n & ed.Text");
     EXPECT_EQ("xy2xy", editor->text);
-    engine.executeStatement("Dim Text : Text = \"own\"");  // the script's own global comes first
+    engine.executeStatement("Dim Text : Text = \"own\""); // the script's own global comes first
     EXPECT_EQ("xy2xy", editor->text);
 }
 
-TEST_F(EngineFixture, ResetDiscardsCodeVariablesAndObjects) {
+TEST_F(EngineFixture, ResetDiscardsCodeVariablesAndObjects)
+{
     prepare();
     engine.executeStatement("x = 5\nFunction F() : F = 1 : End Function\nClass C : End Class");
     EXPECT_EQ(5, engine.eval("x").toLong());
@@ -92,7 +108,8 @@ TEST_F(EngineFixture, ResetDiscardsCodeVariablesAndObjects) {
     EXPECT_EQ(424, errorOf("editor.Text = 1").number);
 }
 
-TEST_F(EngineFixture, ErrorsComeBackWithNumberTextAndPosition) {
+TEST_F(EngineFixture, ErrorsComeBackWithNumberTextAndPosition)
+{
     prepare();
     vbs::ScriptError e = errorOf("a = 1\n  b = a / 0");
     EXPECT_EQ(11, e.number);
@@ -118,7 +135,8 @@ TEST_F(EngineFixture, ErrorsComeBackWithNumberTextAndPosition) {
     EXPECT_EQ(3, engine.eval("1 + 2").toLong());
 }
 
-TEST_F(EngineFixture, TimeoutEndsARunawayScriptEvenUnderResumeNext) {
+TEST_F(EngineFixture, TimeoutEndsARunawayScriptEvenUnderResumeNext)
+{
     prepare();
     engine.setTimeout(200);
     vbs::ScriptError e = errorOf("On Error Resume Next\nDo\n  x = x + 1\nLoop");
@@ -130,7 +148,8 @@ TEST_F(EngineFixture, TimeoutEndsARunawayScriptEvenUnderResumeNext) {
     EXPECT_EQ("after", editor->text);
 }
 
-TEST_F(EngineFixture, DeepRecursionIsOutOfStackSpace) {
+TEST_F(EngineFixture, DeepRecursionIsOutOfStackSpace)
+{
     prepare();
     vbs::ScriptError e = errorOf("Function Down(n) : Down = Down(n + 1) : End Function\nx = Down(0)");
     EXPECT_EQ(28, e.number);
@@ -139,22 +158,24 @@ TEST_F(EngineFixture, DeepRecursionIsOutOfStackSpace) {
     e = errorOf("x = " + std::string(5000, '(') + "1" + std::string(5000, ')'));
     EXPECT_EQ(28, e.number);
     std::string chain = "x = 1";
-    for (int i = 0; i < 10000; ++i) chain += "+1";
+    for (int i = 0; i < 10000; ++i)
+        chain += "+1";
     EXPECT_EQ(28, errorOf(chain).number);
 }
 
-TEST_F(EngineFixture, ALongChainOfObjectsIsReleasedWithoutRecursion) {
+TEST_F(EngineFixture, ALongChainOfObjectsIsReleasedWithoutRecursion)
+{
     prepare();
-    engine.executeStatement(
-        "Dim n\n"
-        "Class Node : Public Nxt : Private Sub Class_Terminate : n = n + 1 : End Sub : End Class\n"
-        "Set head = Nothing\n"
-        "For i = 1 To 300000 : Set x = New Node : Set x.Nxt = head : Set head = x : Next\n"
-        "Set x = Nothing : n = 0 : Set head = Nothing");
+    engine.executeStatement("Dim n\n"
+                            "Class Node : Public Nxt : Private Sub Class_Terminate : n = n + 1 : End Sub : End Class\n"
+                            "Set head = Nothing\n"
+                            "For i = 1 To 300000 : Set x = New Node : Set x.Nxt = head : Set head = x : Next\n"
+                            "Set x = Nothing : n = 0 : Set head = Nothing");
     EXPECT_EQ(300000, engine.eval("n").toLong());
 }
 
-TEST_F(EngineFixture, EndlessAllocationIsOutOfMemory) {
+TEST_F(EngineFixture, EndlessAllocationIsOutOfMemory)
+{
     prepare();
     vbs::Engine::setMemoryLimit(size_t(64) << 20);
     vbs::ScriptError e = errorOf("On Error Resume Next\ns = \"x\"\nDo : s = s & s : Loop");
@@ -167,23 +188,24 @@ TEST_F(EngineFixture, EndlessAllocationIsOutOfMemory) {
     engine.executeStatement("s = Space(1000)");
 }
 
-TEST_F(EngineFixture, OnlyVBScriptIsALanguage) {
+TEST_F(EngineFixture, OnlyVBScriptIsALanguage)
+{
     EXPECT_THROW(engine.setLanguage("JScript"), vbs::ScriptError);
     engine.setLanguage("vbscript");
 }
 
-TEST_F(EngineFixture, ComponentsAreCreatedByProgIdFromTheirLibraries) {
+TEST_F(EngineFixture, ComponentsAreCreatedByProgIdFromTheirLibraries)
+{
     ::setenv("QUORVEL_COMPONENT_PATH", "/nonexistent:" COMPONENT_DIR, 1);
     prepare();
-    engine.executeStatement(
-        "Set o = CreateObject(\"qvtest.Lister\")\n"
-        "Set c = o.List(\"a,b,c\")\n"
-        "For Each x In c : s = s & x : Next\n"
-        "editor.Text = c.Count & s & c(1) & c.Item(3)");
+    engine.executeStatement("Set o = CreateObject(\"qvtest.Lister\")\n"
+                            "Set c = o.List(\"a,b,c\")\n"
+                            "For Each x In c : s = s & x : Next\n"
+                            "editor.Text = c.Count & s & c(1) & c.Item(3)");
     EXPECT_EQ("3abcac", editor->text);
     EXPECT_EQ(429, errorOf("Set o = CreateObject(\"qvtest.Other\")").number);
     EXPECT_EQ(429, errorOf("Set o = CreateObject(\"nolib.Lister\")").number);
     EXPECT_EQ(429, errorOf("Set o = CreateObject(\"../qvtest.Lister\")").number);
 }
 
-}  // namespace
+} // namespace

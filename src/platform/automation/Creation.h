@@ -45,4 +45,4 @@ Ref<Dispatch> createObject(std::string_view progId);
 // The folder of the running executable, ending without a slash.
 std::string applicationFolder();
 
-}  // namespace automation
+} // namespace automation

@@ -2,62 +2,89 @@
 
 namespace automation {
 
-Ref<Enumerator> Dispatch::newEnum() { return {}; }
+Ref<Enumerator> Dispatch::newEnum()
+{
+    return {};
+}
 
-bool VectorEnumerator::next(Variant& out) {
-    if (pos_ >= items_.size()) return false;
+bool VectorEnumerator::next(Variant& out)
+{
+    if (pos_ >= items_.size())
+        return false;
     out = items_[pos_++];
     return true;
 }
 
-NameTable::NameTable(std::initializer_list<const char*> names) {
+NameTable::NameTable(std::initializer_list<const char*> names)
+{
     DispId id = 1;
-    for (const char* n : names) ids_.emplace(lowerAscii(n), id++);
+    for (const char* n : names)
+        ids_.emplace(lowerAscii(n), id++);
 }
 
-DispId NameTable::find(std::string_view name) const {
+DispId NameTable::find(std::string_view name) const
+{
     auto it = ids_.find(lowerAscii(name));
     return it == ids_.end() ? kDispIdUnknown : it->second;
 }
 
-void requireArgs(Args args, size_t min, size_t max) {
-    if (args.size() < min || args.size() > max) throw Error(450);
+void requireArgs(Args args, size_t min, size_t max)
+{
+    if (args.size() < min || args.size() > max)
+        throw Error(450);
 }
 
-void throwNoMember() { throw Error(438); }
+void throwNoMember()
+{
+    throw Error(438);
+}
 
-void setResult(Variant* result, Variant v) {
-    if (result) *result = std::move(v);
+void setResult(Variant* result, Variant v)
+{
+    if (result)
+        *result = std::move(v);
 }
 
 namespace {
-const NameTable& collectionNames() {
-    static const NameTable t{"Item", "Count", "Add", "Remove"};
+const NameTable& collectionNames()
+{
+    static const NameTable t { "Item", "Count", "Add", "Remove" };
     return t;
 }
-}  // namespace
+} // namespace
 
-DispId Collection::getIdOfName(std::string_view name) { return collectionNames().find(name); }
+DispId Collection::getIdOfName(std::string_view name)
+{
+    return collectionNames().find(name);
+}
 
-const void* Collection::classKey() const { return &collectionNames(); }
+const void* Collection::classKey() const
+{
+    return &collectionNames();
+}
 
-void Collection::add(Variant v, std::string key) {
+void Collection::add(Variant v, std::string key)
+{
     items_.push_back(std::move(v));
     keys_.push_back(lowerAscii(key));
 }
 
-void Collection::invoke(DispId id, InvokeKind kind, Args args, Variant* result) {
-    if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef) throwNoMember();
+void Collection::invoke(DispId id, InvokeKind kind, Args args, Variant* result)
+{
+    if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
+        throwNoMember();
     auto indexOf = [&](const Variant& k) -> size_t {
         Variant key = k.isObject() ? defaultValue(k) : k;
         if (key.isString()) {
             std::string l = lowerAscii(key.asString());
             for (size_t i = 0; i < keys_.size(); ++i)
-                if (!keys_[i].empty() && keys_[i] == l) return i;
+                if (!keys_[i].empty() && keys_[i] == l)
+                    return i;
             throw Error(5);
         }
         int32_t i = key.toLong();
-        if (i < 1 || size_t(i) > items_.size()) throw Error(5);
+        if (i < 1 || size_t(i) > items_.size())
+            throw Error(5);
         return size_t(i - 1);
     };
     switch (id) {
@@ -77,7 +104,8 @@ void Collection::invoke(DispId id, InvokeKind kind, Args args, Variant* result) 
             key = args[1]->toString();
             std::string l = lowerAscii(key);
             for (auto& k : keys_)
-                if (k == l) throw Error(457);
+                if (k == l)
+                    throw Error(457);
         }
         add(*args[0], key);
         return;
@@ -89,18 +117,25 @@ void Collection::invoke(DispId id, InvokeKind kind, Args args, Variant* result) 
         keys_.erase(keys_.begin() + long(i));
         return;
     }
-    default: throwNoMember();
+    default:
+        throwNoMember();
     }
 }
 
-Ref<Enumerator> Collection::newEnum() { return Ref<Enumerator>(new VectorEnumerator(items_)); }
+Ref<Enumerator> Collection::newEnum()
+{
+    return Ref<Enumerator>(new VectorEnumerator(items_));
+}
 
-Variant defaultValue(const Variant& v) {
+Variant defaultValue(const Variant& v)
+{
     Variant cur = v;
     for (int depth = 0; cur.isObject(); ++depth) {
         Dispatch* d = cur.asObject();
-        if (!d) throw Error(91);
-        if (depth > 16) throw Error(438);
+        if (!d)
+            throw Error(91);
+        if (depth > 16)
+            throw Error(438);
         Variant r;
         d->invoke(kDispIdValue, InvokeKind::PropertyGet, {}, &r);
         cur = std::move(r);
@@ -108,4 +143,4 @@ Variant defaultValue(const Variant& v) {
     return cur;
 }
 
-}  // namespace automation
+} // namespace automation

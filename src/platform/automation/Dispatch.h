@@ -19,8 +19,8 @@
 namespace automation {
 
 using DispId = int32_t;
-constexpr DispId kDispIdValue = 0;     // the default member
-constexpr DispId kDispIdUnknown = -1;  // no member of that name
+constexpr DispId kDispIdValue = 0; // the default member
+constexpr DispId kDispIdUnknown = -1; // no member of that name
 constexpr DispId kDispIdNewEnum = -4;
 
 enum class InvokeKind : uint8_t {
@@ -34,15 +34,16 @@ using Args = std::span<Variant* const>;
 
 class Enumerator;
 
-template <class T>
-class Ref;
+template <class T> class Ref;
 
 class Dispatch {
 public:
     virtual ~Dispatch() = default;
     void addRef() noexcept { ++refs_; }
-    void release() noexcept {
-        if (--refs_ == 0) finalRelease();
+    void release() noexcept
+    {
+        if (--refs_ == 0)
+            finalRelease();
     }
     int refCount() const { return refs_; }
 
@@ -66,21 +67,35 @@ protected:
 };
 
 // Intrusive reference to a Dispatch (or Enumerator).
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
-    Ref(T* p) : p_(p) {  // NOLINT: implicit by design, adds a reference
-        if (p_) p_->addRef();
+    Ref(T* p)
+        : p_(p)
+    { // NOLINT: implicit by design, adds a reference
+        if (p_)
+            p_->addRef();
     }
-    Ref(const Ref& o) : Ref(o.p_) {}
-    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Ref(const Ref& o)
+        : Ref(o.p_)
+    {
+    }
+    Ref(Ref&& o) noexcept
+        : p_(std::exchange(o.p_, nullptr))
+    {
+    }
     template <class U>
-    Ref(const Ref<U>& o) : Ref(o.get()) {}
-    ~Ref() {
-        if (p_) p_->release();
+    Ref(const Ref<U>& o)
+        : Ref(o.get())
+    {
     }
-    Ref& operator=(Ref o) noexcept {
+    ~Ref()
+    {
+        if (p_)
+            p_->release();
+    }
+    Ref& operator=(Ref o) noexcept
+    {
         std::swap(p_, o.p_);
         return *this;
     }
@@ -93,8 +108,8 @@ private:
     T* p_ = nullptr;
 };
 
-template <class T, class... A>
-Ref<T> makeRef(A&&... a) {
+template <class T, class... A> Ref<T> makeRef(A&&... a)
+{
     return Ref<T>(new T(std::forward<A>(a)...));
 }
 
@@ -102,8 +117,10 @@ class Enumerator {
 public:
     virtual ~Enumerator() = default;
     void addRef() noexcept { ++refs_; }
-    void release() noexcept {
-        if (--refs_ == 0) delete this;
+    void release() noexcept
+    {
+        if (--refs_ == 0)
+            delete this;
     }
     // Stores the next item in out; false at the end.
     virtual bool next(Variant& out) = 0;
@@ -115,7 +132,10 @@ private:
 // Enumerates a snapshot of values.
 class VectorEnumerator : public Enumerator {
 public:
-    explicit VectorEnumerator(std::vector<Variant> items) : items_(std::move(items)) {}
+    explicit VectorEnumerator(std::vector<Variant> items)
+        : items_(std::move(items))
+    {
+    }
     bool next(Variant& out) override;
 
 private:
@@ -137,7 +157,7 @@ private:
 
 // Helpers for objects written in C++.
 void requireArgs(Args args, size_t min, size_t max);
-[[noreturn]] void throwNoMember();  // 438
+[[noreturn]] void throwNoMember(); // 438
 void setResult(Variant* result, Variant v);
 
 // The ordered collection of automation: counted from 1, Count, Item
@@ -156,11 +176,11 @@ public:
 
 private:
     std::vector<Variant> items_;
-    std::vector<std::string> keys_;  // lower-case; empty when none
+    std::vector<std::string> keys_; // lower-case; empty when none
 };
 
 // Converts an object to its default value (a property get of the default
 // member) until it is no object; Nothing fails with 91 (object required).
 Variant defaultValue(const Variant& v);
 
-}  // namespace automation
+} // namespace automation

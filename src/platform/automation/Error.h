@@ -27,4 +27,4 @@ public:
     bool compile = false;
 };
 
-}  // namespace automation
+} // namespace automation

@@ -14,25 +14,42 @@ namespace {
 size_t g_memInUse = 0;
 size_t g_memLimit = size_t(768) << 20;
 
-[[noreturn]] void fail(int32_t n) { throw Error(n); }
+[[noreturn]] void fail(int32_t n)
+{
+    throw Error(n);
+}
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-}  // namespace
+char lowerChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+} // namespace
 
 Error::Error(int32_t n, std::string d, std::string s)
-    : number(n), description(std::move(d)), source(std::move(s)) {
-    if (description.empty()) description = std::string(errorText(n));
+    : number(n)
+    , description(std::move(d))
+    , source(std::move(s))
+{
+    if (description.empty())
+        description = std::string(errorText(n));
 }
 
-void chargeMemory(size_t bytes) {
+void chargeMemory(size_t bytes)
+{
     if (g_memInUse + bytes > g_memLimit || bytes > g_memLimit) {
         Error e(7);
         e.fatal = true;
@@ -40,13 +57,29 @@ void chargeMemory(size_t bytes) {
     }
     g_memInUse += bytes;
 }
-void releaseMemory(size_t bytes) noexcept { g_memInUse = bytes > g_memInUse ? 0 : g_memInUse - bytes; }
-void setMemoryLimit(size_t bytes) { g_memLimit = bytes; }
-size_t memoryInUse() { return g_memInUse; }
+void releaseMemory(size_t bytes) noexcept
+{
+    g_memInUse = bytes > g_memInUse ? 0 : g_memInUse - bytes;
+}
+void setMemoryLimit(size_t bytes)
+{
+    g_memLimit = bytes;
+}
+size_t memoryInUse()
+{
+    return g_memInUse;
+}
 
-StrRep::StrRep(std::string v) : s(std::move(v)) {}
-StrRep::~StrRep() { releaseMemory(s.size() + sizeof(StrRep)); }
-bool StrRep::isAscii() const {
+StrRep::StrRep(std::string v)
+    : s(std::move(v))
+{
+}
+StrRep::~StrRep()
+{
+    releaseMemory(s.size() + sizeof(StrRep));
+}
+bool StrRep::isAscii() const
+{
     if (ascii < 0) {
         ascii = 1;
         for (unsigned char c : s)
@@ -58,24 +91,36 @@ bool StrRep::isAscii() const {
     return ascii == 1;
 }
 
-ArrayRep::ArrayRep(const ArrayRep& o) : refs(1), fixed(o.fixed), lbound(o.lbound), count(o.count) {
+ArrayRep::ArrayRep(const ArrayRep& o)
+    : refs(1)
+    , fixed(o.fixed)
+    , lbound(o.lbound)
+    , count(o.count)
+{
     chargeMemory(o.data.size() * sizeof(Variant));
     data = o.data;
 }
-ArrayRep::~ArrayRep() { releaseMemory(data.size() * sizeof(Variant)); }
+ArrayRep::~ArrayRep()
+{
+    releaseMemory(data.size() * sizeof(Variant));
+}
 
-size_t ArrayRep::offset(const int32_t* subs, size_t n) const {
-    if (n != count.size()) fail(9);
+size_t ArrayRep::offset(const int32_t* subs, size_t n) const
+{
+    if (n != count.size())
+        fail(9);
     size_t off = 0;
     for (size_t i = 0; i < n; ++i) {
         int64_t k = int64_t(subs[i]) - lbound[i];
-        if (k < 0 || k >= count[i]) fail(9);
+        if (k < 0 || k >= count[i])
+            fail(9);
         off = off * size_t(count[i]) + size_t(k);
     }
     return off;
 }
 
-Variant Variant::str(std::string s) {
+Variant Variant::str(std::string s)
+{
     chargeMemory(s.size() + sizeof(StrRep));
     Variant v;
     v.t_ = vtString;
@@ -83,55 +128,71 @@ Variant Variant::str(std::string s) {
     return v;
 }
 
-Variant Variant::object(Dispatch* d) {
+Variant Variant::object(Dispatch* d)
+{
     Variant v;
     v.t_ = vtObject;
     v.u_.o = d;
-    if (d) d->addRef();
+    if (d)
+        d->addRef();
     return v;
 }
 
-Variant Variant::array(ArrayRep* a) {
+Variant Variant::array(ArrayRep* a)
+{
     Variant v;
     v.t_ = vtArray;
     v.u_.a = a;
     return v;
 }
 
-void Variant::addRef() const noexcept {
+void Variant::addRef() const noexcept
+{
     switch (t_) {
-    case vtString: ++u_.s->refs; break;
-    case vtObject:
-        if (u_.o) u_.o->addRef();
+    case vtString:
+        ++u_.s->refs;
         break;
-    case vtArray: ++u_.a->refs; break;
-    default: break;
+    case vtObject:
+        if (u_.o)
+            u_.o->addRef();
+        break;
+    case vtArray:
+        ++u_.a->refs;
+        break;
+    default:
+        break;
     }
 }
 
-void Variant::releaseSlow() noexcept {
+void Variant::releaseSlow() noexcept
+{
     switch (t_) {
     case vtString:
-        if (--u_.s->refs == 0) delete u_.s;
+        if (--u_.s->refs == 0)
+            delete u_.s;
         break;
     case vtObject:
         if (u_.o) {
             Dispatch* o = u_.o;
-            t_ = vtEmpty;  // the object's finaliser may look at this variable
+            t_ = vtEmpty; // the object's finaliser may look at this variable
             o->release();
         }
         break;
     case vtArray:
-        if (--u_.a->refs == 0) delete u_.a;
+        if (--u_.a->refs == 0)
+            delete u_.a;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-bool Variant::tryAppend(std::string_view s) {
-    if (t_ != vtString || u_.s->refs != 1) return false;
+bool Variant::tryAppend(std::string_view s)
+{
+    if (t_ != vtString || u_.s->refs != 1)
+        return false;
     chargeMemory(s.size());
-    releaseMemory(s.size());  // the StrRep gives it back by its final size
+    releaseMemory(s.size()); // the StrRep gives it back by its final size
     StrRep* r = u_.s;
     size_t before = r->s.size();
     r->s.append(s);
@@ -145,19 +206,24 @@ bool Variant::tryAppend(std::string_view s) {
     return true;
 }
 
-Variant Variant::newArray(const std::vector<int32_t>& ubounds) {
+Variant Variant::newArray(const std::vector<int32_t>& ubounds)
+{
     size_t total = 1;
     for (int32_t ub : ubounds) {
-        if (ub < -1) throw Error(9);
+        if (ub < -1)
+            throw Error(9);
         size_t n = size_t(int64_t(ub) + 1);
-        if (n && total > (size_t(1) << 40) / n) throw Error(7);
+        if (n && total > (size_t(1) << 40) / n)
+            throw Error(7);
         total *= n;
     }
-    if (ubounds.empty()) total = 0;
+    if (ubounds.empty())
+        total = 0;
     chargeMemory(total * sizeof(Variant));
     auto* a = new ArrayRep;
     a->lbound.assign(ubounds.size(), 0);
-    for (int32_t ub : ubounds) a->count.push_back(ub + 1);
+    for (int32_t ub : ubounds)
+        a->count.push_back(ub + 1);
     try {
         a->data.resize(total);
     } catch (...) {
@@ -169,7 +235,8 @@ Variant Variant::newArray(const std::vector<int32_t>& ubounds) {
     return array(a);
 }
 
-ArrayRep* Variant::mutableArray() {
+ArrayRep* Variant::mutableArray()
+{
     if (u_.a->refs > 1) {
         ArrayRep* copy = new ArrayRep(*u_.a);
         --u_.a->refs;
@@ -178,7 +245,8 @@ ArrayRep* Variant::mutableArray() {
     return u_.a;
 }
 
-bool Variant::isNumeric() const {
+bool Variant::isNumeric() const
+{
     switch (t_) {
     case vtInteger:
     case vtLong:
@@ -187,108 +255,157 @@ bool Variant::isNumeric() const {
     case vtCurrency:
     case vtDate:
     case vtBoolean:
-    case vtByte: return true;
-    default: return false;
+    case vtByte:
+        return true;
+    default:
+        return false;
     }
 }
 
-double Variant::toDouble() const {
+double Variant::toDouble() const
+{
     switch (t_) {
-    case vtEmpty: return 0;
-    case vtNull: fail(94);
-    case vtBoolean: return u_.b ? -1 : 0;
-    case vtByte: return u_.by;
-    case vtInteger: return u_.i;
-    case vtLong: return u_.l;
-    case vtSingle: return u_.f;
+    case vtEmpty:
+        return 0;
+    case vtNull:
+        fail(94);
+    case vtBoolean:
+        return u_.b ? -1 : 0;
+    case vtByte:
+        return u_.by;
+    case vtInteger:
+        return u_.i;
+    case vtLong:
+        return u_.l;
+    case vtSingle:
+        return u_.f;
     case vtDouble:
-    case vtDate: return u_.d;
-    case vtCurrency: return double(u_.i64) / 10000.0;
+    case vtDate:
+        return u_.d;
+    case vtCurrency:
+        return double(u_.i64) / 10000.0;
     case vtString: {
         double d;
-        if (parseNumber(u_.s->s, d)) return d;
-        if (parseDate(u_.s->s, d)) return d;
+        if (parseNumber(u_.s->s, d))
+            return d;
+        if (parseDate(u_.s->s, d))
+            return d;
         fail(13);
     }
-    case vtObject: return defaultValue(*this).toDouble();
-    default: fail(13);
+    case vtObject:
+        return defaultValue(*this).toDouble();
+    default:
+        fail(13);
     }
 }
 
-int32_t roundBankers(double d) {
-    if (std::isnan(d)) fail(6);
+int32_t roundBankers(double d)
+{
+    if (std::isnan(d))
+        fail(6);
     double r = std::nearbyint(d);
-    if (r < -2147483648.0 || r > 2147483647.0) fail(6);
+    if (r < -2147483648.0 || r > 2147483647.0)
+        fail(6);
     return int32_t(r);
 }
 
-int32_t Variant::toLong() const {
+int32_t Variant::toLong() const
+{
     switch (t_) {
-    case vtBoolean: return u_.b ? -1 : 0;
-    case vtByte: return u_.by;
-    case vtInteger: return u_.i;
-    case vtLong: return u_.l;
-    case vtEmpty: return 0;
-    default: return roundBankers(toDouble());
+    case vtBoolean:
+        return u_.b ? -1 : 0;
+    case vtByte:
+        return u_.by;
+    case vtInteger:
+        return u_.i;
+    case vtLong:
+        return u_.l;
+    case vtEmpty:
+        return 0;
+    default:
+        return roundBankers(toDouble());
     }
 }
 
-int16_t Variant::toInteger() const {
+int16_t Variant::toInteger() const
+{
     int32_t l = toLong();
-    if (l < -32768 || l > 32767) fail(6);
+    if (l < -32768 || l > 32767)
+        fail(6);
     return int16_t(l);
 }
 
-uint8_t Variant::toByte() const {
+uint8_t Variant::toByte() const
+{
     int32_t l = toLong();
-    if (l < 0 || l > 255) fail(6);
+    if (l < 0 || l > 255)
+        fail(6);
     return uint8_t(l);
 }
 
-float Variant::toSingle() const {
+float Variant::toSingle() const
+{
     double d = toDouble();
-    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) fail(6);
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        fail(6);
     return float(d);
 }
 
-int64_t Variant::toCurrency() const {
-    if (t_ == vtCurrency) return u_.i64;
+int64_t Variant::toCurrency() const
+{
+    if (t_ == vtCurrency)
+        return u_.i64;
     double d = toDouble() * 10000.0;
-    if (!(d > -9.2233720368547e18 && d < 9.2233720368547e18)) fail(6);
+    if (!(d > -9.2233720368547e18 && d < 9.2233720368547e18))
+        fail(6);
     return int64_t(std::nearbyint(d));
 }
 
-double Variant::toDate() const {
+double Variant::toDate() const
+{
     if (t_ == vtString) {
         double d;
-        if (parseDate(u_.s->s, d)) return d;
-        if (parseNumber(u_.s->s, d)) return d;
+        if (parseDate(u_.s->s, d))
+            return d;
+        if (parseNumber(u_.s->s, d))
+            return d;
         fail(13);
     }
     double d = toDouble();
-    if (d < -657434.0 || d >= 2958466.0) fail(6);
+    if (d < -657434.0 || d >= 2958466.0)
+        fail(6);
     return d;
 }
 
-bool Variant::toBool() const {
+bool Variant::toBool() const
+{
     switch (t_) {
-    case vtBoolean: return u_.b;
+    case vtBoolean:
+        return u_.b;
     case vtString: {
         std::string_view s = trim(u_.s->s);
-        if (iequals(s, "true")) return true;
-        if (iequals(s, "false")) return false;
+        if (iequals(s, "true"))
+            return true;
+        if (iequals(s, "false"))
+            return false;
         double d;
-        if (parseNumber(s, d)) return d != 0;
+        if (parseNumber(s, d))
+            return d != 0;
         fail(13);
     }
-    default: return toDouble() != 0;
+    default:
+        return toDouble() != 0;
     }
 }
 
-std::string formatDouble(double d, int digits) {
-    if (std::isnan(d)) return "NaN";
-    if (std::isinf(d)) return d < 0 ? "-1.#INF" : "1.#INF";
-    if (d == 0) return "0";
+std::string formatDouble(double d, int digits)
+{
+    if (std::isnan(d))
+        return "NaN";
+    if (std::isinf(d))
+        return d < 0 ? "-1.#INF" : "1.#INF";
+    if (d == 0)
+        return "0";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*e", digits - 1, d);
     // buf: [-]d.ddddde[+-]xx
@@ -297,15 +414,19 @@ std::string formatDouble(double d, int digits) {
     int exp = std::atoi(s.c_str() + e + 1);
     std::string mant = s.substr(0, e);
     bool neg = mant[0] == '-';
-    if (neg) mant.erase(0, 1);
+    if (neg)
+        mant.erase(0, 1);
     std::string digitsStr;
     for (char c : mant)
-        if (c != '.') digitsStr += c;
-    while (digitsStr.size() > 1 && digitsStr.back() == '0') digitsStr.pop_back();
+        if (c != '.')
+            digitsStr += c;
+    while (digitsStr.size() > 1 && digitsStr.back() == '0')
+        digitsStr.pop_back();
     std::string out;
     if (exp >= digits || exp < -5) {
         out = digitsStr.substr(0, 1);
-        if (digitsStr.size() > 1) out += "." + digitsStr.substr(1);
+        if (digitsStr.size() > 1)
+            out += "." + digitsStr.substr(1);
         char eb[16];
         std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
         out += eb;
@@ -321,7 +442,8 @@ std::string formatDouble(double d, int digits) {
     return neg ? "-" + out : out;
 }
 
-std::string formatCurrency(int64_t scaled) {
+std::string formatCurrency(int64_t scaled)
+{
     bool neg = scaled < 0;
     uint64_t a = neg ? uint64_t(-(scaled + 1)) + 1 : uint64_t(scaled);
     std::string s = std::to_string(a / 10000);
@@ -330,14 +452,16 @@ std::string formatCurrency(int64_t scaled) {
         char b[8];
         std::snprintf(b, sizeof b, "%04u", unsigned(frac));
         std::string f(b);
-        while (f.back() == '0') f.pop_back();
+        while (f.back() == '0')
+            f.pop_back();
         s += "." + f;
     }
     return neg ? "-" + s : s;
 }
 
 namespace {
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
+{
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = unsigned(y - era * 400);
@@ -345,7 +469,8 @@ int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + int64_t(doe) - 719468;
 }
-void civilFromDays(int64_t z, int& y, int& m, int& d) {
+void civilFromDays(int64_t z, int& y, int& m, int& d)
+{
     z += 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = unsigned(z - era * 146097);
@@ -358,9 +483,10 @@ void civilFromDays(int64_t z, int& y, int& m, int& d) {
     y = int(yy + (m <= 2));
 }
 const int64_t kEpoch = daysFromCivil(1899, 12, 30);
-}  // namespace
+} // namespace
 
-double dateFromParts(int year, int month, int day) {
+double dateFromParts(int year, int month, int day)
+{
     // Months outside 1..12 roll into neighbouring years, days outside the
     // month roll into neighbouring months, as DateSerial does.
     int64_t y = year + (month - 1 >= 0 ? (month - 1) / 12 : -((12 - month) / 12));
@@ -368,7 +494,8 @@ double dateFromParts(int year, int month, int day) {
     return double(daysFromCivil(y, unsigned(m), 1) - kEpoch + (day - 1));
 }
 
-void partsFromDate(double d, int& year, int& month, int& day, int& hour, int& minute, int& second) {
+void partsFromDate(double d, int& year, int& month, int& day, int& hour, int& minute, int& second)
+{
     double whole = std::trunc(d);
     double frac = std::fabs(d - whole);
     int64_t secs = int64_t(std::nearbyint(frac * 86400.0));
@@ -382,7 +509,8 @@ void partsFromDate(double d, int& year, int& month, int& day, int& hour, int& mi
     second = int(secs % 60);
 }
 
-std::string formatDate(double d) {
+std::string formatDate(double d)
+{
     int y, mo, da, h, mi, s;
     partsFromDate(d, y, mo, da, h, mi, s);
     char buf[64];
@@ -394,8 +522,10 @@ std::string formatDate(double d) {
         out = buf;
     }
     if (hasTime || !hasDate) {
-        if (!hasDate && !hasTime) return "12:00:00 AM";
-        if (!out.empty()) out += ' ';
+        if (!hasDate && !hasTime)
+            return "12:00:00 AM";
+        if (!out.empty())
+            out += ' ';
         int h12 = h % 12 == 0 ? 12 : h % 12;
         std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, mi, s, h < 12 ? "AM" : "PM");
         out += buf;
@@ -403,73 +533,106 @@ std::string formatDate(double d) {
     return out;
 }
 
-bool parseNumber(std::string_view in, double& out) {
+bool parseNumber(std::string_view in, double& out)
+{
     std::string_view s = trim(in);
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     if (s[0] == '&' && s.size() > 1) {
         int base = 8;
         size_t i = 1;
-        if (s[1] == 'h' || s[1] == 'H') base = 16, i = 2;
-        else if (s[1] == 'o' || s[1] == 'O') i = 2;
-        if (i >= s.size()) return false;
+        if (s[1] == 'h' || s[1] == 'H')
+            base = 16, i = 2;
+        else if (s[1] == 'o' || s[1] == 'O')
+            i = 2;
+        if (i >= s.size())
+            return false;
         uint64_t v = 0;
         for (; i < s.size(); ++i) {
             int dgt;
             char c = lowerChar(s[i]);
-            if (c >= '0' && c <= '9') dgt = c - '0';
-            else if (base == 16 && c >= 'a' && c <= 'f') dgt = c - 'a' + 10;
-            else return false;
-            if (dgt >= base) return false;
+            if (c >= '0' && c <= '9')
+                dgt = c - '0';
+            else if (base == 16 && c >= 'a' && c <= 'f')
+                dgt = c - 'a' + 10;
+            else
+                return false;
+            if (dgt >= base)
+                return false;
             v = v * unsigned(base) + unsigned(dgt);
-            if (v > 0xFFFFFFFFull) return false;
+            if (v > 0xFFFFFFFFull)
+                return false;
         }
-        if (v <= 0xFFFF && base == 16 && s.size() - 2 <= 4) out = double(int16_t(uint16_t(v)));
-        else out = double(int32_t(uint32_t(v)));
+        if (v <= 0xFFFF && base == 16 && s.size() - 2 <= 4)
+            out = double(int16_t(uint16_t(v)));
+        else
+            out = double(int32_t(uint32_t(v)));
         return true;
     }
     std::string buf;
     size_t i = 0;
-    if (s[i] == '+' || s[i] == '-') buf += s[i++];
+    if (s[i] == '+' || s[i] == '-')
+        buf += s[i++];
     bool digits = false, dot = false;
     for (; i < s.size(); ++i) {
         char c = s[i];
-        if (c >= '0' && c <= '9') buf += c, digits = true;
-        else if (c == ',' && !dot && digits) continue;
-        else if (c == '.' && !dot) buf += c, dot = true;
-        else break;
+        if (c >= '0' && c <= '9')
+            buf += c, digits = true;
+        else if (c == ',' && !dot && digits)
+            continue;
+        else if (c == '.' && !dot)
+            buf += c, dot = true;
+        else
+            break;
     }
-    if (!digits) return false;
+    if (!digits)
+        return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
         buf += 'e';
         ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) buf += s[i++];
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            buf += s[i++];
         bool ed = false;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') buf += s[i++], ed = true;
-        if (!ed) return false;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            buf += s[i++], ed = true;
+        if (!ed)
+            return false;
     }
-    if (i != s.size()) return false;
+    if (i != s.size())
+        return false;
     out = std::strtod(buf.c_str(), nullptr);
     return std::isfinite(out);
 }
 
 namespace {
-const char* const kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
-                               "july",    "august",   "september", "october", "november", "december"};
+const char* const kMonths[] = { "january", "february", "march", "april", "may", "june", "july", "august", "september",
+    "october", "november", "december" };
 
-int monthFromName(std::string_view w) {
+int monthFromName(std::string_view w)
+{
     std::string l = lowerAscii(w);
-    if (l.size() < 3) return 0;
+    if (l.size() < 3)
+        return 0;
     for (int i = 0; i < 12; ++i)
-        if (std::string_view(kMonths[i]).substr(0, l.size()) == l) return i + 1;
+        if (std::string_view(kMonths[i]).substr(0, l.size()) == l)
+            return i + 1;
     return 0;
 }
-}  // namespace
+} // namespace
 
-bool parseDate(std::string_view in, double& out) {
+bool parseDate(std::string_view in, double& out)
+{
     std::string_view s = trim(in);
-    if (s.empty() || s.size() > 64) return false;
+    if (s.empty() || s.size() > 64)
+        return false;
     // Tokens: numbers, words, and the separators that matter.
-    struct Tok { char kind; int num; int len; std::string word; char sepBefore; };
+    struct Tok {
+        char kind;
+        int num;
+        int len;
+        std::string word;
+        char sepBefore;
+    };
     std::vector<Tok> toks;
     char sep = 0;
     for (size_t i = 0; i < s.size();) {
@@ -477,19 +640,23 @@ bool parseDate(std::string_view in, double& out) {
         if (c >= '0' && c <= '9') {
             int n = 0, len = 0;
             while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-                if (len < 9) n = n * 10 + (s[i] - '0');
+                if (len < 9)
+                    n = n * 10 + (s[i] - '0');
                 ++len, ++i;
             }
-            toks.push_back({'n', n, len, {}, sep});
+            toks.push_back({ 'n', n, len, {}, sep });
             sep = 0;
         } else if ((c | 32) >= 'a' && (c | 32) <= 'z') {
             std::string w;
-            while (i < s.size() && ((s[i] | 32) >= 'a' && (s[i] | 32) <= 'z')) w += s[i++];
-            toks.push_back({'w', 0, 0, w, sep});
+            while (i < s.size() && ((s[i] | 32) >= 'a' && (s[i] | 32) <= 'z'))
+                w += s[i++];
+            toks.push_back({ 'w', 0, 0, w, sep });
             sep = 0;
         } else {
-            if (c == '/' || c == '-' || c == ':' || c == '.' || c == ',') sep = c;
-            else if (!isSpace(c)) return false;
+            if (c == '/' || c == '-' || c == ':' || c == '.' || c == ',')
+                sep = c;
+            else if (!isSpace(c))
+                return false;
             ++i;
         }
     }
@@ -502,30 +669,37 @@ bool parseDate(std::string_view in, double& out) {
         bool nextIsColon = k + 1 < toks.size() && toks[k + 1].sepBefore == ':';
         if (t.kind == 'w') {
             std::string l = lowerAscii(t.word);
-            if (l == "am" || l == "a") ampm = 1;
-            else if (l == "pm" || l == "p") ampm = 2;
+            if (l == "am" || l == "a")
+                ampm = 1;
+            else if (l == "pm" || l == "p")
+                ampm = 2;
             else if (int m = monthFromName(l)) {
-                if (month) return false;
+                if (month)
+                    return false;
                 month = m;
             } else {
                 // Weekday names are allowed and ignored.
-                static const char* const days[] = {"sunday", "monday", "tuesday", "wednesday",
-                                                   "thursday", "friday", "saturday"};
+                static const char* const days[]
+                    = { "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday" };
                 bool ok = false;
                 for (auto d : days)
-                    if (l.size() >= 3 && std::string_view(d).substr(0, l.size()) == l) ok = true;
-                if (!ok) return false;
+                    if (l.size() >= 3 && std::string_view(d).substr(0, l.size()) == l)
+                        ok = true;
+                if (!ok)
+                    return false;
             }
             continue;
         }
         if (nextIsColon || (t.sepBefore == ':' && inTime) || (inTime && t.sepBefore == 0 && false)) {
             inTime = true;
-            if (nt >= 3) return false;
+            if (nt >= 3)
+                return false;
             timeNums[nt++] = t.num;
         } else if (inTime && t.sepBefore == ':') {
             timeNums[nt++] = t.num;
         } else {
-            if (nd >= 3) return false;
+            if (nd >= 3)
+                return false;
             dateNums[nd++] = t.num;
             inTime = false;
             (void)t.len;
@@ -538,244 +712,415 @@ bool parseDate(std::string_view in, double& out) {
         // The lengths of numeric tokens decide where the year is.
         std::vector<int> lens;
         for (auto& t : toks)
-            if (t.kind == 'n') lens.push_back(t.len);
+            if (t.kind == 'n')
+                lens.push_back(t.len);
         if (month) {
             if (nd == 2) {
                 m = month;
                 d = dateNums[0];
                 y = fixYear(dateNums[1], lens.size() > 1 ? lens[1] : 4);
-                if (d > 31) std::swap(d, y);
+                if (d > 31)
+                    std::swap(d, y);
             } else if (nd == 1) {
                 m = month;
                 d = dateNums[0];
                 int yy, mm, dd, h, mi, se;
                 partsFromDate(std::floor(double(std::time(nullptr)) / 86400.0) + 25569.0, yy, mm, dd, h, mi, se);
                 y = yy;
-                if (d > 31) y = d, d = 1;
-            } else return false;
+                if (d > 31)
+                    y = d, d = 1;
+            } else
+                return false;
         } else if (nd == 3) {
             if (lens[0] >= 3) {
                 y = dateNums[0], m = dateNums[1], d = dateNums[2];
             } else {
                 m = dateNums[0], d = dateNums[1], y = fixYear(dateNums[2], lens[2]);
-                if (m > 12 && d <= 12) std::swap(m, d);
+                if (m > 12 && d <= 12)
+                    std::swap(m, d);
             }
         } else if (nd == 2) {
             m = dateNums[0], d = dateNums[1];
             int yy, mm, dd, h, mi, se;
             partsFromDate(std::floor(double(std::time(nullptr)) / 86400.0) + 25569.0, yy, mm, dd, h, mi, se);
             y = yy;
-            if (m > 12) {  // "2003/5" style: month and year
+            if (m > 12) { // "2003/5" style: month and year
                 y = fixYear(m, lens[0]), m = d, d = 1;
             }
-        } else return false;
-        if (m < 1 || m > 12 || d < 1 || y < 100 || y > 9999) return false;
-        static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        } else
+            return false;
+        if (m < 1 || m > 12 || d < 1 || y < 100 || y > 9999)
+            return false;
+        static const int mdays[] = { 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
         bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-        if (d > mdays[m - 1] || (m == 2 && d == 29 && !leap)) return false;
+        if (d > mdays[m - 1] || (m == 2 && d == 29 && !leap))
+            return false;
         date = dateFromParts(y, m, d);
     }
     if (nt > 0 || ampm) {
         int h = nt > 0 ? timeNums[0] : 0, mi = nt > 1 ? timeNums[1] : 0, se = nt > 2 ? timeNums[2] : 0;
         if (nt == 0) {
             // "3 PM": the lone number is the hour
-            if (nd != 1 || month) return false;
+            if (nd != 1 || month)
+                return false;
             h = dateNums[0];
             date = 0;
         }
         if (ampm) {
-            if (h < 1 || h > 12) return false;
-            if (ampm == 1 && h == 12) h = 0;
-            if (ampm == 2 && h != 12) h += 12;
+            if (h < 1 || h > 12)
+                return false;
+            if (ampm == 1 && h == 12)
+                h = 0;
+            if (ampm == 2 && h != 12)
+                h += 12;
         }
-        if (h > 23 || mi > 59 || se > 59) return false;
+        if (h > 23 || mi > 59 || se > 59)
+            return false;
         time = (h * 3600 + mi * 60 + se) / 86400.0;
     }
-    if (nd == 0 && !month && nt == 0 && !ampm) return false;
+    if (nd == 0 && !month && nt == 0 && !ampm)
+        return false;
     out = date < 0 ? date - time : date + time;
     return true;
 }
 
-std::string Variant::toString() const {
+std::string Variant::toString() const
+{
     switch (t_) {
-    case vtString: return u_.s->s;
-    case vtEmpty: return {};
-    case vtNull: fail(94);
-    case vtBoolean: return u_.b ? "True" : "False";
-    case vtByte: return std::to_string(u_.by);
-    case vtInteger: return std::to_string(u_.i);
-    case vtLong: return std::to_string(u_.l);
-    case vtSingle: return formatDouble(u_.f, 7);
-    case vtDouble: return formatDouble(u_.d);
-    case vtCurrency: return formatCurrency(u_.i64);
-    case vtDate: return formatDate(u_.d);
-    case vtObject: return defaultValue(*this).toString();
-    default: fail(13);
+    case vtString:
+        return u_.s->s;
+    case vtEmpty:
+        return {};
+    case vtNull:
+        fail(94);
+    case vtBoolean:
+        return u_.b ? "True" : "False";
+    case vtByte:
+        return std::to_string(u_.by);
+    case vtInteger:
+        return std::to_string(u_.i);
+    case vtLong:
+        return std::to_string(u_.l);
+    case vtSingle:
+        return formatDouble(u_.f, 7);
+    case vtDouble:
+        return formatDouble(u_.d);
+    case vtCurrency:
+        return formatCurrency(u_.i64);
+    case vtDate:
+        return formatDate(u_.d);
+    case vtObject:
+        return defaultValue(*this).toString();
+    default:
+        fail(13);
     }
 }
 
-std::string Variant::toText() const {
-    if (t_ == vtNull) return {};
+std::string Variant::toText() const
+{
+    if (t_ == vtNull)
+        return {};
     return toString();
 }
 
-Variant Variant::convert(VarType to) const {
-    if (t_ == to && to != vtObject) return *this;
+Variant Variant::convert(VarType to) const
+{
+    if (t_ == to && to != vtObject)
+        return *this;
     switch (to) {
-    case vtEmpty: return Variant();
-    case vtNull: return null();
-    case vtBoolean: return boolean(toBool());
-    case vtByte: return byte(toByte());
-    case vtInteger: return integer(toInteger());
-    case vtLong: return longv(toLong());
-    case vtSingle: return single(toSingle());
-    case vtDouble: return dbl(toDouble());
-    case vtCurrency: return currency(toCurrency());
-    case vtDate: return date(toDate());
-    case vtString: return str(toString());
-    case vtVariant: return *this;
+    case vtEmpty:
+        return Variant();
+    case vtNull:
+        return null();
+    case vtBoolean:
+        return boolean(toBool());
+    case vtByte:
+        return byte(toByte());
+    case vtInteger:
+        return integer(toInteger());
+    case vtLong:
+        return longv(toLong());
+    case vtSingle:
+        return single(toSingle());
+    case vtDouble:
+        return dbl(toDouble());
+    case vtCurrency:
+        return currency(toCurrency());
+    case vtDate:
+        return date(toDate());
+    case vtString:
+        return str(toString());
+    case vtVariant:
+        return *this;
     case vtObject:
-        if (t_ == vtObject) return *this;
+        if (t_ == vtObject)
+            return *this;
         fail(13);
-    default: fail(13);
+    default:
+        fail(13);
     }
 }
 
-std::string_view errorText(int32_t n) {
+std::string_view errorText(int32_t n)
+{
     switch (n) {
-    case 3: return "Return without GoSub";
-    case 5: return "Invalid procedure call or argument";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 10: return "This array is fixed or temporarily locked";
-    case 11: return "Division by zero";
-    case 13: return "Type mismatch";
-    case 14: return "Out of string space";
-    case 17: return "Can't perform requested operation";
-    case 28: return "Out of stack space";
-    case 35: return "Sub or Function not defined";
-    case 48: return "Error in loading DLL";
-    case 51: return "Internal error";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 54: return "Bad file mode";
-    case 55: return "File already open";
-    case 57: return "Device I/O error";
-    case 58: return "File already exists";
-    case 61: return "Disk full";
-    case 62: return "Input past end of file";
-    case 67: return "Too many files";
-    case 68: return "Device unavailable";
-    case 70: return "Permission denied";
-    case 71: return "Disk not ready";
-    case 74: return "Can't rename with different drive";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
-    case 91: return "Object variable not set";
-    case 92: return "For loop not initialized";
-    case 94: return "Invalid use of Null";
-    case 322: return "Can't create necessary temporary file";
-    case 424: return "Object required";
-    case 429: return "ActiveX component can't create object";
-    case 430: return "Class doesn't support Automation";
-    case 432: return "File name or class name not found during Automation operation";
-    case 438: return "Object doesn't support this property or method";
-    case 440: return "Automation error";
-    case 445: return "Object doesn't support this action";
-    case 446: return "Object doesn't support named arguments";
-    case 447: return "Object doesn't support current locale setting";
-    case 448: return "Named argument not found";
-    case 449: return "Argument not optional";
-    case 450: return "Wrong number of arguments or invalid property assignment";
-    case 451: return "Object not a collection";
-    case 453: return "Specified DLL function not found";
-    case 455: return "Code resource lock error";
-    case 457: return "This key is already associated with an element of this collection";
-    case 458: return "Variable uses an Automation type not supported in VBScript";
-    case 462: return "The remote server machine does not exist or is unavailable";
-    case 481: return "Invalid picture";
-    case 500: return "Variable is undefined";
-    case 501: return "Illegal assignment";
-    case 502: return "Object not safe for scripting";
-    case 503: return "Object not safe for initializing";
-    case 504: return "Object not safe for creating";
-    case 505: return "Invalid or unqualified reference";
-    case 506: return "Class not defined";
-    case 507: return "An exception occurred";
-    case 5016: return "Regular expression object expected";
-    case 5017: return "Syntax error in regular expression";
-    case 5018: return "Unexpected quantifier";
-    case 5019: return "Expected ']' in regular expression";
-    case 5020: return "Expected ')' in regular expression";
-    case 5021: return "Invalid range in character set";
-    case 32811: return "Element not found";
-    case 1001: return "Out of memory";
-    case 1002: return "Syntax error";
-    case 1003: return "Expected ':'";
-    case 1005: return "Expected '('";
-    case 1006: return "Expected ')'";
-    case 1007: return "Expected ']'";
-    case 1010: return "Expected identifier";
-    case 1011: return "Expected '='";
-    case 1012: return "Expected 'If'";
-    case 1013: return "Expected 'To'";
-    case 1014: return "Expected 'End'";
-    case 1015: return "Expected 'Function'";
-    case 1016: return "Expected 'Sub'";
-    case 1017: return "Expected 'Then'";
-    case 1018: return "Expected 'Wend'";
-    case 1019: return "Expected 'Loop'";
-    case 1020: return "Expected 'Next'";
-    case 1021: return "Expected 'Case'";
-    case 1022: return "Expected 'Select'";
-    case 1023: return "Expected expression";
-    case 1024: return "Expected statement";
-    case 1025: return "Expected end of statement";
-    case 1026: return "Expected integer constant";
-    case 1027: return "Expected 'While' or 'Until'";
-    case 1028: return "Expected 'While', 'Until' or end of statement";
-    case 1029: return "Expected 'With'";
-    case 1030: return "Identifier too long";
-    case 1031: return "Invalid number";
-    case 1032: return "Invalid character";
-    case 1033: return "Unterminated string constant";
-    case 1034: return "Unterminated comment";
-    case 1037: return "Invalid use of 'Me' keyword";
-    case 1038: return "'loop' without 'do'";
-    case 1039: return "Invalid 'exit' statement";
-    case 1040: return "Invalid 'for' loop control variable";
-    case 1041: return "Name redefined";
-    case 1042: return "Must be first statement on the line";
-    case 1044: return "Cannot use parentheses when calling a Sub";
-    case 1045: return "Expected literal constant";
-    case 1046: return "Expected 'In'";
-    case 1047: return "Expected 'Class'";
-    case 1048: return "Must be defined inside a Class";
-    case 1049: return "Expected Let or Set or Get in property declaration";
-    case 1050: return "Expected 'Property'";
-    case 1051: return "Number of arguments must be consistent across properties specification";
-    case 1052: return "Cannot have multiple default property/method in a Class";
-    case 1053: return "Class initialize or terminate do not have arguments";
-    case 1054: return "Property set or let must have at least one argument";
-    case 1055: return "Unexpected 'Next'";
-    case 1057: return "'Default' specification must also specify 'Public'";
-    case 1058: return "'Default' specification can only be on Property Get";
-    default: return {};
+    case 3:
+        return "Return without GoSub";
+    case 5:
+        return "Invalid procedure call or argument";
+    case 6:
+        return "Overflow";
+    case 7:
+        return "Out of memory";
+    case 9:
+        return "Subscript out of range";
+    case 10:
+        return "This array is fixed or temporarily locked";
+    case 11:
+        return "Division by zero";
+    case 13:
+        return "Type mismatch";
+    case 14:
+        return "Out of string space";
+    case 17:
+        return "Can't perform requested operation";
+    case 28:
+        return "Out of stack space";
+    case 35:
+        return "Sub or Function not defined";
+    case 48:
+        return "Error in loading DLL";
+    case 51:
+        return "Internal error";
+    case 52:
+        return "Bad file name or number";
+    case 53:
+        return "File not found";
+    case 54:
+        return "Bad file mode";
+    case 55:
+        return "File already open";
+    case 57:
+        return "Device I/O error";
+    case 58:
+        return "File already exists";
+    case 61:
+        return "Disk full";
+    case 62:
+        return "Input past end of file";
+    case 67:
+        return "Too many files";
+    case 68:
+        return "Device unavailable";
+    case 70:
+        return "Permission denied";
+    case 71:
+        return "Disk not ready";
+    case 74:
+        return "Can't rename with different drive";
+    case 75:
+        return "Path/File access error";
+    case 76:
+        return "Path not found";
+    case 91:
+        return "Object variable not set";
+    case 92:
+        return "For loop not initialized";
+    case 94:
+        return "Invalid use of Null";
+    case 322:
+        return "Can't create necessary temporary file";
+    case 424:
+        return "Object required";
+    case 429:
+        return "ActiveX component can't create object";
+    case 430:
+        return "Class doesn't support Automation";
+    case 432:
+        return "File name or class name not found during Automation operation";
+    case 438:
+        return "Object doesn't support this property or method";
+    case 440:
+        return "Automation error";
+    case 445:
+        return "Object doesn't support this action";
+    case 446:
+        return "Object doesn't support named arguments";
+    case 447:
+        return "Object doesn't support current locale setting";
+    case 448:
+        return "Named argument not found";
+    case 449:
+        return "Argument not optional";
+    case 450:
+        return "Wrong number of arguments or invalid property assignment";
+    case 451:
+        return "Object not a collection";
+    case 453:
+        return "Specified DLL function not found";
+    case 455:
+        return "Code resource lock error";
+    case 457:
+        return "This key is already associated with an element of this collection";
+    case 458:
+        return "Variable uses an Automation type not supported in VBScript";
+    case 462:
+        return "The remote server machine does not exist or is unavailable";
+    case 481:
+        return "Invalid picture";
+    case 500:
+        return "Variable is undefined";
+    case 501:
+        return "Illegal assignment";
+    case 502:
+        return "Object not safe for scripting";
+    case 503:
+        return "Object not safe for initializing";
+    case 504:
+        return "Object not safe for creating";
+    case 505:
+        return "Invalid or unqualified reference";
+    case 506:
+        return "Class not defined";
+    case 507:
+        return "An exception occurred";
+    case 5016:
+        return "Regular expression object expected";
+    case 5017:
+        return "Syntax error in regular expression";
+    case 5018:
+        return "Unexpected quantifier";
+    case 5019:
+        return "Expected ']' in regular expression";
+    case 5020:
+        return "Expected ')' in regular expression";
+    case 5021:
+        return "Invalid range in character set";
+    case 32811:
+        return "Element not found";
+    case 1001:
+        return "Out of memory";
+    case 1002:
+        return "Syntax error";
+    case 1003:
+        return "Expected ':'";
+    case 1005:
+        return "Expected '('";
+    case 1006:
+        return "Expected ')'";
+    case 1007:
+        return "Expected ']'";
+    case 1010:
+        return "Expected identifier";
+    case 1011:
+        return "Expected '='";
+    case 1012:
+        return "Expected 'If'";
+    case 1013:
+        return "Expected 'To'";
+    case 1014:
+        return "Expected 'End'";
+    case 1015:
+        return "Expected 'Function'";
+    case 1016:
+        return "Expected 'Sub'";
+    case 1017:
+        return "Expected 'Then'";
+    case 1018:
+        return "Expected 'Wend'";
+    case 1019:
+        return "Expected 'Loop'";
+    case 1020:
+        return "Expected 'Next'";
+    case 1021:
+        return "Expected 'Case'";
+    case 1022:
+        return "Expected 'Select'";
+    case 1023:
+        return "Expected expression";
+    case 1024:
+        return "Expected statement";
+    case 1025:
+        return "Expected end of statement";
+    case 1026:
+        return "Expected integer constant";
+    case 1027:
+        return "Expected 'While' or 'Until'";
+    case 1028:
+        return "Expected 'While', 'Until' or end of statement";
+    case 1029:
+        return "Expected 'With'";
+    case 1030:
+        return "Identifier too long";
+    case 1031:
+        return "Invalid number";
+    case 1032:
+        return "Invalid character";
+    case 1033:
+        return "Unterminated string constant";
+    case 1034:
+        return "Unterminated comment";
+    case 1037:
+        return "Invalid use of 'Me' keyword";
+    case 1038:
+        return "'loop' without 'do'";
+    case 1039:
+        return "Invalid 'exit' statement";
+    case 1040:
+        return "Invalid 'for' loop control variable";
+    case 1041:
+        return "Name redefined";
+    case 1042:
+        return "Must be first statement on the line";
+    case 1044:
+        return "Cannot use parentheses when calling a Sub";
+    case 1045:
+        return "Expected literal constant";
+    case 1046:
+        return "Expected 'In'";
+    case 1047:
+        return "Expected 'Class'";
+    case 1048:
+        return "Must be defined inside a Class";
+    case 1049:
+        return "Expected Let or Set or Get in property declaration";
+    case 1050:
+        return "Expected 'Property'";
+    case 1051:
+        return "Number of arguments must be consistent across properties specification";
+    case 1052:
+        return "Cannot have multiple default property/method in a Class";
+    case 1053:
+        return "Class initialize or terminate do not have arguments";
+    case 1054:
+        return "Property set or let must have at least one argument";
+    case 1055:
+        return "Unexpected 'Next'";
+    case 1057:
+        return "'Default' specification must also specify 'Public'";
+    case 1058:
+        return "'Default' specification can only be on Property Get";
+    default:
+        return {};
     }
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+bool iequals(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
+        if (lowerChar(a[i]) != lowerChar(b[i]))
+            return false;
     return true;
 }
 
-std::string lowerAscii(std::string_view s) {
+std::string lowerAscii(std::string_view s)
+{
     std::string r(s);
-    for (char& c : r) c = lowerChar(c);
+    for (char& c : r)
+        c = lowerChar(c);
     return r;
 }
 
-}  // namespace automation
+} // namespace automation

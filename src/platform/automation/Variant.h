@@ -38,7 +38,7 @@ class Variant;
 // 0x80, so that character-wise functions can index bytes directly.
 struct StrRep {
     int refs = 1;
-    mutable int8_t ascii = -1;  // -1 unknown, 0 no, 1 yes
+    mutable int8_t ascii = -1; // -1 unknown, 0 no, 1 yes
     std::string s;
     explicit StrRep(std::string v);
     ~StrRep();
@@ -47,10 +47,10 @@ struct StrRep {
 
 struct ArrayRep {
     int refs = 1;
-    bool fixed = false;  // declared with its size: Erase clears, ReDim fails
+    bool fixed = false; // declared with its size: Erase clears, ReDim fails
     std::vector<int32_t> lbound;
-    std::vector<int32_t> count;  // elements in each dimension
-    std::vector<Variant> data;   // last dimension varies fastest
+    std::vector<int32_t> count; // elements in each dimension
+    std::vector<Variant> data; // last dimension varies fastest
     ArrayRep() = default;
     ArrayRep(const ArrayRep& o);
     ~ArrayRep();
@@ -69,45 +69,127 @@ size_t memoryInUse();
 class Variant {
 public:
     Variant() noexcept { u_.i64 = 0; }
-    Variant(const Variant& o) noexcept : t_(o.t_), u_(o.u_) { addRef(); }
-    Variant(Variant&& o) noexcept : t_(o.t_), u_(o.u_) { o.t_ = vtEmpty; }
-    ~Variant() { if (t_ >= vtString) releaseSlow(); }
-    Variant& operator=(const Variant& o) noexcept {
+    Variant(const Variant& o) noexcept
+        : t_(o.t_)
+        , u_(o.u_)
+    {
+        addRef();
+    }
+    Variant(Variant&& o) noexcept
+        : t_(o.t_)
+        , u_(o.u_)
+    {
+        o.t_ = vtEmpty;
+    }
+    ~Variant()
+    {
+        if (t_ >= vtString)
+            releaseSlow();
+    }
+    Variant& operator=(const Variant& o) noexcept
+    {
         if (this != &o) {
             Variant tmp(o);
             swap(tmp);
         }
         return *this;
     }
-    Variant& operator=(Variant&& o) noexcept {
+    Variant& operator=(Variant&& o) noexcept
+    {
         if (this != &o) {
             Variant tmp(std::move(o));
             swap(tmp);
         }
         return *this;
     }
-    void swap(Variant& o) noexcept {
+    void swap(Variant& o) noexcept
+    {
         std::swap(t_, o.t_);
         std::swap(u_, o.u_);
     }
 
-    static Variant null() { Variant v; v.t_ = vtNull; return v; }
-    static Variant boolean(bool b) { Variant v; v.t_ = vtBoolean; v.u_.b = b; return v; }
-    static Variant byte(uint8_t b) { Variant v; v.t_ = vtByte; v.u_.by = b; return v; }
-    static Variant integer(int16_t i) { Variant v; v.t_ = vtInteger; v.u_.i = i; return v; }
-    static Variant longv(int32_t l) { Variant v; v.t_ = vtLong; v.u_.l = l; return v; }
-    static Variant single(float f) { Variant v; v.t_ = vtSingle; v.u_.f = f; return v; }
-    static Variant dbl(double d) { Variant v; v.t_ = vtDouble; v.u_.d = d; return v; }
+    static Variant null()
+    {
+        Variant v;
+        v.t_ = vtNull;
+        return v;
+    }
+    static Variant boolean(bool b)
+    {
+        Variant v;
+        v.t_ = vtBoolean;
+        v.u_.b = b;
+        return v;
+    }
+    static Variant byte(uint8_t b)
+    {
+        Variant v;
+        v.t_ = vtByte;
+        v.u_.by = b;
+        return v;
+    }
+    static Variant integer(int16_t i)
+    {
+        Variant v;
+        v.t_ = vtInteger;
+        v.u_.i = i;
+        return v;
+    }
+    static Variant longv(int32_t l)
+    {
+        Variant v;
+        v.t_ = vtLong;
+        v.u_.l = l;
+        return v;
+    }
+    static Variant single(float f)
+    {
+        Variant v;
+        v.t_ = vtSingle;
+        v.u_.f = f;
+        return v;
+    }
+    static Variant dbl(double d)
+    {
+        Variant v;
+        v.t_ = vtDouble;
+        v.u_.d = d;
+        return v;
+    }
     // Currency is held scaled by 10000.
-    static Variant currency(int64_t scaled) { Variant v; v.t_ = vtCurrency; v.u_.i64 = scaled; return v; }
-    static Variant date(double d) { Variant v; v.t_ = vtDate; v.u_.d = d; return v; }
-    static Variant error(int32_t code) { Variant v; v.t_ = vtError; v.u_.l = code; return v; }
+    static Variant currency(int64_t scaled)
+    {
+        Variant v;
+        v.t_ = vtCurrency;
+        v.u_.i64 = scaled;
+        return v;
+    }
+    static Variant date(double d)
+    {
+        Variant v;
+        v.t_ = vtDate;
+        v.u_.d = d;
+        return v;
+    }
+    static Variant error(int32_t code)
+    {
+        Variant v;
+        v.t_ = vtError;
+        v.u_.l = code;
+        return v;
+    }
     static Variant str(std::string s);
     static Variant str(std::string_view s) { return str(std::string(s)); }
     static Variant str(const char* s) { return str(std::string(s)); }
-    static Variant object(Dispatch* d);  // takes a new reference; nullptr is Nothing
-    static Variant nothing() { Variant v; v.t_ = vtObject; v.u_.o = nullptr; return v; }
-    static Variant array(ArrayRep* a);   // takes ownership of one reference
+    static Variant object(Dispatch* d); // takes a new reference; nullptr is Nothing
+    static Variant nothing()
+    {
+        Variant v;
+        v.t_ = vtObject;
+        v.u_.o = nullptr;
+        return v;
+    }
+    static Variant array(ArrayRep* a); // takes ownership of one reference
 
     VarType type() const { return t_; }
     bool isEmpty() const { return t_ == vtEmpty; }
@@ -115,7 +197,7 @@ public:
     bool isString() const { return t_ == vtString; }
     bool isObject() const { return t_ == vtObject; }
     bool isArray() const { return t_ == vtArray; }
-    bool isNumeric() const;  // a number type, Boolean or Date
+    bool isNumeric() const; // a number type, Boolean or Date
 
     bool asBool() const { return u_.b; }
     uint8_t asByte() const { return u_.by; }
@@ -136,14 +218,14 @@ public:
     // Conversions following the automation rules; they throw Error 13 (type
     // mismatch), 6 (overflow) or 94 (invalid use of Null).
     double toDouble() const;
-    int32_t toLong() const;  // banker's rounding
+    int32_t toLong() const; // banker's rounding
     int16_t toInteger() const;
     uint8_t toByte() const;
     bool toBool() const;
     int64_t toCurrency() const;
     double toDate() const;
     float toSingle() const;
-    std::string toString() const;  // Null gives error 94
+    std::string toString() const; // Null gives error 94
     // String for concatenation and display: Null and Empty are "".
     std::string toText() const;
     // Converts to the given type; used by CInt and friends and by components.
@@ -154,13 +236,16 @@ public:
     // A new array of the given upper bounds (lower bounds 0), Empty elements.
     static Variant newArray(const std::vector<int32_t>& ubounds);
 
-    void setInt(int32_t v) {  // the smallest of Integer/Long is not chosen here
+    void setInt(int32_t v)
+    { // the smallest of Integer/Long is not chosen here
         clear();
         t_ = vtLong;
         u_.l = v;
     }
-    void clear() noexcept {
-        if (t_ >= vtString) releaseSlow();
+    void clear() noexcept
+    {
+        if (t_ >= vtString)
+            releaseSlow();
         t_ = vtEmpty;
         u_.i64 = 0;
     }
@@ -196,7 +281,7 @@ bool parseDate(std::string_view s, double& out);
 // Date serial arithmetic (days since 30 December 1899).
 double dateFromParts(int year, int month, int day);
 void partsFromDate(double d, int& year, int& month, int& day, int& hour, int& minute, int& second);
-int32_t roundBankers(double d);  // throws 6 outside the Long range
+int32_t roundBankers(double d); // throws 6 outside the Long range
 
 // The text of a standard run-time error number, or "" when unknown.
 std::string_view errorText(int32_t number);
@@ -205,4 +290,4 @@ std::string_view errorText(int32_t number);
 bool iequals(std::string_view a, std::string_view b);
 std::string lowerAscii(std::string_view s);
 
-}  // namespace automation
+} // namespace automation

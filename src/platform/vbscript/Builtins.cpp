@@ -17,26 +17,41 @@ namespace {
 
 constexpr int32_t kMissing = int32_t(0x80020004);
 
-bool has(const Variant* a, int n, int i) {
+bool has(const Variant* a, int n, int i)
+{
     return i < n && !(a[i].type() == vtError && a[i].asError() == kMissing);
 }
 
-bool anyNull(const Variant* a, int n) {
+bool anyNull(const Variant* a, int n)
+{
     for (int i = 0; i < n; ++i)
-        if (a[i].isNull()) return true;
+        if (a[i].isNull())
+            return true;
     return false;
 }
 
-Variant val(const Variant& v) { return v.isObject() ? defaultValue(v) : v; }
+Variant val(const Variant& v)
+{
+    return v.isObject() ? defaultValue(v) : v;
+}
 
-std::string str(const Variant& v) { return val(v).toString(); }
+std::string str(const Variant& v)
+{
+    return val(v).toString();
+}
 
-long lng(const Variant& v) { return val(v).toLong(); }
+long lng(const Variant& v)
+{
+    return val(v).toLong();
+}
 
-int compareArg(const Variant* a, int n, int i) {
-    if (!has(a, n, i)) return 0;
+int compareArg(const Variant* a, int n, int i)
+{
+    if (!has(a, n, i))
+        return 0;
     long c = lng(a[i]);
-    if (c < 0 || c > 2) raise(5);
+    if (c < 0 || c > 2)
+        raise(5);
     return c == 0 ? 0 : 1;
 }
 
@@ -45,7 +60,8 @@ struct S {
     std::string own;
     std::string_view s;
     bool ascii;
-    explicit S(const Variant& v) {
+    explicit S(const Variant& v)
+    {
         if (v.isString()) {
             s = v.asString();
             ascii = v.strRep()->isAscii();
@@ -59,23 +75,55 @@ struct S {
     size_t off(size_t chars) const { return text::offsetOf(s, chars, ascii); }
 };
 
-Variant ret(std::string s) { return Variant::str(std::move(s)); }
+Variant ret(std::string s)
+{
+    return Variant::str(std::move(s));
+}
 
 // ---- conversions ----
 
-Variant fnCBool(Frame&, Variant* a, int) { return Variant::boolean(val(a[0]).toBool()); }
-Variant fnCByte(Frame&, Variant* a, int) { return val(a[0]).convert(vtByte); }
-Variant fnCCur(Frame&, Variant* a, int) { return val(a[0]).convert(vtCurrency); }
-Variant fnCDate(Frame&, Variant* a, int) { return val(a[0]).convert(vtDate); }
-Variant fnCDbl(Frame&, Variant* a, int) { return val(a[0]).convert(vtDouble); }
-Variant fnCInt(Frame&, Variant* a, int) { return val(a[0]).convert(vtInteger); }
-Variant fnCLng(Frame&, Variant* a, int) { return val(a[0]).convert(vtLong); }
-Variant fnCSng(Frame&, Variant* a, int) { return val(a[0]).convert(vtSingle); }
-Variant fnCStr(Frame&, Variant* a, int) { return ret(str(a[0])); }
+Variant fnCBool(Frame&, Variant* a, int)
+{
+    return Variant::boolean(val(a[0]).toBool());
+}
+Variant fnCByte(Frame&, Variant* a, int)
+{
+    return val(a[0]).convert(vtByte);
+}
+Variant fnCCur(Frame&, Variant* a, int)
+{
+    return val(a[0]).convert(vtCurrency);
+}
+Variant fnCDate(Frame&, Variant* a, int)
+{
+    return val(a[0]).convert(vtDate);
+}
+Variant fnCDbl(Frame&, Variant* a, int)
+{
+    return val(a[0]).convert(vtDouble);
+}
+Variant fnCInt(Frame&, Variant* a, int)
+{
+    return val(a[0]).convert(vtInteger);
+}
+Variant fnCLng(Frame&, Variant* a, int)
+{
+    return val(a[0]).convert(vtLong);
+}
+Variant fnCSng(Frame&, Variant* a, int)
+{
+    return val(a[0]).convert(vtSingle);
+}
+Variant fnCStr(Frame&, Variant* a, int)
+{
+    return ret(str(a[0]));
+}
 
-Variant radix(const Variant& v0, int bits, const char* fmt) {
+Variant radix(const Variant& v0, int bits, const char* fmt)
+{
     Variant v = val(v0);
-    if (v.isNull()) return v;
+    if (v.isNull())
+        return v;
     char buf[32];
     if (v.type() == vtInteger || v.type() == vtByte || v.type() == vtBoolean || v.isEmpty()) {
         std::snprintf(buf, sizeof buf, fmt, unsigned(uint16_t(v.toInteger())));
@@ -85,264 +133,382 @@ Variant radix(const Variant& v0, int bits, const char* fmt) {
     (void)bits;
     return ret(buf);
 }
-Variant fnHex(Frame&, Variant* a, int) { return radix(a[0], 16, "%X"); }
-Variant fnOct(Frame&, Variant* a, int) { return radix(a[0], 8, "%o"); }
+Variant fnHex(Frame&, Variant* a, int)
+{
+    return radix(a[0], 16, "%X");
+}
+Variant fnOct(Frame&, Variant* a, int)
+{
+    return radix(a[0], 8, "%o");
+}
 
-template <class F>
-Variant keepType(const Variant& v0, F f) {
+template <class F> Variant keepType(const Variant& v0, F f)
+{
     Variant v = val(v0);
     switch (v.type()) {
-    case vtNull: return v;
-    case vtEmpty: return Variant::integer(0);
-    case vtBoolean: return Variant::integer(v.asBool() ? -1 : 0);
+    case vtNull:
+        return v;
+    case vtEmpty:
+        return Variant::integer(0);
+    case vtBoolean:
+        return Variant::integer(v.asBool() ? -1 : 0);
     case vtByte:
     case vtInteger:
-    case vtLong: return v;
-    case vtSingle: return Variant::single(float(f(v.asSingle())));
-    case vtCurrency: return Variant::currency(int64_t(f(double(v.asCurrency()) / 10000.0) * 10000.0));
-    case vtDate: return Variant::date(f(v.asDate()));
-    default: return Variant::dbl(f(v.toDouble()));
+    case vtLong:
+        return v;
+    case vtSingle:
+        return Variant::single(float(f(v.asSingle())));
+    case vtCurrency:
+        return Variant::currency(int64_t(f(double(v.asCurrency()) / 10000.0) * 10000.0));
+    case vtDate:
+        return Variant::date(f(v.asDate()));
+    default:
+        return Variant::dbl(f(v.toDouble()));
     }
 }
-Variant fnFix(Frame&, Variant* a, int) { return keepType(a[0], [](double d) { return std::trunc(d); }); }
-Variant fnInt(Frame&, Variant* a, int) { return keepType(a[0], [](double d) { return std::floor(d); }); }
+Variant fnFix(Frame&, Variant* a, int)
+{
+    return keepType(a[0], [](double d) { return std::trunc(d); });
+}
+Variant fnInt(Frame&, Variant* a, int)
+{
+    return keepType(a[0], [](double d) { return std::floor(d); });
+}
 
-Variant fnAbs(Frame&, Variant* a, int) {
+Variant fnAbs(Frame&, Variant* a, int)
+{
     Variant v = val(a[0]);
     switch (v.type()) {
-    case vtNull: return v;
-    case vtEmpty: return Variant::integer(0);
-    case vtBoolean: return Variant::integer(v.asBool() ? 1 : 0);
-    case vtByte: return v;
-    case vtInteger: return v.asInteger() == -32768 ? Variant::longv(32768) : Variant::integer(int16_t(std::abs(v.asInteger())));
+    case vtNull:
+        return v;
+    case vtEmpty:
+        return Variant::integer(0);
+    case vtBoolean:
+        return Variant::integer(v.asBool() ? 1 : 0);
+    case vtByte:
+        return v;
+    case vtInteger:
+        return v.asInteger() == -32768 ? Variant::longv(32768) : Variant::integer(int16_t(std::abs(v.asInteger())));
     case vtLong:
-        if (v.asLong() == INT32_MIN) return Variant::dbl(2147483648.0);
+        if (v.asLong() == INT32_MIN)
+            return Variant::dbl(2147483648.0);
         return Variant::longv(std::abs(v.asLong()));
-    case vtSingle: return Variant::single(std::fabs(v.asSingle()));
-    case vtCurrency: return Variant::currency(std::llabs(v.asCurrency()));
-    case vtDate: return Variant::date(std::fabs(v.asDate()));
-    default: return Variant::dbl(std::fabs(v.toDouble()));
+    case vtSingle:
+        return Variant::single(std::fabs(v.asSingle()));
+    case vtCurrency:
+        return Variant::currency(std::llabs(v.asCurrency()));
+    case vtDate:
+        return Variant::date(std::fabs(v.asDate()));
+    default:
+        return Variant::dbl(std::fabs(v.toDouble()));
     }
 }
 
-Variant fnSgn(Frame&, Variant* a, int) {
+Variant fnSgn(Frame&, Variant* a, int)
+{
     Variant v = val(a[0]);
-    if (v.isNull()) return v;
+    if (v.isNull())
+        return v;
     double d = v.toDouble();
     return Variant::integer(int16_t(d > 0 ? 1 : d < 0 ? -1 : 0));
 }
 
-Variant fnRound(Frame&, Variant* a, int n) {
+Variant fnRound(Frame&, Variant* a, int n)
+{
     Variant v = val(a[0]);
-    if (v.isNull()) return v;
+    if (v.isNull())
+        return v;
     long digits = has(a, n, 1) ? lng(a[1]) : 0;
-    if (digits < 0) raise(5);
-    if (v.type() == vtInteger || v.type() == vtLong || v.type() == vtByte) return v;
-    if (v.type() == vtBoolean || v.isEmpty()) return Variant::integer(int16_t(v.toInteger()));
+    if (digits < 0)
+        raise(5);
+    if (v.type() == vtInteger || v.type() == vtLong || v.type() == vtByte)
+        return v;
+    if (v.type() == vtBoolean || v.isEmpty())
+        return Variant::integer(int16_t(v.toInteger()));
     double d = v.toDouble();
     double scale = std::pow(10.0, double(std::min(digits, 22L)));
     double x = d * scale;
     double r = std::nearbyint(x);
     // Values like 2.675 are stored just below the half; decide on the text.
-    if (std::fabs(x - std::trunc(x)) != 0.5) r = std::nearbyint(x);
+    if (std::fabs(x - std::trunc(x)) != 0.5)
+        r = std::nearbyint(x);
     double out = r / scale;
-    if (v.type() == vtSingle) return Variant::single(float(out));
-    if (v.type() == vtCurrency) return Variant::currency(int64_t(out * 10000.0));
-    if (v.type() == vtDate) return Variant::date(out);
+    if (v.type() == vtSingle)
+        return Variant::single(float(out));
+    if (v.type() == vtCurrency)
+        return Variant::currency(int64_t(out * 10000.0));
+    if (v.type() == vtDate)
+        return Variant::date(out);
     return Variant::dbl(out);
 }
 
 // ---- strings ----
 
-const uint16_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                              0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+const uint16_t kCp1252[32] = { 0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+    0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178 };
 
-Variant fnAsc(Frame&, Variant* a, int) {
-    if (a[0].isNull()) raise(94);
+Variant fnAsc(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        raise(94);
     S s(a[0]);
-    if (s.s.empty()) raise(5);
+    if (s.s.empty())
+        raise(5);
     uint32_t cp = text::decodeAt(s.s, 0);
     for (int i = 0; i < 32; ++i)
-        if (kCp1252[i] == cp && cp > 0xFF) return Variant::integer(int16_t(0x80 + i));
-    if (cp > 0x7FFF) return Variant::longv(int32_t(cp));
+        if (kCp1252[i] == cp && cp > 0xFF)
+            return Variant::integer(int16_t(0x80 + i));
+    if (cp > 0x7FFF)
+        return Variant::longv(int32_t(cp));
     return Variant::integer(int16_t(cp));
 }
-Variant fnAscW(Frame&, Variant* a, int) {
-    if (a[0].isNull()) raise(94);
+Variant fnAscW(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        raise(94);
     S s(a[0]);
-    if (s.s.empty()) raise(5);
+    if (s.s.empty())
+        raise(5);
     uint32_t cp = text::decodeAt(s.s, 0);
-    if (cp > 0x7FFF && cp <= 0xFFFF) return Variant::integer(int16_t(uint16_t(cp)));
-    if (cp > 0xFFFF) return Variant::longv(int32_t(cp));
+    if (cp > 0x7FFF && cp <= 0xFFFF)
+        return Variant::integer(int16_t(uint16_t(cp)));
+    if (cp > 0xFFFF)
+        return Variant::longv(int32_t(cp));
     return Variant::integer(int16_t(cp));
 }
-Variant fnAscB(Frame&, Variant* a, int) {
-    if (a[0].isNull()) raise(94);
+Variant fnAscB(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        raise(94);
     S s(a[0]);
-    if (s.s.empty()) raise(5);
+    if (s.s.empty())
+        raise(5);
     return Variant::byte(uint8_t(s.s[0]));
 }
-Variant fnChr(Frame&, Variant* a, int) {
+Variant fnChr(Frame&, Variant* a, int)
+{
     long c = lng(a[0]);
-    if (c < 0 || c > 255) raise(5);
+    if (c < 0 || c > 255)
+        raise(5);
     std::string out;
     uint32_t cp = (c >= 0x80 && c < 0xA0) ? kCp1252[c - 0x80] : uint32_t(c);
     text::appendUtf8(out, cp);
     return ret(out);
 }
-Variant fnChrW(Frame&, Variant* a, int) {
+Variant fnChrW(Frame&, Variant* a, int)
+{
     long c = lng(a[0]);
-    if (c < -32768 || c > 0x10FFFF) raise(5);
-    if (c < 0) c += 65536;
+    if (c < -32768 || c > 0x10FFFF)
+        raise(5);
+    if (c < 0)
+        c += 65536;
     std::string out;
     text::appendUtf8(out, uint32_t(c));
     return ret(out);
 }
-Variant fnChrB(Frame&, Variant* a, int) {
+Variant fnChrB(Frame&, Variant* a, int)
+{
     long c = lng(a[0]);
-    if (c < 0 || c > 255) raise(5);
+    if (c < 0 || c > 255)
+        raise(5);
     return ret(std::string(1, char(c)));
 }
 
-Variant fnLen(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
-    if (a[0].isObject() && !a[0].asObject()) raise(424);
+Variant fnLen(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
+    if (a[0].isObject() && !a[0].asObject())
+        raise(424);
     S s(a[0]);
     return Variant::longv(int32_t(s.len()));
 }
-Variant fnLenB(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
+Variant fnLenB(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     return Variant::longv(int32_t(s.s.size()));
 }
 
-Variant fnLeft(Frame&, Variant* a, int) {
+Variant fnLeft(Frame&, Variant* a, int)
+{
     long n = lng(a[1]);
-    if (n < 0) raise(5);
-    if (a[0].isNull()) return Variant::null();
+    if (n < 0)
+        raise(5);
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     return ret(std::string(s.s.substr(0, s.off(size_t(n)))));
 }
-Variant fnRight(Frame&, Variant* a, int) {
+Variant fnRight(Frame&, Variant* a, int)
+{
     long n = lng(a[1]);
-    if (n < 0) raise(5);
-    if (a[0].isNull()) return Variant::null();
+    if (n < 0)
+        raise(5);
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     size_t len = s.len();
-    if (size_t(n) >= len) return ret(std::string(s.s));
+    if (size_t(n) >= len)
+        return ret(std::string(s.s));
     return ret(std::string(s.s.substr(s.off(len - size_t(n)))));
 }
-Variant fnMid(Frame&, Variant* a, int n) {
+Variant fnMid(Frame&, Variant* a, int n)
+{
     long start = lng(a[1]);
-    if (start < 1) raise(5);
+    if (start < 1)
+        raise(5);
     long count = -1;
     if (has(a, n, 2)) {
         count = lng(a[2]);
-        if (count < 0) raise(5);
+        if (count < 0)
+            raise(5);
     }
-    if (a[0].isNull()) return Variant::null();
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     size_t b = s.off(size_t(start - 1));
-    if (count < 0) return ret(std::string(s.s.substr(b)));
-    if (s.ascii) return ret(std::string(s.s.substr(b, size_t(count))));
+    if (count < 0)
+        return ret(std::string(s.s.substr(b)));
+    if (s.ascii)
+        return ret(std::string(s.s.substr(b, size_t(count))));
     size_t e = b + text::offsetOf(s.s.substr(b), size_t(count), false);
     return ret(std::string(s.s.substr(b, e - b)));
 }
-Variant fnLeftB(Frame&, Variant* a, int) {
+Variant fnLeftB(Frame&, Variant* a, int)
+{
     long n = lng(a[1]);
-    if (n < 0) raise(5);
-    if (a[0].isNull()) return Variant::null();
+    if (n < 0)
+        raise(5);
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     return ret(std::string(s.s.substr(0, size_t(n))));
 }
-Variant fnRightB(Frame&, Variant* a, int) {
+Variant fnRightB(Frame&, Variant* a, int)
+{
     long n = lng(a[1]);
-    if (n < 0) raise(5);
-    if (a[0].isNull()) return Variant::null();
+    if (n < 0)
+        raise(5);
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     size_t k = std::min(size_t(n), s.s.size());
     return ret(std::string(s.s.substr(s.s.size() - k)));
 }
-Variant fnMidB(Frame&, Variant* a, int n) {
+Variant fnMidB(Frame&, Variant* a, int n)
+{
     long start = lng(a[1]);
-    if (start < 1) raise(5);
+    if (start < 1)
+        raise(5);
     long count = has(a, n, 2) ? lng(a[2]) : -1;
-    if (has(a, n, 2) && count < 0) raise(5);
-    if (a[0].isNull()) return Variant::null();
+    if (has(a, n, 2) && count < 0)
+        raise(5);
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
-    if (size_t(start - 1) >= s.s.size()) return ret("");
+    if (size_t(start - 1) >= s.s.size())
+        return ret("");
     return ret(std::string(s.s.substr(size_t(start - 1), count < 0 ? std::string::npos : size_t(count))));
 }
 
-bool isBlank(char c) { return c == ' '; }
-Variant fnLTrim(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
+bool isBlank(char c)
+{
+    return c == ' ';
+}
+Variant fnLTrim(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     size_t i = 0;
-    while (i < s.s.size() && isBlank(s.s[i])) ++i;
+    while (i < s.s.size() && isBlank(s.s[i]))
+        ++i;
     return ret(std::string(s.s.substr(i)));
 }
-Variant fnRTrim(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
+Variant fnRTrim(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     size_t e = s.s.size();
-    while (e > 0 && isBlank(s.s[e - 1])) --e;
+    while (e > 0 && isBlank(s.s[e - 1]))
+        --e;
     return ret(std::string(s.s.substr(0, e)));
 }
-Variant fnTrim(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
+Variant fnTrim(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     size_t i = 0, e = s.s.size();
-    while (i < e && isBlank(s.s[i])) ++i;
-    while (e > i && isBlank(s.s[e - 1])) --e;
+    while (i < e && isBlank(s.s[i]))
+        ++i;
+    while (e > i && isBlank(s.s[e - 1]))
+        --e;
     return ret(std::string(s.s.substr(i, e - i)));
 }
-Variant fnUCase(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
+Variant fnUCase(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
     return ret(text::upper(S(a[0]).s));
 }
-Variant fnLCase(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
+Variant fnLCase(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
     return ret(text::lower(S(a[0]).s));
 }
-Variant fnSpace(Frame&, Variant* a, int) {
+Variant fnSpace(Frame&, Variant* a, int)
+{
     long n = lng(a[0]);
-    if (n < 0) raise(5);
+    if (n < 0)
+        raise(5);
     chargeMemory(size_t(n));
     releaseMemory(size_t(n));
     return ret(std::string(size_t(n), ' '));
 }
-Variant fnString(Frame&, Variant* a, int) {
+Variant fnString(Frame&, Variant* a, int)
+{
     long n = lng(a[0]);
-    if (n < 0) raise(5);
-    if (a[1].isNull()) return Variant::null();
+    if (n < 0)
+        raise(5);
+    if (a[1].isNull())
+        return Variant::null();
     std::string ch;
     Variant c = val(a[1]);
     if (c.isString()) {
-        if (c.asString().empty()) raise(5);
+        if (c.asString().empty())
+            raise(5);
         ch = c.asString().substr(0, text::charLen(c.asString(), 0));
     } else {
         long code = c.toLong() % 256;
-        if (code < 0) code += 256;
+        if (code < 0)
+            code += 256;
         text::appendUtf8(ch, uint32_t(code));
     }
     chargeMemory(size_t(n) * ch.size());
     releaseMemory(size_t(n) * ch.size());
     std::string out;
     out.reserve(size_t(n) * ch.size());
-    for (long i = 0; i < n; ++i) out += ch;
+    for (long i = 0; i < n; ++i)
+        out += ch;
     return ret(out);
 }
-Variant fnStrReverse(Frame&, Variant* a, int) {
-    if (a[0].isNull()) raise(94);
+Variant fnStrReverse(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        raise(94);
     S s(a[0]);
     std::string out;
     out.reserve(s.s.size());
     size_t i = s.s.size();
     std::vector<size_t> starts;
-    for (size_t k = 0; k < s.s.size(); k += text::charLen(s.s, k)) starts.push_back(k);
+    for (size_t k = 0; k < s.s.size(); k += text::charLen(s.s, k))
+        starts.push_back(k);
     for (size_t k = starts.size(); k-- > 0;) {
         out.append(s.s.substr(starts[k], i - starts[k]));
         i = starts[k];
@@ -351,84 +517,114 @@ Variant fnStrReverse(Frame&, Variant* a, int) {
 }
 
 // Byte offset of `what` in `in` from byte offset `from`, or npos.
-size_t findText(std::string_view in, std::string_view what, size_t from, bool textMode) {
-    if (!textMode) return in.find(what, from);
+size_t findText(std::string_view in, std::string_view what, size_t from, bool textMode)
+{
+    if (!textMode)
+        return in.find(what, from);
     std::string a = text::lower(in), b = text::lower(what);
     return a.find(b, from);
 }
 
-Variant fnInStr(Frame&, Variant* a, int n) {
+Variant fnInStr(Frame&, Variant* a, int n)
+{
     int base = 0;
     long start = 1;
     if (n >= 3) {
-        if (a[0].isNull()) raise(94);
+        if (a[0].isNull())
+            raise(94);
         start = lng(a[0]);
         base = 1;
-        if (start < 1) raise(5);
+        if (start < 1)
+            raise(5);
     }
     int cmp = compareArg(a, n, base + 2);
-    if (a[base].isNull() || a[base + 1].isNull()) return Variant::null();
+    if (a[base].isNull() || a[base + 1].isNull())
+        return Variant::null();
     S s1(a[base]), s2(a[base + 1]);
     size_t len = s1.len();
-    if (size_t(start) > len) return Variant::longv(s2.s.empty() && size_t(start) == len + 1 ? 0 : 0);
-    if (s2.s.empty()) return Variant::longv(int32_t(start));
+    if (size_t(start) > len)
+        return Variant::longv(s2.s.empty() && size_t(start) == len + 1 ? 0 : 0);
+    if (s2.s.empty())
+        return Variant::longv(int32_t(start));
     size_t from = s1.off(size_t(start - 1));
     size_t p = findText(s1.s, s2.s, from, cmp == 1);
-    if (p == std::string::npos) return Variant::longv(0);
+    if (p == std::string::npos)
+        return Variant::longv(0);
     return Variant::longv(int32_t(s1.ascii ? p + 1 : text::countChars(s1.s.substr(0, p), false) + 1));
 }
-Variant fnInStrB(Frame&, Variant* a, int n) {
+Variant fnInStrB(Frame&, Variant* a, int n)
+{
     int base = 0;
     long start = 1;
     if (n >= 3) {
         start = lng(a[0]);
         base = 1;
-        if (start < 1) raise(5);
+        if (start < 1)
+            raise(5);
     }
-    if (a[base].isNull() || a[base + 1].isNull()) return Variant::null();
+    if (a[base].isNull() || a[base + 1].isNull())
+        return Variant::null();
     S s1(a[base]), s2(a[base + 1]);
-    if (size_t(start) > s1.s.size()) return Variant::longv(0);
-    if (s2.s.empty()) return Variant::longv(int32_t(start));
+    if (size_t(start) > s1.s.size())
+        return Variant::longv(0);
+    if (s2.s.empty())
+        return Variant::longv(int32_t(start));
     size_t p = s1.s.find(s2.s, size_t(start - 1));
     return Variant::longv(p == std::string::npos ? 0 : int32_t(p + 1));
 }
-Variant fnInStrRev(Frame&, Variant* a, int n) {
-    if (a[0].isNull() || a[1].isNull()) return Variant::null();
+Variant fnInStrRev(Frame&, Variant* a, int n)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return Variant::null();
     S s1(a[0]), s2(a[1]);
     long start = has(a, n, 2) ? lng(a[2]) : -1;
-    if (start == 0 || start < -1) raise(5);
+    if (start == 0 || start < -1)
+        raise(5);
     int cmp = compareArg(a, n, 3);
     size_t len = s1.len();
-    if (start == -1) start = long(len);
-    if (size_t(start) > len) return Variant::longv(0);
-    if (s2.s.empty()) return Variant::longv(int32_t(start));
+    if (start == -1)
+        start = long(len);
+    if (size_t(start) > len)
+        return Variant::longv(0);
+    if (s2.s.empty())
+        return Variant::longv(int32_t(start));
     std::string hay(s1.s), needle(s2.s);
-    if (cmp == 1) hay = text::lower(hay), needle = text::lower(needle);
+    if (cmp == 1)
+        hay = text::lower(hay), needle = text::lower(needle);
     size_t endByte = s1.off(size_t(start));
-    if (needle.size() > endByte) return Variant::longv(0);
+    if (needle.size() > endByte)
+        return Variant::longv(0);
     size_t p = hay.rfind(needle, endByte - needle.size());
-    if (p == std::string::npos) return Variant::longv(0);
+    if (p == std::string::npos)
+        return Variant::longv(0);
     return Variant::longv(int32_t(s1.ascii ? p + 1 : text::countChars(hay.substr(0, p), false) + 1));
 }
 
-Variant fnStrComp(Frame&, Variant* a, int n) {
-    if (a[0].isNull() || a[1].isNull()) return Variant::null();
+Variant fnStrComp(Frame&, Variant* a, int n)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return Variant::null();
     int cmp = compareArg(a, n, 2);
     std::string x = str(a[0]), y = str(a[1]);
-    if (cmp == 1) x = text::lower(x), y = text::lower(y);
+    if (cmp == 1)
+        x = text::lower(x), y = text::lower(y);
     int c = x.compare(y);
     return Variant::integer(int16_t(c < 0 ? -1 : c > 0 ? 1 : 0));
 }
 
-Variant fnReplace(Frame&, Variant* a, int n) {
-    if (a[0].isNull() || a[1].isNull() || a[2].isNull()) return Variant::null();
+Variant fnReplace(Frame&, Variant* a, int n)
+{
+    if (a[0].isNull() || a[1].isNull() || a[2].isNull())
+        return Variant::null();
     S s(a[0]), find(a[1]), with(a[2]);
     long start = has(a, n, 3) ? lng(a[3]) : 1;
     long count = has(a, n, 4) ? lng(a[4]) : -1;
     int cmp = compareArg(a, n, 5);
-    if (start < 1 || count < -1) raise(5);
+    if (start < 1 || count < -1)
+        raise(5);
     std::string_view src = s.s.substr(s.off(size_t(start - 1)));
-    if (find.s.empty() || count == 0) return ret(std::string(src));
+    if (find.s.empty() || count == 0)
+        return ret(std::string(src));
     std::string out;
     std::string folded, foldedFind;
     std::string_view hay = src, needle = find.s;
@@ -442,7 +638,8 @@ Variant fnReplace(Frame&, Variant* a, int n) {
     long done = 0;
     while (count < 0 || done < count) {
         size_t p = hay.find(needle, pos);
-        if (p == std::string::npos) break;
+        if (p == std::string::npos)
+            break;
         out.append(src.substr(pos, p - pos));
         out.append(with.s);
         pos = p + needle.size();
@@ -456,21 +653,26 @@ Variant fnReplace(Frame&, Variant* a, int n) {
     return ret(out);
 }
 
-Variant makeStringArray(const std::vector<std::string>& items) {
-    Variant arr = Variant::newArray({int32_t(items.size()) - 1});
+Variant makeStringArray(const std::vector<std::string>& items)
+{
+    Variant arr = Variant::newArray({ int32_t(items.size()) - 1 });
     ArrayRep* r = arr.mutableArray();
-    for (size_t i = 0; i < items.size(); ++i) r->data[i] = Variant::str(items[i]);
+    for (size_t i = 0; i < items.size(); ++i)
+        r->data[i] = Variant::str(items[i]);
     return arr;
 }
 
-Variant fnSplit(Frame&, Variant* a, int n) {
-    if (a[0].isNull()) raise(94);
+Variant fnSplit(Frame&, Variant* a, int n)
+{
+    if (a[0].isNull())
+        raise(94);
     S s(a[0]);
     std::string delim = has(a, n, 1) ? str(a[1]) : " ";
     long count = has(a, n, 2) ? lng(a[2]) : -1;
     int cmp = compareArg(a, n, 3);
     std::vector<std::string> items;
-    if (s.s.empty()) return makeStringArray(items);
+    if (s.s.empty())
+        return makeStringArray(items);
     if (delim.empty() || count == 1) {
         items.emplace_back(s.s);
         return makeStringArray(items);
@@ -485,9 +687,11 @@ Variant fnSplit(Frame&, Variant* a, int n) {
     }
     size_t pos = 0;
     for (;;) {
-        if (count > 0 && long(items.size()) == count - 1) break;
+        if (count > 0 && long(items.size()) == count - 1)
+            break;
         size_t p = hay.find(needle, pos);
-        if (p == std::string::npos) break;
+        if (p == std::string::npos)
+            break;
         items.emplace_back(s.s.substr(pos, p - pos));
         pos = p + needle.size();
     }
@@ -495,26 +699,33 @@ Variant fnSplit(Frame&, Variant* a, int n) {
     return makeStringArray(items);
 }
 
-const ArrayRep* arrayArg(const Variant& v) {
-    if (!v.isArray()) raise(13);
+const ArrayRep* arrayArg(const Variant& v)
+{
+    if (!v.isArray())
+        raise(13);
     return v.asArray();
 }
 
-Variant fnJoin(Frame&, Variant* a, int n) {
+Variant fnJoin(Frame&, Variant* a, int n)
+{
     const ArrayRep* arr = arrayArg(a[0]);
-    if (arr->dims() > 1) raise(5);
+    if (arr->dims() > 1)
+        raise(5);
     std::string delim = has(a, n, 1) ? str(a[1]) : " ";
     std::string out;
     for (size_t i = 0; i < arr->data.size(); ++i) {
-        if (i) out += delim;
+        if (i)
+            out += delim;
         out += val(arr->data[i]).toText();
     }
     return ret(out);
 }
 
-Variant fnFilter(Frame&, Variant* a, int n) {
+Variant fnFilter(Frame&, Variant* a, int n)
+{
     const ArrayRep* arr = arrayArg(a[0]);
-    if (arr->dims() != 1) raise(5);
+    if (arr->dims() != 1)
+        raise(5);
     std::string what = str(a[1]);
     bool include = has(a, n, 2) ? val(a[2]).toBool() : true;
     int cmp = compareArg(a, n, 3);
@@ -522,13 +733,16 @@ Variant fnFilter(Frame&, Variant* a, int n) {
     for (auto& v : arr->data) {
         std::string s = val(v).toText();
         bool found = findText(s, what, 0, cmp == 1) != std::string::npos;
-        if (found == include) items.push_back(s);
+        if (found == include)
+            items.push_back(s);
     }
     return makeStringArray(items);
 }
 
-Variant fnEscape(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
+Variant fnEscape(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     std::string out;
     char buf[16];
@@ -554,15 +768,20 @@ Variant fnEscape(Frame&, Variant* a, int) {
     return ret(out);
 }
 
-int hexVal(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
+int hexVal(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
     c = char(c | 32);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
-Variant fnUnescape(Frame&, Variant* a, int) {
-    if (a[0].isNull()) return Variant::null();
+Variant fnUnescape(Frame&, Variant* a, int)
+{
+    if (a[0].isNull())
+        return Variant::null();
     S s(a[0]);
     std::string out;
     uint32_t pendingHigh = 0;
@@ -573,8 +792,10 @@ Variant fnUnescape(Frame&, Variant* a, int) {
                 bool ok = i + 6 <= s.s.size();
                 for (size_t k = 2; ok && k < 6; ++k) {
                     int h = hexVal(s.s[i + k]);
-                    if (h < 0) ok = false;
-                    else v = v * 16 + h;
+                    if (h < 0)
+                        ok = false;
+                    else
+                        v = v * 16 + h;
                 }
                 if (ok) {
                     if (v >= 0xD800 && v < 0xDC00) {
@@ -606,43 +827,66 @@ Variant fnUnescape(Frame&, Variant* a, int) {
 
 // ---- math ----
 
-double num(const Variant& v) {
+double num(const Variant& v)
+{
     Variant x = val(v);
-    if (x.isNull()) raise(94);
+    if (x.isNull())
+        raise(94);
     return x.toDouble();
 }
-Variant fnAtn(Frame&, Variant* a, int) { return Variant::dbl(std::atan(num(a[0]))); }
-Variant fnCos(Frame&, Variant* a, int) { return Variant::dbl(std::cos(num(a[0]))); }
-Variant fnSin(Frame&, Variant* a, int) { return Variant::dbl(std::sin(num(a[0]))); }
-Variant fnTan(Frame&, Variant* a, int) { return Variant::dbl(std::tan(num(a[0]))); }
-Variant fnExp(Frame&, Variant* a, int) {
+Variant fnAtn(Frame&, Variant* a, int)
+{
+    return Variant::dbl(std::atan(num(a[0])));
+}
+Variant fnCos(Frame&, Variant* a, int)
+{
+    return Variant::dbl(std::cos(num(a[0])));
+}
+Variant fnSin(Frame&, Variant* a, int)
+{
+    return Variant::dbl(std::sin(num(a[0])));
+}
+Variant fnTan(Frame&, Variant* a, int)
+{
+    return Variant::dbl(std::tan(num(a[0])));
+}
+Variant fnExp(Frame&, Variant* a, int)
+{
     double r = std::exp(num(a[0]));
-    if (!std::isfinite(r)) raise(6);
+    if (!std::isfinite(r))
+        raise(6);
     return Variant::dbl(r);
 }
-Variant fnLog(Frame&, Variant* a, int) {
+Variant fnLog(Frame&, Variant* a, int)
+{
     double d = num(a[0]);
-    if (d <= 0) raise(5);
+    if (d <= 0)
+        raise(5);
     return Variant::dbl(std::log(d));
 }
-Variant fnSqr(Frame&, Variant* a, int) {
+Variant fnSqr(Frame&, Variant* a, int)
+{
     double d = num(a[0]);
-    if (d < 0) raise(5);
+    if (d < 0)
+        raise(5);
     return Variant::dbl(std::sqrt(d));
 }
 
 // The generator of VBScript's Rnd: a 24-bit linear congruence.
-float nextRnd(Runtime& rt) {
+float nextRnd(Runtime& rt)
+{
     rt.rndState = (rt.rndState * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
     rt.lastRnd = float(rt.rndState) / 16777216.0f;
     return rt.lastRnd;
 }
 
-Variant fnRnd(Frame& f, Variant* a, int n) {
+Variant fnRnd(Frame& f, Variant* a, int n)
+{
     Runtime& rt = *f.rt;
     if (has(a, n, 0)) {
         float x = float(num(a[0]));
-        if (x == 0) return Variant::single(rt.lastRnd);
+        if (x == 0)
+            return Variant::single(rt.lastRnd);
         if (x < 0) {
             uint32_t bits;
             std::memcpy(&bits, &x, 4);
@@ -654,7 +898,8 @@ Variant fnRnd(Frame& f, Variant* a, int n) {
 
 double secondsSinceMidnight();
 
-Variant fnRandomize(Frame& f, Variant* a, int n) {
+Variant fnRandomize(Frame& f, Variant* a, int n)
+{
     double seed = has(a, n, 0) ? num(a[0]) : secondsSinceMidnight();
     uint32_t bits;
     float fs = float(seed);
@@ -665,7 +910,8 @@ Variant fnRandomize(Frame& f, Variant* a, int n) {
 
 // ---- dates ----
 
-double nowLocal() {
+double nowLocal()
+{
     timeval tv;
     gettimeofday(&tv, nullptr);
     time_t t = tv.tv_sec;
@@ -675,7 +921,8 @@ double nowLocal() {
     return d + (lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) / 86400.0;
 }
 
-double secondsSinceMidnight() {
+double secondsSinceMidnight()
+{
     timeval tv;
     gettimeofday(&tv, nullptr);
     time_t t = tv.tv_sec;
@@ -684,90 +931,139 @@ double secondsSinceMidnight() {
     return lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec + tv.tv_usec / 1e6;
 }
 
-Variant fnNow(Frame&, Variant*, int) { return Variant::date(nowLocal()); }
-Variant fnDate(Frame&, Variant*, int) { return Variant::date(std::floor(nowLocal())); }
-Variant fnTime(Frame&, Variant*, int) {
+Variant fnNow(Frame&, Variant*, int)
+{
+    return Variant::date(nowLocal());
+}
+Variant fnDate(Frame&, Variant*, int)
+{
+    return Variant::date(std::floor(nowLocal()));
+}
+Variant fnTime(Frame&, Variant*, int)
+{
     double d = nowLocal();
     return Variant::date(d - std::floor(d));
 }
-Variant fnTimer(Frame&, Variant*, int) {
+Variant fnTimer(Frame&, Variant*, int)
+{
     return Variant::single(float(std::floor(secondsSinceMidnight() * 100.0) / 100.0));
 }
 
 struct Parts {
     int y, m, d, h, mi, s;
 };
-Parts partsOf(double date) {
+Parts partsOf(double date)
+{
     Parts p;
     partsFromDate(date, p.y, p.m, p.d, p.h, p.mi, p.s);
     return p;
 }
-double dateArg(const Variant& v) {
+double dateArg(const Variant& v)
+{
     Variant x = val(v);
-    if (x.isNull()) raise(94);
+    if (x.isNull())
+        raise(94);
     return x.toDate();
 }
 
-Variant datePart(const Variant& v, int which) {
+Variant datePart(const Variant& v, int which)
+{
     Variant x = val(v);
-    if (x.isNull()) return x;
+    if (x.isNull())
+        return x;
     Parts p = partsOf(x.toDate());
     int r = which == 0 ? p.y : which == 1 ? p.m : which == 2 ? p.d : which == 3 ? p.h : which == 4 ? p.mi : p.s;
     return Variant::integer(int16_t(r));
 }
-Variant fnYear(Frame&, Variant* a, int) { return datePart(a[0], 0); }
-Variant fnMonth(Frame&, Variant* a, int) { return datePart(a[0], 1); }
-Variant fnDay(Frame&, Variant* a, int) { return datePart(a[0], 2); }
-Variant fnHour(Frame&, Variant* a, int) { return datePart(a[0], 3); }
-Variant fnMinute(Frame&, Variant* a, int) { return datePart(a[0], 4); }
-Variant fnSecond(Frame&, Variant* a, int) { return datePart(a[0], 5); }
+Variant fnYear(Frame&, Variant* a, int)
+{
+    return datePart(a[0], 0);
+}
+Variant fnMonth(Frame&, Variant* a, int)
+{
+    return datePart(a[0], 1);
+}
+Variant fnDay(Frame&, Variant* a, int)
+{
+    return datePart(a[0], 2);
+}
+Variant fnHour(Frame&, Variant* a, int)
+{
+    return datePart(a[0], 3);
+}
+Variant fnMinute(Frame&, Variant* a, int)
+{
+    return datePart(a[0], 4);
+}
+Variant fnSecond(Frame&, Variant* a, int)
+{
+    return datePart(a[0], 5);
+}
 
-int weekdayOf(double date, int firstDay) {
+int weekdayOf(double date, int firstDay)
+{
     int64_t days = int64_t(std::floor(date));
-    int sundayBased = int(((days % 7) + 7 + 6) % 7);  // 0 = Sunday
-    if (firstDay == 0) firstDay = 1;
+    int sundayBased = int(((days % 7) + 7 + 6) % 7); // 0 = Sunday
+    if (firstDay == 0)
+        firstDay = 1;
     return (sundayBased - (firstDay - 1) + 7) % 7 + 1;
 }
 
-Variant fnWeekday(Frame&, Variant* a, int n) {
+Variant fnWeekday(Frame&, Variant* a, int n)
+{
     Variant x = val(a[0]);
-    if (x.isNull()) return x;
+    if (x.isNull())
+        return x;
     int fd = has(a, n, 1) ? int(lng(a[1])) : 1;
-    if (fd < 0 || fd > 7) raise(5);
+    if (fd < 0 || fd > 7)
+        raise(5);
     return Variant::integer(int16_t(weekdayOf(x.toDate(), fd)));
 }
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = { "January", "February", "March", "April", "May", "June", "July", "August",
+    "September", "October", "November", "December" };
+const char* const kDayNames[] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
 
-Variant fnMonthName(Frame&, Variant* a, int n) {
+Variant fnMonthName(Frame&, Variant* a, int n)
+{
     long m = lng(a[0]);
-    if (m < 1 || m > 12) raise(5);
+    if (m < 1 || m > 12)
+        raise(5);
     bool abbr = has(a, n, 1) && val(a[1]).toBool();
     std::string s = kMonthNames[m - 1];
     return ret(abbr ? s.substr(0, 3) : s);
 }
-Variant fnWeekdayName(Frame&, Variant* a, int n) {
+Variant fnWeekdayName(Frame&, Variant* a, int n)
+{
     long d = lng(a[0]);
     bool abbr = has(a, n, 1) && val(a[1]).toBool();
     long fd = has(a, n, 2) ? lng(a[2]) : 1;
-    if (fd == 0) fd = 1;
-    if (d < 1 || d > 7 || fd < 1 || fd > 7) raise(5);
+    if (fd == 0)
+        fd = 1;
+    if (d < 1 || d > 7 || fd < 1 || fd > 7)
+        raise(5);
     std::string s = kDayNames[(d - 1 + fd - 1) % 7];
     return ret(abbr ? s.substr(0, 3) : s);
 }
 
-int fixYear(long y) { return y >= 0 && y < 30 ? int(2000 + y) : y >= 30 && y < 100 ? int(1900 + y) : int(y); }
+int fixYear(long y)
+{
+    return y >= 0 && y < 30 ? int(2000 + y) : y >= 30 && y < 100 ? int(1900 + y) : int(y);
+}
 
-Variant fnDateSerial(Frame&, Variant* a, int) {
-    if (anyNull(a, 3)) raise(94);
+Variant fnDateSerial(Frame&, Variant* a, int)
+{
+    if (anyNull(a, 3))
+        raise(94);
     double d = dateFromParts(fixYear(lng(a[0])), int(lng(a[1])), int(lng(a[2])));
-    if (d < -657434.0 || d >= 2958466.0) raise(5);
+    if (d < -657434.0 || d >= 2958466.0)
+        raise(5);
     return Variant::date(d);
 }
-Variant fnTimeSerial(Frame&, Variant* a, int) {
-    if (anyNull(a, 3)) raise(94);
+Variant fnTimeSerial(Frame&, Variant* a, int)
+{
+    if (anyNull(a, 3))
+        raise(94);
     double secs = double(lng(a[0])) * 3600 + double(lng(a[1])) * 60 + double(lng(a[2]));
     double d = secs / 86400.0;
     // Negative times count back from midnight of 30 December 1899.
@@ -777,24 +1073,33 @@ Variant fnTimeSerial(Frame&, Variant* a, int) {
     }
     return Variant::date(d);
 }
-Variant fnDateValue(Frame&, Variant* a, int) {
+Variant fnDateValue(Frame&, Variant* a, int)
+{
     Variant x = val(a[0]);
-    if (x.isNull()) return x;
+    if (x.isNull())
+        return x;
     double d = x.toDate();
     return Variant::date(std::trunc(d));
 }
-Variant fnTimeValue(Frame&, Variant* a, int) {
+Variant fnTimeValue(Frame&, Variant* a, int)
+{
     Variant x = val(a[0]);
-    if (x.isNull()) return x;
+    if (x.isNull())
+        return x;
     double d = x.toDate();
     return Variant::date(std::fabs(d - std::trunc(d)));
 }
 
-std::string intervalArg(const Variant& v) { return lowerAscii(str(v)); }
+std::string intervalArg(const Variant& v)
+{
+    return lowerAscii(str(v));
+}
 
-Variant fnDateAdd(Frame&, Variant* a, int) {
+Variant fnDateAdd(Frame&, Variant* a, int)
+{
     std::string iv = intervalArg(a[0]);
-    if (a[1].isNull() || a[2].isNull()) raise(94);
+    if (a[1].isNull() || a[2].isNull())
+        raise(94);
     double n = num(a[1]);
     double d = dateArg(a[2]);
     long k = long(std::trunc(n));
@@ -804,7 +1109,7 @@ Variant fnDateAdd(Frame&, Variant* a, int) {
         Parts p = partsOf(d);
         int y = p.y + int((p.m - 1 + months) >= 0 ? (p.m - 1 + months) / 12 : -((11 - (p.m - 1 + months)) / 12));
         int m = int(((p.m - 1 + months) % 12 + 12) % 12) + 1;
-        static const int md[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        static const int md[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
         int last = md[m - 1] + ((m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) ? 1 : 0);
         double day = dateFromParts(y, m, std::min(p.d, last));
         double time = std::fabs(d - std::trunc(d));
@@ -822,108 +1127,153 @@ Variant fnDateAdd(Frame&, Variant* a, int) {
     } else {
         raise(5);
     }
-    if (r < -657434.0 || r >= 2958466.0) raise(5);
+    if (r < -657434.0 || r >= 2958466.0)
+        raise(5);
     return Variant::date(r);
 }
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-int64_t secondsOf(double d) {
+int64_t secondsOf(double d)
+{
     // A date's instant in seconds, keeping the time part's sign rule.
     double whole = std::trunc(d);
     double frac = std::fabs(d - whole);
     return int64_t(whole) * 86400 + int64_t(std::nearbyint(frac * 86400.0));
 }
 
-Variant fnDateDiff(Frame&, Variant* a, int n) {
+Variant fnDateDiff(Frame&, Variant* a, int n)
+{
     std::string iv = intervalArg(a[0]);
-    if (a[1].isNull() || a[2].isNull()) return Variant::null();
+    if (a[1].isNull() || a[2].isNull())
+        return Variant::null();
     double d1 = dateArg(a[1]), d2 = dateArg(a[2]);
     int fd = has(a, n, 3) ? int(lng(a[3])) : 1;
     Parts p1 = partsOf(d1), p2 = partsOf(d2);
     int64_t r;
-    if (iv == "yyyy") r = p2.y - p1.y;
-    else if (iv == "q") r = (p2.y * 4 + (p2.m - 1) / 3) - (p1.y * 4 + (p1.m - 1) / 3);
-    else if (iv == "m") r = (p2.y * 12 + p2.m) - (p1.y * 12 + p1.m);
+    if (iv == "yyyy")
+        r = p2.y - p1.y;
+    else if (iv == "q")
+        r = (p2.y * 4 + (p2.m - 1) / 3) - (p1.y * 4 + (p1.m - 1) / 3);
+    else if (iv == "m")
+        r = (p2.y * 12 + p2.m) - (p1.y * 12 + p1.m);
     else if (iv == "y" || iv == "d")
         r = int64_t(dateFromParts(p2.y, p2.m, p2.d) - dateFromParts(p1.y, p1.m, p1.d));
-    else if (iv == "w") r = int64_t(dateFromParts(p2.y, p2.m, p2.d) - dateFromParts(p1.y, p1.m, p1.d)) / 7;
+    else if (iv == "w")
+        r = int64_t(dateFromParts(p2.y, p2.m, p2.d) - dateFromParts(p1.y, p1.m, p1.d)) / 7;
     else if (iv == "ww") {
         int64_t a1 = int64_t(dateFromParts(p1.y, p1.m, p1.d)), a2 = int64_t(dateFromParts(p2.y, p2.m, p2.d));
         // Count the first days of the week crossed.
         int64_t off = (fd == 0 ? 1 : fd) - 1;
         r = floorDiv(a2 + 6 - off, 7) - floorDiv(a1 + 6 - off, 7);
-    } else if (iv == "h") r = floorDiv(secondsOf(d2), 3600) - floorDiv(secondsOf(d1), 3600);
-    else if (iv == "n") r = floorDiv(secondsOf(d2), 60) - floorDiv(secondsOf(d1), 60);
-    else if (iv == "s") r = secondsOf(d2) - secondsOf(d1);
-    else raise(5);
-    if (r >= INT32_MIN && r <= INT32_MAX) return Variant::longv(int32_t(r));
+    } else if (iv == "h")
+        r = floorDiv(secondsOf(d2), 3600) - floorDiv(secondsOf(d1), 3600);
+    else if (iv == "n")
+        r = floorDiv(secondsOf(d2), 60) - floorDiv(secondsOf(d1), 60);
+    else if (iv == "s")
+        r = secondsOf(d2) - secondsOf(d1);
+    else
+        raise(5);
+    if (r >= INT32_MIN && r <= INT32_MAX)
+        return Variant::longv(int32_t(r));
     return Variant::dbl(double(r));
 }
 
-int weekOfYear(double d, int fd, int fw) {
+int weekOfYear(double d, int fd, int fw)
+{
     Parts p = partsOf(d);
     double jan1 = dateFromParts(p.y, 1, 1);
-    int wdJan1 = weekdayOf(jan1, fd);  // 1..7 relative to fd
+    int wdJan1 = weekdayOf(jan1, fd); // 1..7 relative to fd
     int dayOfYear = int(std::floor(d) - jan1);
     int week = (dayOfYear + wdJan1 - 1) / 7 + 1;
-    if (fw == 2 && wdJan1 > 4) --week;
-    if (fw == 3 && wdJan1 > 1) --week;
-    if (week < 1) return weekOfYear(jan1 - 1, fd, fw);
+    if (fw == 2 && wdJan1 > 4)
+        --week;
+    if (fw == 3 && wdJan1 > 1)
+        --week;
+    if (week < 1)
+        return weekOfYear(jan1 - 1, fd, fw);
     return week;
 }
 
-Variant fnDatePart(Frame&, Variant* a, int n) {
+Variant fnDatePart(Frame&, Variant* a, int n)
+{
     std::string iv = intervalArg(a[0]);
     Variant x = val(a[1]);
-    if (x.isNull()) return x;
+    if (x.isNull())
+        return x;
     double d = x.toDate();
     int fd = has(a, n, 2) ? int(lng(a[2])) : 1;
     int fw = has(a, n, 3) ? int(lng(a[3])) : 1;
-    if (fd == 0) fd = 1;
-    if (fw == 0) fw = 1;
+    if (fd == 0)
+        fd = 1;
+    if (fw == 0)
+        fw = 1;
     Parts p = partsOf(d);
     int r;
-    if (iv == "yyyy") r = p.y;
-    else if (iv == "q") r = (p.m - 1) / 3 + 1;
-    else if (iv == "m") r = p.m;
-    else if (iv == "y") r = int(std::floor(d) - dateFromParts(p.y, 1, 1)) + 1;
-    else if (iv == "d") r = p.d;
-    else if (iv == "w") r = weekdayOf(d, fd);
-    else if (iv == "ww") r = weekOfYear(d, fd, fw);
-    else if (iv == "h") r = p.h;
-    else if (iv == "n") r = p.mi;
-    else if (iv == "s") r = p.s;
-    else raise(5);
+    if (iv == "yyyy")
+        r = p.y;
+    else if (iv == "q")
+        r = (p.m - 1) / 3 + 1;
+    else if (iv == "m")
+        r = p.m;
+    else if (iv == "y")
+        r = int(std::floor(d) - dateFromParts(p.y, 1, 1)) + 1;
+    else if (iv == "d")
+        r = p.d;
+    else if (iv == "w")
+        r = weekdayOf(d, fd);
+    else if (iv == "ww")
+        r = weekOfYear(d, fd, fw);
+    else if (iv == "h")
+        r = p.h;
+    else if (iv == "n")
+        r = p.mi;
+    else if (iv == "s")
+        r = p.s;
+    else
+        raise(5);
     return Variant::integer(int16_t(r));
 }
 
-Variant fnFormatDateTime(Frame&, Variant* a, int n) {
+Variant fnFormatDateTime(Frame&, Variant* a, int n)
+{
     Variant x = val(a[0]);
-    if (x.isNull()) raise(94);
+    if (x.isNull())
+        raise(94);
     double d = x.toDate();
     long fmt = has(a, n, 1) ? lng(a[1]) : 0;
     Parts p = partsOf(d);
     char buf[96];
     switch (fmt) {
-    case 0: return ret(formatDate(d));
+    case 0:
+        return ret(formatDate(d));
     case 1:
         std::snprintf(buf, sizeof buf, "%s, %s %d, %d", kDayNames[weekdayOf(d, 1) - 1], kMonthNames[p.m - 1], p.d, p.y);
         return ret(buf);
-    case 2: std::snprintf(buf, sizeof buf, "%d/%d/%d", p.m, p.d, p.y); return ret(buf);
-    case 3:
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", p.h % 12 == 0 ? 12 : p.h % 12, p.mi, p.s,
-                      p.h < 12 ? "AM" : "PM");
+    case 2:
+        std::snprintf(buf, sizeof buf, "%d/%d/%d", p.m, p.d, p.y);
         return ret(buf);
-    case 4: std::snprintf(buf, sizeof buf, "%02d:%02d", p.h, p.mi); return ret(buf);
-    default: raise(5);
+    case 3:
+        std::snprintf(
+            buf, sizeof buf, "%d:%02d:%02d %s", p.h % 12 == 0 ? 12 : p.h % 12, p.mi, p.s, p.h < 12 ? "AM" : "PM");
+        return ret(buf);
+    case 4:
+        std::snprintf(buf, sizeof buf, "%02d:%02d", p.h, p.mi);
+        return ret(buf);
+    default:
+        raise(5);
     }
 }
 
 // ---- number formatting ----
 
-std::string formatFixed(double d, int digits, int leading, int parens, int group) {
-    if (digits < 0) digits = 2;
+std::string formatFixed(double d, int digits, int leading, int parens, int group)
+{
+    if (digits < 0)
+        digits = 2;
     bool neg = d < 0;
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(d));
@@ -936,57 +1286,86 @@ std::string formatFixed(double d, int digits, int leading, int parens, int group
         int c = 0;
         for (size_t i = ip.size(); i-- > 0;) {
             g.insert(g.begin(), ip[i]);
-            if (++c % 3 == 0 && i > 0) g.insert(g.begin(), ',');
+            if (++c % 3 == 0 && i > 0)
+                g.insert(g.begin(), ',');
         }
         ip = g;
     }
-    if (ip == "0" && leading == 0) ip.clear();
+    if (ip == "0" && leading == 0)
+        ip.clear();
     std::string out = ip + fp;
     bool isZero = out.find_first_not_of("0.,") == std::string::npos;
-    if (neg && !isZero) out = parens == -1 ? "(" + out + ")" : "-" + out;
+    if (neg && !isZero)
+        out = parens == -1 ? "(" + out + ")" : "-" + out;
     return out;
 }
 
-int tri(const Variant* a, int n, int i, int def) {
-    if (!has(a, n, i)) return def;
+int tri(const Variant* a, int n, int i, int def)
+{
+    if (!has(a, n, i))
+        return def;
     long v = lng(a[i]);
-    if (v == -2) return def;
+    if (v == -2)
+        return def;
     return v ? -1 : 0;
 }
 
-Variant fnFormatNumber(Frame&, Variant* a, int n) {
+Variant fnFormatNumber(Frame&, Variant* a, int n)
+{
     Variant x = val(a[0]);
-    if (x.isNull()) raise(94);
+    if (x.isNull())
+        raise(94);
     int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
-    if (digits > 99) raise(5);
+    if (digits > 99)
+        raise(5);
     return ret(formatFixed(x.toDouble(), digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)));
 }
-Variant fnFormatCurrency(Frame&, Variant* a, int n) {
+Variant fnFormatCurrency(Frame&, Variant* a, int n)
+{
     Variant x = val(a[0]);
-    if (x.isNull()) raise(94);
+    if (x.isNull())
+        raise(94);
     int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
-    if (digits > 99) raise(5);
+    if (digits > 99)
+        raise(5);
     double d = x.toDouble();
     std::string s = formatFixed(std::fabs(d), digits, tri(a, n, 2, -1), 0, tri(a, n, 4, -1));
     bool isZero = s.find_first_not_of("0.,") == std::string::npos;
-    if (d < 0 && !isZero) return ret(tri(a, n, 3, -1) ? "($" + s + ")" : "-$" + s);
+    if (d < 0 && !isZero)
+        return ret(tri(a, n, 3, -1) ? "($" + s + ")" : "-$" + s);
     return ret("$" + s);
 }
-Variant fnFormatPercent(Frame&, Variant* a, int n) {
+Variant fnFormatPercent(Frame&, Variant* a, int n)
+{
     Variant x = val(a[0]);
-    if (x.isNull()) raise(94);
+    if (x.isNull())
+        raise(94);
     int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
-    if (digits > 99) raise(5);
+    if (digits > 99)
+        raise(5);
     return ret(formatFixed(x.toDouble() * 100.0, digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)) + "%");
 }
 
 // ---- inspection ----
 
-Variant fnIsArray(Frame&, Variant* a, int) { return Variant::boolean(a[0].isArray()); }
-Variant fnIsEmpty(Frame&, Variant* a, int) { return Variant::boolean(a[0].isEmpty()); }
-Variant fnIsNull(Frame&, Variant* a, int) { return Variant::boolean(a[0].isNull()); }
-Variant fnIsObject(Frame&, Variant* a, int) { return Variant::boolean(a[0].isObject()); }
-Variant fnIsNumeric(Frame&, Variant* a, int) {
+Variant fnIsArray(Frame&, Variant* a, int)
+{
+    return Variant::boolean(a[0].isArray());
+}
+Variant fnIsEmpty(Frame&, Variant* a, int)
+{
+    return Variant::boolean(a[0].isEmpty());
+}
+Variant fnIsNull(Frame&, Variant* a, int)
+{
+    return Variant::boolean(a[0].isNull());
+}
+Variant fnIsObject(Frame&, Variant* a, int)
+{
+    return Variant::boolean(a[0].isObject());
+}
+Variant fnIsNumeric(Frame&, Variant* a, int)
+{
     const Variant& v = a[0];
     switch (v.type()) {
     case vtEmpty:
@@ -996,71 +1375,114 @@ Variant fnIsNumeric(Frame&, Variant* a, int) {
     case vtLong:
     case vtSingle:
     case vtDouble:
-    case vtCurrency: return Variant::boolean(true);
+    case vtCurrency:
+        return Variant::boolean(true);
     case vtString: {
         double d;
         return Variant::boolean(parseNumber(v.asString(), d));
     }
     case vtObject:
-        if (!v.asObject()) return Variant::boolean(false);
+        if (!v.asObject())
+            return Variant::boolean(false);
         try {
             Variant x = defaultValue(v);
-            Variant arg[1] = {x};
+            Variant arg[1] = { x };
             Frame f;
             return fnIsNumeric(f, arg, 1);
         } catch (const Error&) {
             return Variant::boolean(false);
         }
-    default: return Variant::boolean(false);
+    default:
+        return Variant::boolean(false);
     }
 }
-Variant fnIsDate(Frame&, Variant* a, int) {
+Variant fnIsDate(Frame&, Variant* a, int)
+{
     const Variant& v = a[0];
-    if (v.type() == vtDate) return Variant::boolean(true);
+    if (v.type() == vtDate)
+        return Variant::boolean(true);
     if (v.isString()) {
         double d;
         return Variant::boolean(parseDate(v.asString(), d));
     }
     return Variant::boolean(false);
 }
-Variant fnVarType(Frame&, Variant* a, int) { return Variant::integer(int16_t(varTypeOf(a[0]))); }
-Variant fnTypeName(Frame&, Variant* a, int) { return ret(typeNameOf(a[0])); }
+Variant fnVarType(Frame&, Variant* a, int)
+{
+    return Variant::integer(int16_t(varTypeOf(a[0])));
+}
+Variant fnTypeName(Frame&, Variant* a, int)
+{
+    return ret(typeNameOf(a[0]));
+}
 
-Variant fnArray(Frame&, Variant* a, int n) {
-    Variant arr = Variant::newArray({n - 1});
+Variant fnArray(Frame&, Variant* a, int n)
+{
+    Variant arr = Variant::newArray({ n - 1 });
     ArrayRep* r = arr.mutableArray();
-    for (int i = 0; i < n; ++i) r->data[size_t(i)] = a[i];
+    for (int i = 0; i < n; ++i)
+        r->data[size_t(i)] = a[i];
     return arr;
 }
 
-Variant bound(Variant* a, int n, bool upper) {
-    if (!a[0].isArray()) raise(13);
+Variant bound(Variant* a, int n, bool upper)
+{
+    if (!a[0].isArray())
+        raise(13);
     const ArrayRep* r = a[0].asArray();
     long dim = has(a, n, 1) ? lng(a[1]) : 1;
-    if (dim < 1 || size_t(dim) > r->dims()) raise(9);
+    if (dim < 1 || size_t(dim) > r->dims())
+        raise(9);
     size_t d = size_t(dim - 1);
     return Variant::longv(upper ? r->lbound[d] + r->count[d] - 1 : r->lbound[d]);
 }
-Variant fnLBound(Frame&, Variant* a, int n) { return bound(a, n, false); }
-Variant fnUBound(Frame&, Variant* a, int n) { return bound(a, n, true); }
+Variant fnLBound(Frame&, Variant* a, int n)
+{
+    return bound(a, n, false);
+}
+Variant fnUBound(Frame&, Variant* a, int n)
+{
+    return bound(a, n, true);
+}
 
-Variant fnRGB(Frame&, Variant* a, int) {
+Variant fnRGB(Frame&, Variant* a, int)
+{
     auto c = [&](int i) {
         long v = lng(a[i]);
-        if (v < 0) raise(5);
+        if (v < 0)
+            raise(5);
         return v > 255 ? 255 : v;
     };
     return Variant::longv(int32_t(c(0) + c(1) * 256 + c(2) * 65536));
 }
 
-Variant fnScriptEngine(Frame&, Variant*, int) { return ret("VBScript"); }
-Variant fnMajor(Frame&, Variant*, int) { return Variant::longv(5); }
-Variant fnMinor(Frame&, Variant*, int) { return Variant::longv(8); }
-Variant fnBuild(Frame&, Variant*, int) { return Variant::longv(16384); }
-Variant fnGetLocale(Frame&, Variant*, int) { return Variant::longv(1033); }
-Variant fnSetLocale(Frame&, Variant*, int) { return Variant::longv(1033); }
+Variant fnScriptEngine(Frame&, Variant*, int)
+{
+    return ret("VBScript");
+}
+Variant fnMajor(Frame&, Variant*, int)
+{
+    return Variant::longv(5);
+}
+Variant fnMinor(Frame&, Variant*, int)
+{
+    return Variant::longv(8);
+}
+Variant fnBuild(Frame&, Variant*, int)
+{
+    return Variant::longv(16384);
+}
+Variant fnGetLocale(Frame&, Variant*, int)
+{
+    return Variant::longv(1033);
+}
+Variant fnSetLocale(Frame&, Variant*, int)
+{
+    return Variant::longv(1033);
+}
 
-Variant fnCreateObject(Frame&, Variant* a, int) {
+Variant fnCreateObject(Frame&, Variant* a, int)
+{
     std::string id = str(a[0]);
     try {
         Ref<Dispatch> d = createObject(id);
@@ -1070,37 +1492,49 @@ Variant fnCreateObject(Frame&, Variant* a, int) {
         throw;
     }
 }
-Variant fnGetObject(Frame&, Variant*, int) { raise(429); }
+Variant fnGetObject(Frame&, Variant*, int)
+{
+    raise(429);
+}
 
-Variant fnMsgBox(Frame& f, Variant* a, int n) {
+Variant fnMsgBox(Frame& f, Variant* a, int n)
+{
     std::string prompt = val(a[0]).toText();
     int buttons = has(a, n, 1) ? int(lng(a[1])) : 0;
     std::string title = has(a, n, 2) ? val(a[2]).toText() : "VBScript";
     int r = f.rt->host ? f.rt->host->msgBox(prompt, buttons, title) : 1;
     return Variant::integer(int16_t(r));
 }
-Variant fnInputBox(Frame& f, Variant* a, int n) {
+Variant fnInputBox(Frame& f, Variant* a, int n)
+{
     std::string prompt = val(a[0]).toText();
     std::string title = has(a, n, 1) ? val(a[1]).toText() : "VBScript";
     std::string def = has(a, n, 2) ? val(a[2]).toText() : "";
     bool cancelled = false;
     std::string r = f.rt->host ? f.rt->host->inputBox(prompt, title, def, cancelled) : (cancelled = true, "");
-    if (cancelled) return Variant::str("");
+    if (cancelled)
+        return Variant::str("");
     return ret(r);
 }
 
-Variant fnErr(Frame& f, Variant*, int) { return Variant::object(f.rt->errObject.get()); }
+Variant fnErr(Frame& f, Variant*, int)
+{
+    return Variant::object(f.rt->errObject.get());
+}
 
 // ---- dynamic code ----
 
-Variant fnEval(Frame& f, Variant* a, int) {
+Variant fnEval(Frame& f, Variant* a, int)
+{
     std::string src = str(a[0]);
     std::shared_ptr<Unit> unit = f.rt->compile(src, f.scope, true);
     return unit->expr->eval(f);
 }
 
-void runUnit(Frame& f, const std::shared_ptr<Unit>& unit, bool global) {
-    if (!unit->procs.empty() || !unit->classes.empty()) f.rt->units.push_back(unit);
+void runUnit(Frame& f, const std::shared_ptr<Unit>& unit, bool global)
+{
+    if (!unit->procs.empty() || !unit->classes.empty())
+        f.rt->units.push_back(unit);
     if (global) {
         Frame g;
         g.rt = f.rt;
@@ -1119,12 +1553,14 @@ void runUnit(Frame& f, const std::shared_ptr<Unit>& unit, bool global) {
     }
 }
 
-Variant fnExecute(Frame& f, Variant* a, int) {
+Variant fnExecute(Frame& f, Variant* a, int)
+{
     std::string src = str(a[0]);
     runUnit(f, f.rt->compile(src, f.scope, false), false);
     return {};
 }
-Variant fnExecuteGlobal(Frame& f, Variant* a, int) {
+Variant fnExecuteGlobal(Frame& f, Variant* a, int)
+{
     std::string src = str(a[0]);
     runUnit(f, f.rt->compile(src, nullptr, false), true);
     return {};
@@ -1133,10 +1569,17 @@ Variant fnExecuteGlobal(Frame& f, Variant* a, int) {
 // A procedure as an object: calling its default member calls it.
 class ProcRef : public Dispatch {
 public:
-    ProcRef(Runtime* rt, Proc* p, std::shared_ptr<Unit> keep) : rt_(rt), p_(p), keep_(std::move(keep)) {}
+    ProcRef(Runtime* rt, Proc* p, std::shared_ptr<Unit> keep)
+        : rt_(rt)
+        , p_(p)
+        , keep_(std::move(keep))
+    {
+    }
     DispId getIdOfName(std::string_view) override { return kDispIdUnknown; }
-    void invoke(DispId id, InvokeKind, Args args, Variant* result) override {
-        if (id != kDispIdValue) throwNoMember();
+    void invoke(DispId id, InvokeKind, Args args, Variant* result) override
+    {
+        if (id != kDispIdValue)
+            throwNoMember();
         setResult(result, rt_->callProc(p_, nullptr, args.data(), int(args.size())));
     }
     std::string typeName() const override { return "Object"; }
@@ -1147,127 +1590,130 @@ private:
     std::shared_ptr<Unit> keep_;
 };
 
-Variant fnGetRef(Frame& f, Variant* a, int) {
+Variant fnGetRef(Frame& f, Variant* a, int)
+{
     std::string name = lowerAscii(str(a[0]));
     auto it = f.rt->globals.find(name);
-    if (it == f.rt->globals.end() || it->second.kind != GlobalEntry::ProcEntry) raise(5);
+    if (it == f.rt->globals.end() || it->second.kind != GlobalEntry::ProcEntry)
+        raise(5);
     std::shared_ptr<Unit> keep;
     for (auto& u : f.rt->units)
         for (auto& p : u->procs)
-            if (p.get() == it->second.proc) keep = u;
+            if (p.get() == it->second.proc)
+                keep = u;
     Ref<Dispatch> r(new ProcRef(f.rt, it->second.proc, keep));
     return Variant::object(r.get());
 }
 
 const BuiltinDef kBuiltins[] = {
-    {"abs", fnAbs, 1, 1},
-    {"array", fnArray, 0, 127},
-    {"asc", fnAsc, 1, 1},
-    {"ascb", fnAscB, 1, 1},
-    {"ascw", fnAscW, 1, 1},
-    {"atn", fnAtn, 1, 1},
-    {"cbool", fnCBool, 1, 1},
-    {"cbyte", fnCByte, 1, 1},
-    {"ccur", fnCCur, 1, 1},
-    {"cdate", fnCDate, 1, 1},
-    {"cdbl", fnCDbl, 1, 1},
-    {"chr", fnChr, 1, 1},
-    {"chrb", fnChrB, 1, 1},
-    {"chrw", fnChrW, 1, 1},
-    {"cint", fnCInt, 1, 1},
-    {"clng", fnCLng, 1, 1},
-    {"cos", fnCos, 1, 1},
-    {"createobject", fnCreateObject, 1, 2},
-    {"csng", fnCSng, 1, 1},
-    {"cstr", fnCStr, 1, 1},
-    {"date", fnDate, 0, 0},
-    {"dateadd", fnDateAdd, 3, 3},
-    {"datediff", fnDateDiff, 3, 5},
-    {"datepart", fnDatePart, 2, 4},
-    {"dateserial", fnDateSerial, 3, 3},
-    {"datevalue", fnDateValue, 1, 1},
-    {"day", fnDay, 1, 1},
-    {"err", fnErr, 0, 0},
-    {"escape", fnEscape, 1, 1},
-    {"eval", fnEval, 1, 1},
-    {"execute", fnExecute, 1, 1},
-    {"executeglobal", fnExecuteGlobal, 1, 1},
-    {"exp", fnExp, 1, 1},
-    {"filter", fnFilter, 2, 4},
-    {"fix", fnFix, 1, 1},
-    {"formatcurrency", fnFormatCurrency, 1, 5},
-    {"formatdatetime", fnFormatDateTime, 1, 2},
-    {"formatnumber", fnFormatNumber, 1, 5},
-    {"formatpercent", fnFormatPercent, 1, 5},
-    {"getlocale", fnGetLocale, 0, 0},
-    {"getobject", fnGetObject, 0, 2},
-    {"getref", fnGetRef, 1, 1},
-    {"hex", fnHex, 1, 1},
-    {"hour", fnHour, 1, 1},
-    {"inputbox", fnInputBox, 1, 7},
-    {"instr", fnInStr, 2, 4},
-    {"instrb", fnInStrB, 2, 4},
-    {"instrrev", fnInStrRev, 2, 4},
-    {"int", fnInt, 1, 1},
-    {"isarray", fnIsArray, 1, 1},
-    {"isdate", fnIsDate, 1, 1},
-    {"isempty", fnIsEmpty, 1, 1},
-    {"isnull", fnIsNull, 1, 1},
-    {"isnumeric", fnIsNumeric, 1, 1},
-    {"isobject", fnIsObject, 1, 1},
-    {"join", fnJoin, 1, 2},
-    {"lbound", fnLBound, 1, 2},
-    {"lcase", fnLCase, 1, 1},
-    {"left", fnLeft, 2, 2},
-    {"leftb", fnLeftB, 2, 2},
-    {"len", fnLen, 1, 1},
-    {"lenb", fnLenB, 1, 1},
-    {"log", fnLog, 1, 1},
-    {"ltrim", fnLTrim, 1, 1},
-    {"mid", fnMid, 2, 3},
-    {"midb", fnMidB, 2, 3},
-    {"minute", fnMinute, 1, 1},
-    {"month", fnMonth, 1, 1},
-    {"monthname", fnMonthName, 1, 2},
-    {"msgbox", fnMsgBox, 1, 5},
-    {"now", fnNow, 0, 0},
-    {"oct", fnOct, 1, 1},
-    {"randomize", fnRandomize, 0, 1},
-    {"replace", fnReplace, 3, 6},
-    {"rgb", fnRGB, 3, 3},
-    {"right", fnRight, 2, 2},
-    {"rightb", fnRightB, 2, 2},
-    {"rnd", fnRnd, 0, 1},
-    {"round", fnRound, 1, 2},
-    {"rtrim", fnRTrim, 1, 1},
-    {"scriptengine", fnScriptEngine, 0, 0},
-    {"scriptenginebuildversion", fnBuild, 0, 0},
-    {"scriptenginemajorversion", fnMajor, 0, 0},
-    {"scriptengineminorversion", fnMinor, 0, 0},
-    {"second", fnSecond, 1, 1},
-    {"setlocale", fnSetLocale, 0, 1},
-    {"sgn", fnSgn, 1, 1},
-    {"sin", fnSin, 1, 1},
-    {"space", fnSpace, 1, 1},
-    {"split", fnSplit, 1, 4},
-    {"sqr", fnSqr, 1, 1},
-    {"strcomp", fnStrComp, 2, 3},
-    {"string", fnString, 2, 2},
-    {"strreverse", fnStrReverse, 1, 1},
-    {"tan", fnTan, 1, 1},
-    {"time", fnTime, 0, 0},
-    {"timer", fnTimer, 0, 0},
-    {"timeserial", fnTimeSerial, 3, 3},
-    {"timevalue", fnTimeValue, 1, 1},
-    {"trim", fnTrim, 1, 1},
-    {"typename", fnTypeName, 1, 1},
-    {"ucase", fnUCase, 1, 1},
-    {"unescape", fnUnescape, 1, 1},
-    {"ubound", fnUBound, 1, 2},
-    {"vartype", fnVarType, 1, 1},
-    {"weekday", fnWeekday, 1, 2},
-    {"weekdayname", fnWeekdayName, 1, 3},
-    {"year", fnYear, 1, 1},
+    { "abs", fnAbs, 1, 1 },
+    { "array", fnArray, 0, 127 },
+    { "asc", fnAsc, 1, 1 },
+    { "ascb", fnAscB, 1, 1 },
+    { "ascw", fnAscW, 1, 1 },
+    { "atn", fnAtn, 1, 1 },
+    { "cbool", fnCBool, 1, 1 },
+    { "cbyte", fnCByte, 1, 1 },
+    { "ccur", fnCCur, 1, 1 },
+    { "cdate", fnCDate, 1, 1 },
+    { "cdbl", fnCDbl, 1, 1 },
+    { "chr", fnChr, 1, 1 },
+    { "chrb", fnChrB, 1, 1 },
+    { "chrw", fnChrW, 1, 1 },
+    { "cint", fnCInt, 1, 1 },
+    { "clng", fnCLng, 1, 1 },
+    { "cos", fnCos, 1, 1 },
+    { "createobject", fnCreateObject, 1, 2 },
+    { "csng", fnCSng, 1, 1 },
+    { "cstr", fnCStr, 1, 1 },
+    { "date", fnDate, 0, 0 },
+    { "dateadd", fnDateAdd, 3, 3 },
+    { "datediff", fnDateDiff, 3, 5 },
+    { "datepart", fnDatePart, 2, 4 },
+    { "dateserial", fnDateSerial, 3, 3 },
+    { "datevalue", fnDateValue, 1, 1 },
+    { "day", fnDay, 1, 1 },
+    { "err", fnErr, 0, 0 },
+    { "escape", fnEscape, 1, 1 },
+    { "eval", fnEval, 1, 1 },
+    { "execute", fnExecute, 1, 1 },
+    { "executeglobal", fnExecuteGlobal, 1, 1 },
+    { "exp", fnExp, 1, 1 },
+    { "filter", fnFilter, 2, 4 },
+    { "fix", fnFix, 1, 1 },
+    { "formatcurrency", fnFormatCurrency, 1, 5 },
+    { "formatdatetime", fnFormatDateTime, 1, 2 },
+    { "formatnumber", fnFormatNumber, 1, 5 },
+    { "formatpercent", fnFormatPercent, 1, 5 },
+    { "getlocale", fnGetLocale, 0, 0 },
+    { "getobject", fnGetObject, 0, 2 },
+    { "getref", fnGetRef, 1, 1 },
+    { "hex", fnHex, 1, 1 },
+    { "hour", fnHour, 1, 1 },
+    { "inputbox", fnInputBox, 1, 7 },
+    { "instr", fnInStr, 2, 4 },
+    { "instrb", fnInStrB, 2, 4 },
+    { "instrrev", fnInStrRev, 2, 4 },
+    { "int", fnInt, 1, 1 },
+    { "isarray", fnIsArray, 1, 1 },
+    { "isdate", fnIsDate, 1, 1 },
+    { "isempty", fnIsEmpty, 1, 1 },
+    { "isnull", fnIsNull, 1, 1 },
+    { "isnumeric", fnIsNumeric, 1, 1 },
+    { "isobject", fnIsObject, 1, 1 },
+    { "join", fnJoin, 1, 2 },
+    { "lbound", fnLBound, 1, 2 },
+    { "lcase", fnLCase, 1, 1 },
+    { "left", fnLeft, 2, 2 },
+    { "leftb", fnLeftB, 2, 2 },
+    { "len", fnLen, 1, 1 },
+    { "lenb", fnLenB, 1, 1 },
+    { "log", fnLog, 1, 1 },
+    { "ltrim", fnLTrim, 1, 1 },
+    { "mid", fnMid, 2, 3 },
+    { "midb", fnMidB, 2, 3 },
+    { "minute", fnMinute, 1, 1 },
+    { "month", fnMonth, 1, 1 },
+    { "monthname", fnMonthName, 1, 2 },
+    { "msgbox", fnMsgBox, 1, 5 },
+    { "now", fnNow, 0, 0 },
+    { "oct", fnOct, 1, 1 },
+    { "randomize", fnRandomize, 0, 1 },
+    { "replace", fnReplace, 3, 6 },
+    { "rgb", fnRGB, 3, 3 },
+    { "right", fnRight, 2, 2 },
+    { "rightb", fnRightB, 2, 2 },
+    { "rnd", fnRnd, 0, 1 },
+    { "round", fnRound, 1, 2 },
+    { "rtrim", fnRTrim, 1, 1 },
+    { "scriptengine", fnScriptEngine, 0, 0 },
+    { "scriptenginebuildversion", fnBuild, 0, 0 },
+    { "scriptenginemajorversion", fnMajor, 0, 0 },
+    { "scriptengineminorversion", fnMinor, 0, 0 },
+    { "second", fnSecond, 1, 1 },
+    { "setlocale", fnSetLocale, 0, 1 },
+    { "sgn", fnSgn, 1, 1 },
+    { "sin", fnSin, 1, 1 },
+    { "space", fnSpace, 1, 1 },
+    { "split", fnSplit, 1, 4 },
+    { "sqr", fnSqr, 1, 1 },
+    { "strcomp", fnStrComp, 2, 3 },
+    { "string", fnString, 2, 2 },
+    { "strreverse", fnStrReverse, 1, 1 },
+    { "tan", fnTan, 1, 1 },
+    { "time", fnTime, 0, 0 },
+    { "timer", fnTimer, 0, 0 },
+    { "timeserial", fnTimeSerial, 3, 3 },
+    { "timevalue", fnTimeValue, 1, 1 },
+    { "trim", fnTrim, 1, 1 },
+    { "typename", fnTypeName, 1, 1 },
+    { "ucase", fnUCase, 1, 1 },
+    { "unescape", fnUnescape, 1, 1 },
+    { "ubound", fnUBound, 1, 2 },
+    { "vartype", fnVarType, 1, 1 },
+    { "weekday", fnWeekday, 1, 2 },
+    { "weekdayname", fnWeekdayName, 1, 3 },
+    { "year", fnYear, 1, 1 },
 };
 
 struct ConstDef {
@@ -1275,55 +1721,123 @@ struct ConstDef {
     int32_t value;
 };
 const ConstDef kConsts[] = {
-    {"vbbinarycompare", 0}, {"vbtextcompare", 1}, {"vbdatabasecompare", 2},
-    {"vbsunday", 1}, {"vbmonday", 2}, {"vbtuesday", 3}, {"vbwednesday", 4}, {"vbthursday", 5},
-    {"vbfriday", 6}, {"vbsaturday", 7}, {"vbusesystemdayofweek", 0}, {"vbusesystem", 0},
-    {"vbfirstjan1", 1}, {"vbfirstfourdays", 2}, {"vbfirstfullweek", 3},
-    {"vbgeneraldate", 0}, {"vblongdate", 1}, {"vbshortdate", 2}, {"vblongtime", 3}, {"vbshorttime", 4},
-    {"vbokonly", 0}, {"vbokcancel", 1}, {"vbabortretryignore", 2}, {"vbyesnocancel", 3}, {"vbyesno", 4},
-    {"vbretrycancel", 5}, {"vbcritical", 16}, {"vbquestion", 32}, {"vbexclamation", 48},
-    {"vbinformation", 64}, {"vbdefaultbutton1", 0}, {"vbdefaultbutton2", 256}, {"vbdefaultbutton3", 512},
-    {"vbdefaultbutton4", 768}, {"vbapplicationmodal", 0}, {"vbsystemmodal", 4096},
-    {"vbok", 1}, {"vbcancel", 2}, {"vbabort", 3}, {"vbretry", 4}, {"vbignore", 5}, {"vbyes", 6}, {"vbno", 7},
-    {"vbempty", 0}, {"vbnull", 1}, {"vbinteger", 2}, {"vblong", 3}, {"vbsingle", 4}, {"vbdouble", 5},
-    {"vbcurrency", 6}, {"vbdate", 7}, {"vbstring", 8}, {"vbobject", 9}, {"vberror", 10}, {"vbboolean", 11},
-    {"vbvariant", 12}, {"vbdataobject", 13}, {"vbdecimal", 14}, {"vbbyte", 17}, {"vbarray", 8192},
-    {"vbusedefault", -2}, {"vbtrue", -1}, {"vbfalse", 0},
-    {"vbobjecterror", int32_t(0x80040000)},
-    {"vbblack", 0}, {"vbred", 0xFF}, {"vbgreen", 0xFF00}, {"vbyellow", 0xFFFF}, {"vbblue", 0xFF0000},
-    {"vbmagenta", 0xFF00FF}, {"vbcyan", 0xFFFF00}, {"vbwhite", 0xFFFFFF},
+    { "vbbinarycompare", 0 },
+    { "vbtextcompare", 1 },
+    { "vbdatabasecompare", 2 },
+    { "vbsunday", 1 },
+    { "vbmonday", 2 },
+    { "vbtuesday", 3 },
+    { "vbwednesday", 4 },
+    { "vbthursday", 5 },
+    { "vbfriday", 6 },
+    { "vbsaturday", 7 },
+    { "vbusesystemdayofweek", 0 },
+    { "vbusesystem", 0 },
+    { "vbfirstjan1", 1 },
+    { "vbfirstfourdays", 2 },
+    { "vbfirstfullweek", 3 },
+    { "vbgeneraldate", 0 },
+    { "vblongdate", 1 },
+    { "vbshortdate", 2 },
+    { "vblongtime", 3 },
+    { "vbshorttime", 4 },
+    { "vbokonly", 0 },
+    { "vbokcancel", 1 },
+    { "vbabortretryignore", 2 },
+    { "vbyesnocancel", 3 },
+    { "vbyesno", 4 },
+    { "vbretrycancel", 5 },
+    { "vbcritical", 16 },
+    { "vbquestion", 32 },
+    { "vbexclamation", 48 },
+    { "vbinformation", 64 },
+    { "vbdefaultbutton1", 0 },
+    { "vbdefaultbutton2", 256 },
+    { "vbdefaultbutton3", 512 },
+    { "vbdefaultbutton4", 768 },
+    { "vbapplicationmodal", 0 },
+    { "vbsystemmodal", 4096 },
+    { "vbok", 1 },
+    { "vbcancel", 2 },
+    { "vbabort", 3 },
+    { "vbretry", 4 },
+    { "vbignore", 5 },
+    { "vbyes", 6 },
+    { "vbno", 7 },
+    { "vbempty", 0 },
+    { "vbnull", 1 },
+    { "vbinteger", 2 },
+    { "vblong", 3 },
+    { "vbsingle", 4 },
+    { "vbdouble", 5 },
+    { "vbcurrency", 6 },
+    { "vbdate", 7 },
+    { "vbstring", 8 },
+    { "vbobject", 9 },
+    { "vberror", 10 },
+    { "vbboolean", 11 },
+    { "vbvariant", 12 },
+    { "vbdataobject", 13 },
+    { "vbdecimal", 14 },
+    { "vbbyte", 17 },
+    { "vbarray", 8192 },
+    { "vbusedefault", -2 },
+    { "vbtrue", -1 },
+    { "vbfalse", 0 },
+    { "vbobjecterror", int32_t(0x80040000) },
+    { "vbblack", 0 },
+    { "vbred", 0xFF },
+    { "vbgreen", 0xFF00 },
+    { "vbyellow", 0xFFFF },
+    { "vbblue", 0xFF0000 },
+    { "vbmagenta", 0xFF00FF },
+    { "vbcyan", 0xFFFF00 },
+    { "vbwhite", 0xFFFFFF },
 };
 
-}  // namespace
+} // namespace
 
-const BuiltinDef* findBuiltin(std::string_view lowerName) {
+const BuiltinDef* findBuiltin(std::string_view lowerName)
+{
     static const std::unordered_map<std::string_view, const BuiltinDef*> map = [] {
         std::unordered_map<std::string_view, const BuiltinDef*> m;
-        for (const auto& b : kBuiltins) m.emplace(b.name, &b);
+        for (const auto& b : kBuiltins)
+            m.emplace(b.name, &b);
         return m;
     }();
     auto it = map.find(lowerName);
     return it == map.end() ? nullptr : it->second;
 }
 
-bool findConstant(std::string_view l, Variant& out) {
+bool findConstant(std::string_view l, Variant& out)
+{
     static const std::unordered_map<std::string_view, int32_t> map = [] {
         std::unordered_map<std::string_view, int32_t> m;
-        for (const auto& c : kConsts) m.emplace(c.name, c.value);
+        for (const auto& c : kConsts)
+            m.emplace(c.name, c.value);
         return m;
     }();
-    if (l == "vbcrlf" || l == "vbnewline") return out = Variant::str("\r\n"), true;
-    if (l == "vbcr") return out = Variant::str("\r"), true;
-    if (l == "vblf") return out = Variant::str("\n"), true;
-    if (l == "vbtab") return out = Variant::str("\t"), true;
-    if (l == "vbnullstring") return out = Variant::str(""), true;
-    if (l == "vbnullchar") return out = Variant::str(std::string(1, '\0')), true;
-    if (l == "vbformfeed") return out = Variant::str("\f"), true;
-    if (l == "vbverticaltab") return out = Variant::str("\v"), true;
+    if (l == "vbcrlf" || l == "vbnewline")
+        return out = Variant::str("\r\n"), true;
+    if (l == "vbcr")
+        return out = Variant::str("\r"), true;
+    if (l == "vblf")
+        return out = Variant::str("\n"), true;
+    if (l == "vbtab")
+        return out = Variant::str("\t"), true;
+    if (l == "vbnullstring")
+        return out = Variant::str(""), true;
+    if (l == "vbnullchar")
+        return out = Variant::str(std::string(1, '\0')), true;
+    if (l == "vbformfeed")
+        return out = Variant::str("\f"), true;
+    if (l == "vbverticaltab")
+        return out = Variant::str("\v"), true;
     auto it = map.find(l);
-    if (it == map.end()) return false;
+    if (it == map.end())
+        return false;
     out = Variant::longv(it->second);
     return true;
 }
 
-}  // namespace vbs
+} // namespace vbs

@@ -8,50 +8,67 @@ namespace vbs {
 
 using namespace automation;
 
-int Host::msgBox(const std::string&, int, const std::string&) { return 1; }
+int Host::msgBox(const std::string&, int, const std::string&)
+{
+    return 1;
+}
 
-std::string Host::inputBox(const std::string&, const std::string&, const std::string&, bool& cancelled) {
+std::string Host::inputBox(const std::string&, const std::string&, const std::string&, bool& cancelled)
+{
     cancelled = true;
     return {};
 }
 
-std::string timeoutMessage(int ms) {
+std::string timeoutMessage(int ms)
+{
     return "Script timed out: it ran longer than " + std::to_string(ms) + " milliseconds";
 }
 
 namespace {
-size_t stackBudget() {
-    rlimit rl{};
+size_t stackBudget()
+{
+    rlimit rl {};
     size_t total = 8u << 20;
-    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) total = size_t(rl.rlim_cur);
-    if (total > (64u << 20)) total = 64u << 20;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        total = size_t(rl.rlim_cur);
+    if (total > (64u << 20))
+        total = 64u << 20;
     // Leave room for the host below us and for the work of one call.
     size_t reserve = 2u << 20;
     return total > reserve + (256u << 10) ? total - reserve : (256u << 10);
 }
 
-ScriptError toScriptError(const Error& e) {
+ScriptError toScriptError(const Error& e)
+{
     ScriptError se(e);
-    if (se.source.empty()) se.source = e.compile ? "VBScript compilation error" : "VBScript runtime error";
+    if (se.source.empty())
+        se.source = e.compile ? "VBScript compilation error" : "VBScript runtime error";
     return se;
 }
-}  // namespace
+} // namespace
 
-Engine::Engine() {
+Engine::Engine()
+{
     registerEngineClasses();
     reset();
 }
 
-Engine::~Engine() {
-    if (rt_) rt_->shutdown();
+Engine::~Engine()
+{
+    if (rt_)
+        rt_->shutdown();
 }
 
-void Engine::setLanguage(std::string_view language) {
-    if (!iequals(language, "VBScript")) throw ScriptError(Error(5, "Unknown script language: " + std::string(language)));
+void Engine::setLanguage(std::string_view language)
+{
+    if (!iequals(language, "VBScript"))
+        throw ScriptError(Error(5, "Unknown script language: " + std::string(language)));
 }
 
-void Engine::reset() {
-    if (rt_) rt_->shutdown();
+void Engine::reset()
+{
+    if (rt_)
+        rt_->shutdown();
     rt_ = std::make_shared<Runtime>();
     rt_->self = rt_;
     rt_->errObject = makeErrObject(rt_.get());
@@ -59,27 +76,39 @@ void Engine::reset() {
     rt_->timeoutMs = timeoutMs_;
 }
 
-void Engine::setTimeout(int ms) {
+void Engine::setTimeout(int ms)
+{
     timeoutMs_ = ms < 0 ? 0 : ms;
     rt_->timeoutMs = timeoutMs_;
 }
 
-int Engine::timeout() const { return timeoutMs_; }
+int Engine::timeout() const
+{
+    return timeoutMs_;
+}
 
-void Engine::setHost(Host* host) {
+void Engine::setHost(Host* host)
+{
     host_ = host;
     rt_->host = host;
 }
 
-void Engine::setMemoryLimit(size_t bytes) { automation::setMemoryLimit(bytes); }
+void Engine::setMemoryLimit(size_t bytes)
+{
+    automation::setMemoryLimit(bytes);
+}
 
-void Engine::addObject(std::string_view name, Ref<Dispatch> object, bool addMembers) {
+void Engine::addObject(std::string_view name, Ref<Dispatch> object, bool addMembers)
+{
     std::string l = lowerAscii(name);
-    if (l.empty()) throw ScriptError(Error(5));
+    if (l.empty())
+        throw ScriptError(Error(5));
     auto it = rt_->globals.find(l);
-    if (it != rt_->globals.end()) throw ScriptError(Error(457, "Name already in use: '" + std::string(name) + "'"));
+    if (it != rt_->globals.end())
+        throw ScriptError(Error(457, "Name already in use: '" + std::string(name) + "'"));
     *rt_->globalVar(l, true) = Variant::object(object.get());
-    if (addMembers && object) rt_->merged.push_back(object);
+    if (addMembers && object)
+        rt_->merged.push_back(object);
 }
 
 namespace {
@@ -88,7 +117,10 @@ namespace {
 struct RunScope {
     Runtime& rt;
     bool outer;
-    explicit RunScope(Runtime& r) : rt(r), outer(r.depth == 0) {
+    explicit RunScope(Runtime& r)
+        : rt(r)
+        , outer(r.depth == 0)
+    {
         if (outer) {
             char probe;
             rt.stackBase = &probe;
@@ -100,10 +132,11 @@ struct RunScope {
     }
     ~RunScope() { --rt.depth; }
 };
-}  // namespace
+} // namespace
 
-void Engine::executeStatement(std::string_view text) {
-    std::shared_ptr<Runtime> rt = rt_;  // a host callback may reset the engine
+void Engine::executeStatement(std::string_view text)
+{
+    std::shared_ptr<Runtime> rt = rt_; // a host callback may reset the engine
     RunScope scope(*rt);
     try {
         std::shared_ptr<Unit> unit = rt->compile(text, nullptr, false);
@@ -119,7 +152,8 @@ void Engine::executeStatement(std::string_view text) {
     }
 }
 
-void Engine::checkSyntax(std::string_view text) {
+void Engine::checkSyntax(std::string_view text)
+{
     auto rt = std::make_shared<Runtime>();
     rt->self = rt;
     try {
@@ -131,7 +165,8 @@ void Engine::checkSyntax(std::string_view text) {
     }
 }
 
-Variant Engine::eval(std::string_view expression) {
+Variant Engine::eval(std::string_view expression)
+{
     std::shared_ptr<Runtime> rt = rt_;
     RunScope scope(*rt);
     try {
@@ -147,4 +182,4 @@ Variant Engine::eval(std::string_view expression) {
     }
 }
 
-}  // namespace vbs
+} // namespace vbs

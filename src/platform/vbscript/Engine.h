@@ -34,17 +34,20 @@ public:
     // MsgBox: returns the button pressed (vbOK = 1).
     virtual int msgBox(const std::string& prompt, int buttons, const std::string& title);
     // InputBox: returns the text entered; `cancelled` when none.
-    virtual std::string inputBox(const std::string& prompt, const std::string& title,
-                                 const std::string& defaultText, bool& cancelled);
+    virtual std::string inputBox(
+        const std::string& prompt, const std::string& title, const std::string& defaultText, bool& cancelled);
 };
 
 // A script error returned to the caller.
 struct ScriptError : automation::Error {
-    explicit ScriptError(const automation::Error& e) : automation::Error(e) {}
+    explicit ScriptError(const automation::Error& e)
+        : automation::Error(e)
+    {
+    }
 };
 
 // The text of the time-out error (number kTimeoutError).
-constexpr int32_t kTimeoutError = static_cast<int32_t>(0x80004004);  // operation aborted
+constexpr int32_t kTimeoutError = static_cast<int32_t>(0x80004004); // operation aborted
 std::string timeoutMessage(int ms);
 
 struct Runtime;
@@ -71,8 +74,7 @@ public:
     // Makes `object` the global name `name`. With addMembers true its members
     // also become global names, found after the script's own globals; names
     // are bound when a text is compiled.
-    void addObject(std::string_view name, automation::Ref<automation::Dispatch> object,
-                   bool addMembers = false);
+    void addObject(std::string_view name, automation::Ref<automation::Dispatch> object, bool addMembers = false);
 
     // Runs text as top-level statements. Throws ScriptError on a syntax or
     // run-time error; the engine stays usable.
@@ -94,4 +96,4 @@ private:
     int timeoutMs_ = 10000;
 };
 
-}  // namespace vbs
+} // namespace vbs

@@ -9,14 +9,19 @@ namespace vbs {
 
 using namespace automation;
 
-void raise(int32_t n) { throw Error(n); }
+void raise(int32_t n)
+{
+    throw Error(n);
+}
 
-void addName(Error& e, const std::string& name) {
+void addName(Error& e, const std::string& name)
+{
     if (!e.compile && !name.empty() && e.description == errorText(e.number) && name[0] != '\x01')
         e.description += ": '" + name + "'";
 }
 
-void raiseNamed(int32_t n, const std::string& name) {
+void raiseNamed(int32_t n, const std::string& name)
+{
     Error e(n);
     addName(e, name);
     throw e;
@@ -35,7 +40,8 @@ struct ArgBuf {
     Variant** p = ptrs;
     int n = 0;
 
-    void build(Frame& f, const std::vector<Expr*>& args) {
+    void build(Frame& f, const std::vector<Expr*>& args)
+    {
         n = int(args.size());
         Variant* t = temps;
         if (n > kInline) {
@@ -47,7 +53,7 @@ struct ArgBuf {
         for (int i = 0; i < n; ++i) {
             Expr* e = args[size_t(i)];
             if (!e) {
-                t[i] = Variant::error(int32_t(0x80020004));  // omitted argument
+                t[i] = Variant::error(int32_t(0x80020004)); // omitted argument
                 p[i] = &t[i];
                 continue;
             }
@@ -62,24 +68,31 @@ struct ArgBuf {
     Args span() const { return Args(p, size_t(n)); }
 };
 
-std::vector<int32_t> subscripts(Frame& f, const std::vector<Expr*>& args) {
+std::vector<int32_t> subscripts(Frame& f, const std::vector<Expr*>& args)
+{
     std::vector<int32_t> subs;
     subs.reserve(args.size());
     for (Expr* e : args) {
-        if (!e) raise(9);
+        if (!e)
+            raise(9);
         subs.push_back(valueOf(e->eval(f)).toLong());
     }
     return subs;
 }
 
-Variant& elementOf(ArrayRep* a, Frame& f, const std::vector<Expr*>& args) {
+Variant& elementOf(ArrayRep* a, Frame& f, const std::vector<Expr*>& args)
+{
     if (args.size() == 1 && a->count.size() == 1) {
         Expr* e = args[0];
-        if (!e) raise(9);
+        if (!e)
+            raise(9);
         Variant v = e->eval(f);
-        int64_t k = (v.type() == vtLong ? v.asLong() : v.type() == vtInteger ? v.asInteger() : valueOf(v).toLong()) -
-                    a->lbound[0];
-        if (k < 0 || k >= a->count[0]) raise(9);
+        int64_t k = (v.type() == vtLong             ? v.asLong()
+                            : v.type() == vtInteger ? v.asInteger()
+                                                    : valueOf(v).toLong())
+            - a->lbound[0];
+        if (k < 0 || k >= a->count[0])
+            raise(9);
         return a->data[size_t(k)];
     }
     std::vector<int32_t> subs = subscripts(f, args);
@@ -88,13 +101,15 @@ Variant& elementOf(ArrayRep* a, Frame& f, const std::vector<Expr*>& args) {
 
 // Calls or indexes a value with arguments: arrays are indexed, objects get
 // their default member called.
-Variant applyArgs(Frame& f, const Variant& v, std::vector<Expr*>& args, const std::string& name) {
+Variant applyArgs(Frame& f, const Variant& v, std::vector<Expr*>& args, const std::string& name)
+{
     if (v.isArray()) {
         ArrayRep* a = const_cast<ArrayRep*>(v.asArray());
         return elementOf(a, f, args);
     }
     if (v.isObject()) {
-        if (!v.asObject()) raiseNamed(424, name);
+        if (!v.asObject())
+            raiseNamed(424, name);
         ArgBuf b;
         b.build(f, args);
         Variant r;
@@ -104,26 +119,33 @@ Variant applyArgs(Frame& f, const Variant& v, std::vector<Expr*>& args, const st
     raiseNamed(13, name);
 }
 
-}  // namespace
+} // namespace
 
 // ---- Expr defaults ----
 
-void Expr::assign(Frame&, Variant, bool) { raise(501); }
+void Expr::assign(Frame&, Variant, bool)
+{
+    raise(501);
+}
 
-Variant Expr::call(Frame& f, std::vector<Expr*>& args, bool) {
+Variant Expr::call(Frame& f, std::vector<Expr*>& args, bool)
+{
     Variant v = eval(f);
-    if (args.empty()) return v;
+    if (args.empty())
+        return v;
     return applyArgs(f, v, args, describe());
 }
 
 // ---- Block ----
 
-Flow Block::exec(Frame& f) {
+Flow Block::exec(Frame& f)
+{
     size_t n = stmts.size();
     for (size_t i = 0; i < n; ++i) {
         try {
             Flow fl = stmts[i]->exec(f);
-            if (fl != FlowNormal) return fl;
+            if (fl != FlowNormal)
+                return fl;
         } catch (Error& e) {
             if (e.line == 0) {
                 e.line = stmts[i]->line;
@@ -147,19 +169,29 @@ Flow Block::exec(Frame& f) {
 
 // ---- Names ----
 
-Variant* NameExpr::storage(Frame& f) {
+Variant* NameExpr::storage(Frame& f)
+{
     switch (kind) {
-    case NameKind::Local: return f.slots[slot];
-    case NameKind::Global: return global;
-    case NameKind::Field: return f.me->field(slot);
-    case NameKind::RetVal: return &f.ret;
-    default: return nullptr;
+    case NameKind::Local:
+        return f.slots[slot];
+    case NameKind::Global:
+        return global;
+    case NameKind::Field:
+        return f.me->field(slot);
+    case NameKind::RetVal:
+        return &f.ret;
+    default:
+        return nullptr;
     }
 }
 
-Variant* NameExpr::ref(Frame& f) { return storage(f); }
+Variant* NameExpr::ref(Frame& f)
+{
+    return storage(f);
+}
 
-void NameExpr::rebind(Frame& f) {
+void NameExpr::rebind(Frame& f)
+{
     auto it = f.rt->globals.find(lower);
     if (it != f.rt->globals.end() && it->second.kind == GlobalEntry::ProcEntry) {
         kind = NameKind::GlobalProc;
@@ -168,26 +200,34 @@ void NameExpr::rebind(Frame& f) {
     }
 }
 
-Variant NameExpr::eval(Frame& f) {
+Variant NameExpr::eval(Frame& f)
+{
     switch (kind) {
-    case NameKind::Local: return *f.slots[slot];
+    case NameKind::Local:
+        return *f.slots[slot];
     case NameKind::Global:
         if (implicitGlobal && global->isEmpty()) {
             rebind(f);
-            if (kind == NameKind::GlobalProc) return f.rt->callProc(proc, nullptr, nullptr, 0);
+            if (kind == NameKind::GlobalProc)
+                return f.rt->callProc(proc, nullptr, nullptr, 0);
         }
         return *global;
-    case NameKind::Field: return *f.me->field(slot);
-    case NameKind::RetVal: return f.ret;
-    case NameKind::Constant: return constant;
-    case NameKind::GlobalProc: return f.rt->callProc(proc, nullptr, nullptr, 0);
+    case NameKind::Field:
+        return *f.me->field(slot);
+    case NameKind::RetVal:
+        return f.ret;
+    case NameKind::Constant:
+        return constant;
+    case NameKind::GlobalProc:
+        return f.rt->callProc(proc, nullptr, nullptr, 0);
     case NameKind::ClassMember: {
         Variant r;
         f.me->invokeMember(slot, InvokeKind::PropertyGet, {}, &r, true);
         return r;
     }
     case NameKind::Builtin: {
-        if (builtin->minArgs > 0) raiseNamed(450, name);
+        if (builtin->minArgs > 0)
+            raiseNamed(450, name);
         try {
             return builtin->fn(f, nullptr, 0);
         } catch (Error& e) {
@@ -200,36 +240,51 @@ Variant NameExpr::eval(Frame& f) {
         f.rt->merged[size_t(slot)]->invoke(dispId, InvokeKind::PropertyGet, {}, &r);
         return r;
     }
-    case NameKind::Undefined: raiseNamed(500, name);
-    case NameKind::ClassName: raiseNamed(13, name);
-    default: raiseNamed(500, name);
+    case NameKind::Undefined:
+        raiseNamed(500, name);
+    case NameKind::ClassName:
+        raiseNamed(13, name);
+    default:
+        raiseNamed(500, name);
     }
 }
 
-void NameExpr::assign(Frame& f, Variant v, bool isSet) {
+void NameExpr::assign(Frame& f, Variant v, bool isSet)
+{
     switch (kind) {
-    case NameKind::Local: *f.slots[slot] = std::move(v); return;
-    case NameKind::Global: *global = std::move(v); return;
-    case NameKind::Field: *f.me->field(slot) = std::move(v); return;
-    case NameKind::RetVal: f.ret = std::move(v); return;
+    case NameKind::Local:
+        *f.slots[slot] = std::move(v);
+        return;
+    case NameKind::Global:
+        *global = std::move(v);
+        return;
+    case NameKind::Field:
+        *f.me->field(slot) = std::move(v);
+        return;
+    case NameKind::RetVal:
+        f.ret = std::move(v);
+        return;
     case NameKind::ClassMember: {
-        Variant* a[1] = {&v};
-        f.me->invokeMember(slot, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr,
-                           true);
+        Variant* a[1] = { &v };
+        f.me->invokeMember(
+            slot, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr, true);
         return;
     }
     case NameKind::MergedMember: {
-        Variant* a[1] = {&v};
-        f.rt->merged[size_t(slot)]->invoke(dispId, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut,
-                                           Args(a, 1), nullptr);
+        Variant* a[1] = { &v };
+        f.rt->merged[size_t(slot)]->invoke(
+            dispId, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr);
         return;
     }
-    case NameKind::Undefined: raiseNamed(500, name);
-    default: raiseNamed(501, name);
+    case NameKind::Undefined:
+        raiseNamed(500, name);
+    default:
+        raiseNamed(501, name);
     }
 }
 
-Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult) {
+Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
+{
     switch (kind) {
     case NameKind::GlobalProc: {
         ArgBuf b;
@@ -252,7 +307,8 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult) {
     }
     case NameKind::Builtin: {
         int n = int(args.size());
-        if (n < builtin->minArgs || n > builtin->maxArgs) raiseNamed(450, name);
+        if (n < builtin->minArgs || n > builtin->maxArgs)
+            raiseNamed(450, name);
         Variant vals[8];
         std::vector<Variant> big;
         Variant* v = vals;
@@ -262,8 +318,10 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult) {
         }
         for (int i = 0; i < n; ++i) {
             Expr* e = args[size_t(i)];
-            if (e) v[i] = e->eval(f);
-            else v[i] = Variant::error(int32_t(0x80020004));
+            if (e)
+                v[i] = e->eval(f);
+            else
+                v[i] = Variant::error(int32_t(0x80020004));
         }
         try {
             return builtin->fn(f, v, n);
@@ -273,7 +331,8 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult) {
         }
     }
     case NameKind::RetVal:
-        if (args.empty()) return f.ret;
+        if (args.empty())
+            return f.ret;
         {
             ArgBuf b;
             b.build(f, args);
@@ -284,7 +343,8 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult) {
     case NameKind::Field: {
         if (implicitGlobal && global->isEmpty()) {
             rebind(f);
-            if (kind == NameKind::GlobalProc) return call(f, args, wantResult);
+            if (kind == NameKind::GlobalProc)
+                return call(f, args, wantResult);
         }
         Variant* p = storage(f);
         if (args.empty()) {
@@ -295,38 +355,49 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult) {
             }
             return *p;
         }
-        if (p->isArray()) return elementOf(const_cast<ArrayRep*>(p->asArray()), f, args);
+        if (p->isArray())
+            return elementOf(const_cast<ArrayRep*>(p->asArray()), f, args);
         return applyArgs(f, *p, args, name);
     }
     default:
-        if (args.empty()) return eval(f);
+        if (args.empty())
+            return eval(f);
         return applyArgs(f, eval(f), args, name);
     }
 }
 
 // ---- Other expressions ----
 
-Variant MeExpr::eval(Frame& f) {
-    if (!f.me) raise(424);
+Variant MeExpr::eval(Frame& f)
+{
+    if (!f.me)
+        raise(424);
     return Variant::object(f.me);
 }
 
-Dispatch* MemberExpr::target(Frame& f, Variant& holder) {
+Dispatch* MemberExpr::target(Frame& f, Variant& holder)
+{
     holder = object->eval(f);
-    if (!holder.isObject() || !holder.asObject()) raiseNamed(424, object->describe());
+    if (!holder.isObject() || !holder.asObject())
+        raiseNamed(424, object->describe());
     return holder.asObject();
 }
 
-DispId MemberExpr::idOf(Dispatch* d) {
+DispId MemberExpr::idOf(Dispatch* d)
+{
     const void* key = d->classKey();
-    if (key && key == cacheKey) return cacheId;
+    if (key && key == cacheKey)
+        return cacheId;
     DispId id = d->getIdOfName(name);
-    if (id == kDispIdUnknown) raiseNamed(438, describe());
-    if (key) cacheKey = key, cacheId = id;
+    if (id == kDispIdUnknown)
+        raiseNamed(438, describe());
+    if (key)
+        cacheKey = key, cacheId = id;
     return id;
 }
 
-Variant MemberExpr::eval(Frame& f) {
+Variant MemberExpr::eval(Frame& f)
+{
     Variant holder;
     Dispatch* d = target(f, holder);
     Variant r;
@@ -334,7 +405,8 @@ Variant MemberExpr::eval(Frame& f) {
     return r;
 }
 
-Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool) {
+Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool)
+{
     Variant holder;
     Dispatch* d = target(f, holder);
     DispId id = idOf(d);
@@ -350,29 +422,35 @@ Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool) {
     } catch (const Error& e) {
         // A property without parameters that returns an object or array
         // takes the arguments on to that value: obj.Items(2).
-        if (e.number != 450) throw;
+        if (e.number != 450)
+            throw;
         d->invoke(id, InvokeKind::PropertyGet, {}, &r);
-        if (!r.isObject() && !r.isArray()) throw;
+        if (!r.isObject() && !r.isArray())
+            throw;
         return applyArgs(f, r, args, describe());
     }
     return r;
 }
 
-void MemberExpr::assign(Frame& f, Variant v, bool isSet) {
+void MemberExpr::assign(Frame& f, Variant v, bool isSet)
+{
     Variant holder;
     Dispatch* d = target(f, holder);
-    Variant* a[1] = {&v};
+    Variant* a[1] = { &v };
     d->invoke(idOf(d), isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr);
 }
 
-Variant IndexExpr::eval(Frame& f) {
+Variant IndexExpr::eval(Frame& f)
+{
     if (args.args.empty()) {
         // "name()" on a variable calls its object's default member; on any
         // other value it is a call of something that is not a procedure.
         if (auto* n = dynamic_cast<NameExpr*>(base.get())) {
-            if (n->implicitGlobal) n->rebind(f);
+            if (n->implicitGlobal)
+                n->rebind(f);
             if (Variant* p = n->storage(f)) {
-                if (p->isObject() && p->asObject()) return base->call(f, args.args, true);
+                if (p->isObject() && p->asObject())
+                    return base->call(f, args.args, true);
                 raiseNamed(13, n->name);
             }
         }
@@ -380,21 +458,24 @@ Variant IndexExpr::eval(Frame& f) {
     return base->call(f, args.args, true);
 }
 
-Variant IndexExpr::call(Frame& f, std::vector<Expr*>& a, bool) {
+Variant IndexExpr::call(Frame& f, std::vector<Expr*>& a, bool)
+{
     Variant v = eval(f);
-    if (a.empty()) return v;
+    if (a.empty())
+        return v;
     return applyArgs(f, v, a, describe());
 }
 
-void IndexExpr::assign(Frame& f, Variant v, bool isSet) {
+void IndexExpr::assign(Frame& f, Variant v, bool isSet)
+{
     auto putWithArgs = [&](Dispatch* d, DispId id) {
         ArgBuf b;
         std::vector<Expr*> all = args.args;
         b.build(f, all);
         std::vector<Variant*> ptrs(b.p, b.p + b.n);
         ptrs.push_back(&v);
-        d->invoke(id, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut,
-                  Args(ptrs.data(), ptrs.size()), nullptr);
+        d->invoke(
+            id, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(ptrs.data(), ptrs.size()), nullptr);
     };
     if (auto* n = dynamic_cast<NameExpr*>(base.get())) {
         if (n->kind == NameKind::ClassMember) {
@@ -403,12 +484,13 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet) {
             std::vector<Variant*> ptrs(b.p, b.p + b.n);
             ptrs.push_back(&v);
             f.me->invokeMember(n->slot, isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut,
-                               Args(ptrs.data(), ptrs.size()), nullptr, true);
+                Args(ptrs.data(), ptrs.size()), nullptr, true);
             return;
         }
         Variant* p = n->storage(f);
         if (!p) {
-            if (n->kind == NameKind::Undefined) raiseNamed(500, n->name);
+            if (n->kind == NameKind::Undefined)
+                raiseNamed(500, n->name);
             raiseNamed(501, n->name);
         }
         if (p->isArray()) {
@@ -437,137 +519,196 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet) {
     raise(501);
 }
 
-Variant NewExpr::eval(Frame& f) {
+Variant NewExpr::eval(Frame& f)
+{
     auto it = f.rt->globals.find(lower);
     if (it == f.rt->globals.end() || it->second.kind != GlobalEntry::Class) {
         // RegExp is the engine's own class.
-        if (lower == "regexp") return Variant::object(makeRegExp().get());
+        if (lower == "regexp")
+            return Variant::object(makeRegExp().get());
         raiseNamed(506, name);
     }
     ClassDef* cls = it->second.cls;
     std::shared_ptr<Unit> unit;
     for (auto& u : f.rt->units)
         for (auto& c : u->classes)
-            if (c.get() == cls) unit = u;
+            if (c.get() == cls)
+                unit = u;
     Ref<ClassInstance> inst(new ClassInstance(f.rt, cls, unit));
     inst->initialize();
     return Variant::object(inst.get());
 }
 
 namespace {
-template <class T>
-bool compareAs(BinOp op, T x, T y) {
+template <class T> bool compareAs(BinOp op, T x, T y)
+{
     switch (op) {
-    case BinOp::Eq: return x == y;
-    case BinOp::Ne: return x != y;
-    case BinOp::Lt: return x < y;
-    case BinOp::Gt: return x > y;
-    case BinOp::Le: return x <= y;
-    default: return x >= y;
+    case BinOp::Eq:
+        return x == y;
+    case BinOp::Ne:
+        return x != y;
+    case BinOp::Lt:
+        return x < y;
+    case BinOp::Gt:
+        return x > y;
+    case BinOp::Le:
+        return x <= y;
+    default:
+        return x >= y;
     }
 }
-}  // namespace
+} // namespace
 
-Variant BinaryExpr::eval(Frame& f) {
+Variant BinaryExpr::eval(Frame& f)
+{
     Variant a = l->eval(f);
     switch (op) {
     case BinOp::Is: {
         Variant b = r->eval(f);
-        if (!a.isObject()) raise(424);
-        if (!b.isObject()) raise(424);
+        if (!a.isObject())
+            raise(424);
+        if (!b.isObject())
+            raise(424);
         return Variant::boolean(a.asObject() == b.asObject());
     }
-    default: break;
+    default:
+        break;
     }
     Variant b = r->eval(f);
     // Integer and Long operands take the short way.
     VarType ta = a.type(), tb = b.type();
-    if ((ta == automation::vtLong || ta == automation::vtInteger) &&
-        (tb == automation::vtLong || tb == automation::vtInteger)) {
+    if ((ta == automation::vtLong || ta == automation::vtInteger)
+        && (tb == automation::vtLong || tb == automation::vtInteger)) {
         int64_t x = ta == automation::vtLong ? a.asLong() : a.asInteger();
         int64_t y = tb == automation::vtLong ? b.asLong() : b.asInteger();
         bool bothInt = ta == automation::vtInteger && tb == automation::vtInteger;
-        if (op >= BinOp::Eq && op <= BinOp::Ge) return Variant::boolean(compareAs(op, x, y));
+        if (op >= BinOp::Eq && op <= BinOp::Ge)
+            return Variant::boolean(compareAs(op, x, y));
         int64_t r;
         switch (op) {
-        case BinOp::Add: r = x + y; break;
-        case BinOp::Sub: r = x - y; break;
-        case BinOp::Mul: r = x * y; break;
-        default: goto general;
+        case BinOp::Add:
+            r = x + y;
+            break;
+        case BinOp::Sub:
+            r = x - y;
+            break;
+        case BinOp::Mul:
+            r = x * y;
+            break;
+        default:
+            goto general;
         }
-        if (bothInt && r >= -32768 && r <= 32767) return Variant::integer(int16_t(r));
-        if (r >= INT32_MIN && r <= INT32_MAX) return Variant::longv(int32_t(r));
+        if (bothInt && r >= -32768 && r <= 32767)
+            return Variant::integer(int16_t(r));
+        if (r >= INT32_MIN && r <= INT32_MAX)
+            return Variant::longv(int32_t(r));
         return Variant::dbl(double(r));
     }
-    if ((ta == automation::vtDouble || tb == automation::vtDouble) &&
-        (ta == automation::vtDouble || ta == automation::vtLong || ta == automation::vtInteger) &&
-        (tb == automation::vtDouble || tb == automation::vtLong || tb == automation::vtInteger)) {
+    if ((ta == automation::vtDouble || tb == automation::vtDouble)
+        && (ta == automation::vtDouble || ta == automation::vtLong || ta == automation::vtInteger)
+        && (tb == automation::vtDouble || tb == automation::vtLong || tb == automation::vtInteger)) {
         double x = ta == automation::vtDouble ? a.asDouble() : ta == automation::vtLong ? a.asLong() : a.asInteger();
         double y = tb == automation::vtDouble ? b.asDouble() : tb == automation::vtLong ? b.asLong() : b.asInteger();
-        if (op >= BinOp::Eq && op <= BinOp::Ge) return Variant::boolean(compareAs(op, x, y));
+        if (op >= BinOp::Eq && op <= BinOp::Ge)
+            return Variant::boolean(compareAs(op, x, y));
         double r;
         switch (op) {
-        case BinOp::Add: r = x + y; break;
-        case BinOp::Sub: r = x - y; break;
-        case BinOp::Mul: r = x * y; break;
+        case BinOp::Add:
+            r = x + y;
+            break;
+        case BinOp::Sub:
+            r = x - y;
+            break;
+        case BinOp::Mul:
+            r = x * y;
+            break;
         case BinOp::Div:
-            if (y == 0) goto general;
+            if (y == 0)
+                goto general;
             r = x / y;
             break;
-        default: goto general;
+        default:
+            goto general;
         }
-        if (std::isfinite(r)) return Variant::dbl(r);
+        if (std::isfinite(r))
+            return Variant::dbl(r);
     }
 general:
     switch (op) {
-    case BinOp::Add: return opAdd(a, b);
-    case BinOp::Sub: return opSub(a, b);
-    case BinOp::Mul: return opMul(a, b);
-    case BinOp::Div: return opDiv(a, b);
-    case BinOp::IntDiv: return opIntDiv(a, b);
-    case BinOp::Mod: return opMod(a, b);
-    case BinOp::Pow: return opPow(a, b);
-    case BinOp::Concat: return opConcat(a, b);
-    case BinOp::And: return opAnd(a, b);
-    case BinOp::Or: return opOr(a, b);
-    case BinOp::Xor: return opXor(a, b);
-    case BinOp::Eqv: return opEqv(a, b);
-    case BinOp::Imp: return opImp(a, b);
-    default: break;
+    case BinOp::Add:
+        return opAdd(a, b);
+    case BinOp::Sub:
+        return opSub(a, b);
+    case BinOp::Mul:
+        return opMul(a, b);
+    case BinOp::Div:
+        return opDiv(a, b);
+    case BinOp::IntDiv:
+        return opIntDiv(a, b);
+    case BinOp::Mod:
+        return opMod(a, b);
+    case BinOp::Pow:
+        return opPow(a, b);
+    case BinOp::Concat:
+        return opConcat(a, b);
+    case BinOp::And:
+        return opAnd(a, b);
+    case BinOp::Or:
+        return opOr(a, b);
+    case BinOp::Xor:
+        return opXor(a, b);
+    case BinOp::Eqv:
+        return opEqv(a, b);
+    case BinOp::Imp:
+        return opImp(a, b);
+    default:
+        break;
     }
     int c = compareValues(a, b, l->isNumericLiteral(), r->isNumericLiteral());
-    if (c == 2) return Variant::null();
+    if (c == 2)
+        return Variant::null();
     switch (op) {
-    case BinOp::Eq: return Variant::boolean(c == 0);
-    case BinOp::Ne: return Variant::boolean(c != 0);
-    case BinOp::Lt: return Variant::boolean(c < 0);
-    case BinOp::Gt: return Variant::boolean(c > 0);
-    case BinOp::Le: return Variant::boolean(c <= 0);
-    case BinOp::Ge: return Variant::boolean(c >= 0);
-    default: raise(51);
+    case BinOp::Eq:
+        return Variant::boolean(c == 0);
+    case BinOp::Ne:
+        return Variant::boolean(c != 0);
+    case BinOp::Lt:
+        return Variant::boolean(c < 0);
+    case BinOp::Gt:
+        return Variant::boolean(c > 0);
+    case BinOp::Le:
+        return Variant::boolean(c <= 0);
+    case BinOp::Ge:
+        return Variant::boolean(c >= 0);
+    default:
+        raise(51);
     }
 }
 
-Variant UnaryExpr::eval(Frame& f) {
+Variant UnaryExpr::eval(Frame& f)
+{
     Variant v = operand->eval(f);
     return isNot ? opNot(v) : opNeg(v);
 }
 
 // ---- Statements ----
 
-Flow CallStmt::exec(Frame& f) {
+Flow CallStmt::exec(Frame& f)
+{
     target->call(f, args.args, false);
     return FlowNormal;
 }
 
-Flow AssignStmt::exec(Frame& f) {
+Flow AssignStmt::exec(Frame& f)
+{
     if (appendForm < 0) {
         appendForm = 0;
         auto* bin = dynamic_cast<BinaryExpr*>(rhs.get());
         auto* ln = dynamic_cast<NameExpr*>(lhs.get());
         if (!isSet && bin && ln && bin->op == BinOp::Concat) {
             auto* rn = dynamic_cast<NameExpr*>(bin->l.get());
-            if (rn && rn->kind == ln->kind && rn->lower == ln->lower) appendForm = 1;
+            if (rn && rn->kind == ln->kind && rn->lower == ln->lower)
+                appendForm = 1;
         }
     }
     // "s = s & x" appends in place when s alone holds its string.
@@ -595,9 +736,11 @@ Flow AssignStmt::exec(Frame& f) {
     }
     Variant v = rhs->eval(f);
     if (isSet) {
-        if (!v.isObject()) raiseNamed(424, rhs->describe());
+        if (!v.isObject())
+            raiseNamed(424, rhs->describe());
     } else if (v.isObject()) {
-        if (!v.asObject()) raise(91);
+        if (!v.asObject())
+            raise(91);
         v = defaultValue(v);
     }
     lhs->assign(f, std::move(v), isSet);
@@ -605,21 +748,28 @@ Flow AssignStmt::exec(Frame& f) {
 }
 
 namespace {
-std::vector<int32_t> boundsOf(Frame& f, const std::vector<ExprPtr>& dims) {
+std::vector<int32_t> boundsOf(Frame& f, const std::vector<ExprPtr>& dims)
+{
     std::vector<int32_t> ub;
-    for (auto& d : dims) ub.push_back(valueOf(d->eval(f)).toLong());
-    if (ub.size() > 60) raise(9);
+    for (auto& d : dims)
+        ub.push_back(valueOf(d->eval(f)).toLong());
+    if (ub.size() > 60)
+        raise(9);
     return ub;
 }
-}  // namespace
+} // namespace
 
-Flow DimStmt::exec(Frame& f) {
+Flow DimStmt::exec(Frame& f)
+{
     for (auto& it : items) {
-        if (it.dims.empty() && !it.dynamic) continue;
+        if (it.dims.empty() && !it.dynamic)
+            continue;
         Variant* p = it.name->storage(f);
-        if (!p) continue;
+        if (!p)
+            continue;
         if (it.dynamic) {
-            if (!p->isArray()) *p = Variant::newArray({});
+            if (!p->isArray())
+                *p = Variant::newArray({});
             continue;
         }
         Variant a = Variant::newArray(boundsOf(f, it.dims));
@@ -629,54 +779,67 @@ Flow DimStmt::exec(Frame& f) {
     return FlowNormal;
 }
 
-Flow ReDimStmt::exec(Frame& f) {
+Flow ReDimStmt::exec(Frame& f)
+{
     for (auto& it : items) {
         Variant* p = it.name->storage(f);
         if (!p) {
-            if (it.name->kind == NameKind::Undefined) raiseNamed(500, it.name->name);
+            if (it.name->kind == NameKind::Undefined)
+                raiseNamed(500, it.name->name);
             raise(501);
         }
-        if (p->isArray() && p->asArray()->fixed) raise(10);
+        if (p->isArray() && p->asArray()->fixed)
+            raise(10);
         std::vector<int32_t> ub = boundsOf(f, it.dims);
         Variant fresh = Variant::newArray(ub);
         if (preserve && p->isArray() && p->asArray()->dims() > 0) {
             const ArrayRep* old = p->asArray();
-            if (old->dims() != ub.size()) raise(9);
+            if (old->dims() != ub.size())
+                raise(9);
             for (size_t d = 0; d + 1 < ub.size(); ++d)
-                if (old->count[d] != ub[d] + 1) raise(9);
+                if (old->count[d] != ub[d] + 1)
+                    raise(9);
             ArrayRep* na = fresh.mutableArray();
             size_t lastOld = size_t(old->count.back()), lastNew = size_t(na->count.back());
             size_t rows = lastOld ? old->data.size() / lastOld : 0;
             size_t keep = std::min(lastOld, lastNew);
             for (size_t r = 0; r < rows; ++r)
-                for (size_t c = 0; c < keep; ++c) na->data[r * lastNew + c] = old->data[r * lastOld + c];
+                for (size_t c = 0; c < keep; ++c)
+                    na->data[r * lastNew + c] = old->data[r * lastOld + c];
         }
         *p = std::move(fresh);
     }
     return FlowNormal;
 }
 
-Flow EraseStmt::exec(Frame& f) {
+Flow EraseStmt::exec(Frame& f)
+{
     Variant* p = target->ref(f);
-    if (!p || !p->isArray()) raise(13);
+    if (!p || !p->isArray())
+        raise(13);
     if (p->asArray()->fixed) {
         ArrayRep* a = p->mutableArray();
-        for (auto& v : a->data) v.clear();
+        for (auto& v : a->data)
+            v.clear();
     } else {
         *p = Variant::newArray({});
     }
     return FlowNormal;
 }
 
-Flow IfStmt::exec(Frame& f) {
+Flow IfStmt::exec(Frame& f)
+{
     for (size_t i = 0; i < conds.size(); ++i) {
-        if (truthy(conds[i]->eval(f))) return blocks[i].exec(f);
+        if (truthy(conds[i]->eval(f)))
+            return blocks[i].exec(f);
     }
-    if (elseBlock) return elseBlock->exec(f);
+    if (elseBlock)
+        return elseBlock->exec(f);
     return FlowNormal;
 }
 
-Flow SelectStmt::exec(Frame& f) {
+Flow SelectStmt::exec(Frame& f)
+{
     Variant v = valueOf(subject->eval(f));
     bool subjLit = subject->isNumericLiteral();
     for (auto& c : cases) {
@@ -689,56 +852,87 @@ Flow SelectStmt::exec(Frame& f) {
                 hit = c1 != 2 && c2 != 2 && c1 >= 0 && c2 <= 0;
             } else {
                 int cmp = compareValues(v, t.a->eval(f), subjLit, t.a->isNumericLiteral());
-                if (cmp == 2) hit = false;
-                else switch (t.isOp) {
-                    case BinOp::Ne: hit = cmp != 0; break;
-                    case BinOp::Lt: hit = cmp < 0; break;
-                    case BinOp::Gt: hit = cmp > 0; break;
-                    case BinOp::Le: hit = cmp <= 0; break;
-                    case BinOp::Ge: hit = cmp >= 0; break;
-                    default: hit = cmp == 0; break;
+                if (cmp == 2)
+                    hit = false;
+                else
+                    switch (t.isOp) {
+                    case BinOp::Ne:
+                        hit = cmp != 0;
+                        break;
+                    case BinOp::Lt:
+                        hit = cmp < 0;
+                        break;
+                    case BinOp::Gt:
+                        hit = cmp > 0;
+                        break;
+                    case BinOp::Le:
+                        hit = cmp <= 0;
+                        break;
+                    case BinOp::Ge:
+                        hit = cmp >= 0;
+                        break;
+                    default:
+                        hit = cmp == 0;
+                        break;
                     }
             }
-            if (hit) return c.body.exec(f);
+            if (hit)
+                return c.body.exec(f);
         }
     }
-    if (elseBlock) return elseBlock->exec(f);
+    if (elseBlock)
+        return elseBlock->exec(f);
     return FlowNormal;
 }
 
-Flow ForStmt::exec(Frame& f) {
+Flow ForStmt::exec(Frame& f)
+{
     Variant start = valueOf(from->eval(f));
     Variant end = valueOf(to->eval(f));
     Variant inc = step ? valueOf(step->eval(f)) : Variant::integer(1);
-    if (start.isNull() || end.isNull() || inc.isNull()) raise(94);
-    if (start.isString()) start = Variant::dbl(start.toDouble());
-    if (end.isString()) end = Variant::dbl(end.toDouble());
-    if (inc.isString()) inc = Variant::dbl(inc.toDouble());
+    if (start.isNull() || end.isNull() || inc.isNull())
+        raise(94);
+    if (start.isString())
+        start = Variant::dbl(start.toDouble());
+    if (end.isString())
+        end = Variant::dbl(end.toDouble());
+    if (inc.isString())
+        inc = Variant::dbl(inc.toDouble());
     double stepSign = inc.toDouble();
     Variant* var = this->var->ref(f);
-    if (!var) raise(1040);
+    if (!var)
+        raise(1040);
     // The counter takes the widest type of its three values.
     Variant cur = opAdd(start, opMul(inc, Variant::integer(0)));
-    if (cur.type() == vtInteger && end.type() == vtLong) cur = Variant::longv(cur.asInteger());
+    if (cur.type() == vtInteger && end.type() == vtLong)
+        cur = Variant::longv(cur.asInteger());
     *var = cur;
     for (;;) {
         var = this->var->ref(f);
         int c = compareValues(*var, end, false, false);
-        if (c == 2) raise(94);
-        if (stepSign >= 0 ? c > 0 : c < 0) break;
+        if (c == 2)
+            raise(94);
+        if (stepSign >= 0 ? c > 0 : c < 0)
+            break;
         Flow fl = body.exec(f);
-        if (fl == FlowExitFor) break;
-        if (fl != FlowNormal) return fl;
+        if (fl == FlowExitFor)
+            break;
+        if (fl != FlowNormal)
+            return fl;
         f.rt->tick();
         var = this->var->ref(f);
         if (var->type() == vtInteger && inc.type() == vtInteger) {
             int32_t s = int32_t(var->asInteger()) + inc.asInteger();
-            if (s >= -32768 && s <= 32767) *var = Variant::integer(int16_t(s));
-            else *var = Variant::longv(s);
+            if (s >= -32768 && s <= 32767)
+                *var = Variant::integer(int16_t(s));
+            else
+                *var = Variant::longv(s);
         } else if (var->type() == vtLong && (inc.type() == vtInteger || inc.type() == vtLong)) {
             int64_t s = int64_t(var->asLong()) + (inc.type() == vtLong ? inc.asLong() : inc.asInteger());
-            if (s >= INT32_MIN && s <= INT32_MAX) *var = Variant::longv(int32_t(s));
-            else *var = Variant::dbl(double(s));
+            if (s >= INT32_MIN && s <= INT32_MAX)
+                *var = Variant::longv(int32_t(s));
+            else
+                *var = Variant::dbl(double(s));
         } else {
             *var = opAdd(*var, inc);
         }
@@ -746,7 +940,8 @@ Flow ForStmt::exec(Frame& f) {
     return FlowNormal;
 }
 
-Flow ForEachStmt::exec(Frame& f) {
+Flow ForEachStmt::exec(Frame& f)
+{
     Variant g = group->eval(f);
     if (g.isArray()) {
         Variant keep = g;
@@ -754,81 +949,107 @@ Flow ForEachStmt::exec(Frame& f) {
         for (size_t i = 0; i < a->data.size(); ++i) {
             var->assign(f, a->data[i], true);
             Flow fl = body.exec(f);
-            if (fl == FlowExitFor) break;
-            if (fl != FlowNormal) return fl;
+            if (fl == FlowExitFor)
+                break;
+            if (fl != FlowNormal)
+                return fl;
             f.rt->tick();
         }
         return FlowNormal;
     }
-    if (!g.isObject() || !g.asObject()) raiseNamed(451, group->describe());
+    if (!g.isObject() || !g.asObject())
+        raiseNamed(451, group->describe());
     Ref<Enumerator> en = g.asObject()->newEnum();
-    if (!en) raiseNamed(451, group->describe());
+    if (!en)
+        raiseNamed(451, group->describe());
     Variant item;
     while (en->next(item)) {
         var->assign(f, std::move(item), true);
         item.clear();
         Flow fl = body.exec(f);
-        if (fl == FlowExitFor) break;
-        if (fl != FlowNormal) return fl;
+        if (fl == FlowExitFor)
+            break;
+        if (fl != FlowNormal)
+            return fl;
         f.rt->tick();
     }
     return FlowNormal;
 }
 
-Flow DoStmt::exec(Frame& f) {
+Flow DoStmt::exec(Frame& f)
+{
     for (;;) {
         if (cond && !postTest) {
             bool c = truthy(cond->eval(f));
-            if (until ? c : !c) break;
+            if (until ? c : !c)
+                break;
         }
         Flow fl = body.exec(f);
-        if (fl == FlowExitDo) break;
-        if (fl != FlowNormal) return fl;
+        if (fl == FlowExitDo)
+            break;
+        if (fl != FlowNormal)
+            return fl;
         f.rt->tick();
         if (cond && postTest) {
             bool c = truthy(cond->eval(f));
-            if (until ? c : !c) break;
+            if (until ? c : !c)
+                break;
         }
     }
     return FlowNormal;
 }
 
-Flow OnErrorStmt::exec(Frame& f) {
+Flow OnErrorStmt::exec(Frame& f)
+{
     f.resumeNext = resumeNext;
     f.rt->err.clear();
     return FlowNormal;
 }
 
-Flow WithStmt::exec(Frame& f) {
+Flow WithStmt::exec(Frame& f)
+{
     Variant obj = object->eval(f);
-    if (!obj.isObject()) raiseNamed(424, object->describe());
+    if (!obj.isObject())
+        raiseNamed(424, object->describe());
     Variant* p = slot->storage(f);
     *p = obj;
     Flow fl;
     try {
         fl = body.exec(f);
     } catch (...) {
-        if ((p = slot->storage(f))) p->clear();
+        if ((p = slot->storage(f)))
+            p->clear();
         throw;
     }
-    if ((p = slot->storage(f))) p->clear();
+    if ((p = slot->storage(f)))
+        p->clear();
     return fl;
 }
 
 // ---- Runtime ----
 
-Runtime::Runtime() : rng(12345) {}
-Runtime::~Runtime() { shutdown(); }
-
-void Runtime::shutdown() {
-    shuttingDown = true;
-    for (auto& v : globalStore) v.clear();
+Runtime::Runtime()
+    : rng(12345)
+{
+}
+Runtime::~Runtime()
+{
+    shutdown();
 }
 
-Variant* Runtime::globalVar(const std::string& lower, bool declare) {
+void Runtime::shutdown()
+{
+    shuttingDown = true;
+    for (auto& v : globalStore)
+        v.clear();
+}
+
+Variant* Runtime::globalVar(const std::string& lower, bool declare)
+{
     auto it = globals.find(lower);
     if (it != globals.end() && it->second.kind == GlobalEntry::Var) {
-        if (declare) it->second.declared = true;
+        if (declare)
+            it->second.declared = true;
         return it->second.var;
     }
     GlobalEntry g;
@@ -840,7 +1061,8 @@ Variant* Runtime::globalVar(const std::string& lower, bool declare) {
     return g.var;
 }
 
-void Runtime::checkTime() {
+void Runtime::checkTime()
+{
     ticks = 2000;
     if (timeoutMs > 0 && std::chrono::steady_clock::now() > deadline) {
         Error e(kTimeoutError, timeoutMessage(timeoutMs));
@@ -849,19 +1071,24 @@ void Runtime::checkTime() {
     }
 }
 
-void Runtime::checkStack() {
+void Runtime::checkStack()
+{
     char probe;
-    if (stackBase && size_t(stackBase - &probe) > stackLimit) raise(28);
+    if (stackBase && size_t(stackBase - &probe) > stackLimit)
+        raise(28);
 }
 
-void Runtime::setErr(const Error& e) {
+void Runtime::setErr(const Error& e)
+{
     err.number = e.number;
     err.description = e.description;
     err.source = e.source.empty() ? "VBScript runtime error" : e.source;
 }
 
-Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int n) {
-    if (n != p->nparams) raiseNamed(450, p->name);
+Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int n)
+{
+    if (n != p->nparams)
+        raiseNamed(450, p->name);
     checkStack();
     tick();
     constexpr int kInline = 8;
@@ -886,7 +1113,8 @@ Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int 
             sl[i] = &s[i];
         }
     }
-    for (int i = n; i < nl; ++i) sl[i] = &s[i];
+    for (int i = n; i < nl; ++i)
+        sl[i] = &s[i];
     Frame f;
     f.rt = this;
     f.slots = sl;
@@ -899,8 +1127,10 @@ Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int 
 }
 
 namespace {
-void resolveName(Runtime& rt, Unit& u, NameExpr* n) {
-    if (n->kind != NameKind::Unresolved) return;
+void resolveName(Runtime& rt, Unit& u, NameExpr* n)
+{
+    if (n->kind != NameKind::Unresolved)
+        return;
     Scope* s = n->scope;
     const std::string& l = n->lower;
     for (Scope* sc = s; sc; sc = sc->parent) {
@@ -943,7 +1173,8 @@ void resolveName(Runtime& rt, Unit& u, NameExpr* n) {
     if (g != rt.globals.end()) {
         switch (g->second.kind) {
         case GlobalEntry::Var:
-            if (isExplicit && !g->second.declared) break;
+            if (isExplicit && !g->second.declared)
+                break;
             n->kind = NameKind::Global;
             n->global = g->second.var;
             n->implicitGlobal = !g->second.declared;
@@ -956,7 +1187,9 @@ void resolveName(Runtime& rt, Unit& u, NameExpr* n) {
             n->kind = NameKind::Constant;
             n->constant = *g->second.var;
             return;
-        case GlobalEntry::Class: n->kind = NameKind::ClassName; return;
+        case GlobalEntry::Class:
+            n->kind = NameKind::ClassName;
+            return;
         }
     }
     for (size_t i = 0; i < rt.merged.size(); ++i) {
@@ -993,57 +1226,74 @@ void resolveName(Runtime& rt, Unit& u, NameExpr* n) {
     n->implicitGlobal = true;
 }
 
-void resolveScope(Runtime& rt, Unit& u, Scope* s) {
-    for (NameExpr* n : s->names) resolveName(rt, u, n);
+void resolveScope(Runtime& rt, Unit& u, Scope* s)
+{
+    for (NameExpr* n : s->names)
+        resolveName(rt, u, n);
     s->names.clear();
 }
-}  // namespace
+} // namespace
 
-void Runtime::resolve(Unit& u) {
+void Runtime::resolve(Unit& u)
+{
     // Procedures first: a name a procedure uses without declaring it is its
     // own local unless a global of that name exists before this text runs.
-    for (auto& p : u.procs) resolveScope(*this, u, p->scope.get());
+    for (auto& p : u.procs)
+        resolveScope(*this, u, p->scope.get());
     for (auto& c : u.classes)
-        for (auto& p : c->procs) resolveScope(*this, u, p->scope.get());
+        for (auto& p : c->procs)
+            resolveScope(*this, u, p->scope.get());
     resolveScope(*this, u, u.scope.get());
 }
 
 // ---- Class instances ----
 
 ClassInstance::ClassInstance(Runtime* rt, ClassDef* cls, std::shared_ptr<Unit> unit)
-    : rt_(rt), cls_(cls), unit_(std::move(unit)), fields_(cls->fieldNames.size()) {
+    : rt_(rt)
+    , cls_(cls)
+    , unit_(std::move(unit))
+    , fields_(cls->fieldNames.size())
+{
     rtKeep_ = rt->self.lock();
 }
 
-void ClassInstance::initialize() {
+void ClassInstance::initialize()
+{
     for (size_t i = 0; i < fields_.size(); ++i)
         if (cls_->fieldHasDims[i]) {
             fields_[i] = Variant::newArray(cls_->fieldDims[i]);
             fields_[i].mutableArray()->fixed = true;
         }
-    if (cls_->init) rt_->callProc(cls_->init, this, nullptr, 0);
+    if (cls_->init)
+        rt_->callProc(cls_->init, this, nullptr, 0);
 }
 
-DispId ClassInstance::getIdOfName(std::string_view name) {
+DispId ClassInstance::getIdOfName(std::string_view name)
+{
     auto it = cls_->memberIndex.find(lowerAscii(name));
-    if (it == cls_->memberIndex.end() || !cls_->members[size_t(it->second)].isPublic) return kDispIdUnknown;
+    if (it == cls_->memberIndex.end() || !cls_->members[size_t(it->second)].isPublic)
+        return kDispIdUnknown;
     return it->second + 1;
 }
 
-void ClassInstance::invoke(DispId id, InvokeKind kind, Args args, Variant* result) {
+void ClassInstance::invoke(DispId id, InvokeKind kind, Args args, Variant* result)
+{
     if (id == kDispIdValue) {
         if (cls_->defaultMember < 0) {
             raiseNamed(438, std::string());
         }
         id = cls_->defaultMember + 1;
     }
-    if (id < 1 || size_t(id) > cls_->members.size()) raise(438);
+    if (id < 1 || size_t(id) > cls_->members.size())
+        raise(438);
     invokeMember(id - 1, kind, args, result, false);
 }
 
-void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* result, bool fromInside) {
+void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* result, bool fromInside)
+{
     ClassMember& m = cls_->members[size_t(i)];
-    if (!fromInside && !m.isPublic) raiseNamed(438, m.name);
+    if (!fromInside && !m.isPublic)
+        raiseNamed(438, m.name);
     Ref<Dispatch> keep(this);
     bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
     if (m.field >= 0) {
@@ -1055,7 +1305,8 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
             }
             if (fv.isArray()) {
                 std::vector<int32_t> subs;
-                for (Variant* a : args) subs.push_back(valueOf(*a).toLong());
+                for (Variant* a : args)
+                    subs.push_back(valueOf(*a).toLong());
                 setResult(result, fv.asArray()->data[fv.asArray()->offset(subs.data(), subs.size())]);
                 return;
             }
@@ -1067,13 +1318,15 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
         }
         if (args.size() == 1) {
             Variant v = *args[0];
-            if (kind == InvokeKind::PropertyPut && v.isObject()) v = defaultValue(v);
+            if (kind == InvokeKind::PropertyPut && v.isObject())
+                v = defaultValue(v);
             fv = std::move(v);
             return;
         }
         if (fv.isArray() && !args.empty()) {
             std::vector<int32_t> subs;
-            for (size_t k = 0; k + 1 < args.size(); ++k) subs.push_back(valueOf(*args[k]).toLong());
+            for (size_t k = 0; k + 1 < args.size(); ++k)
+                subs.push_back(valueOf(*args[k]).toLong());
             ArrayRep* a = fv.mutableArray();
             a->data[a->offset(subs.data(), subs.size())] = *args.back();
             return;
@@ -1082,17 +1335,21 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
     }
     if (put) {
         Proc* p = kind == InvokeKind::PropertyPutRef ? m.set : m.let;
-        if (!p) p = m.let ? m.let : m.set;
-        if (!p) raiseNamed(m.method ? 450 : 438, m.name);
+        if (!p)
+            p = m.let ? m.let : m.set;
+        if (!p)
+            raiseNamed(m.method ? 450 : 438, m.name);
         rt_->callProc(p, this, args.data(), int(args.size()));
         return;
     }
-    if (!m.method) raiseNamed(450, m.name);
+    if (!m.method)
+        raiseNamed(450, m.name);
     Variant r = rt_->callProc(m.method, this, args.data(), int(args.size()));
     setResult(result, std::move(r));
 }
 
-void ClassInstance::finalRelease() noexcept {
+void ClassInstance::finalRelease() noexcept
+{
     // Releasing one object may release others (a linked list): they are
     // destroyed one after another here instead of recursively.
     static thread_local std::vector<ClassInstance*>* pending = nullptr;
@@ -1100,7 +1357,7 @@ void ClassInstance::finalRelease() noexcept {
         pending->push_back(this);
         return;
     }
-    std::vector<ClassInstance*> queue{this};
+    std::vector<ClassInstance*> queue { this };
     pending = &queue;
     while (!queue.empty()) {
         ClassInstance* c = queue.back();
@@ -1110,7 +1367,8 @@ void ClassInstance::finalRelease() noexcept {
     pending = nullptr;
 }
 
-void ClassInstance::destroy() noexcept {
+void ClassInstance::destroy() noexcept
+{
     if (cls_->term && !rt_->shuttingDown) {
         refs_ = 1;
         try {
@@ -1118,9 +1376,10 @@ void ClassInstance::destroy() noexcept {
         } catch (...) {
             // An error in Class_Terminate is not reported anywhere.
         }
-        if (--refs_ > 0) return;
+        if (--refs_ > 0)
+            return;
     }
     delete this;
 }
 
-}  // namespace vbs
+} // namespace vbs

@@ -9,19 +9,27 @@ using automation::Error;
 using automation::Variant;
 
 namespace {
-bool isIdStart(unsigned char c) { return (c | 32) >= 'a' && (c | 32) <= 'z'; }
-bool isIdChar(unsigned char c) { return isIdStart(c) || (c >= '0' && c <= '9') || c == '_'; }
+bool isIdStart(unsigned char c)
+{
+    return (c | 32) >= 'a' && (c | 32) <= 'z';
+}
+bool isIdChar(unsigned char c)
+{
+    return isIdStart(c) || (c >= '0' && c <= '9') || c == '_';
+}
 
-[[noreturn]] void compileError(int n, int line, int col) {
+[[noreturn]] void compileError(int n, int line, int col)
+{
     Error e(n);
     e.line = line;
     e.column = col;
     e.compile = true;
     throw e;
 }
-}  // namespace
+} // namespace
 
-std::vector<Token> tokenize(std::string_view s) {
+std::vector<Token> tokenize(std::string_view s)
+{
     std::vector<Token> out;
     size_t i = 0;
     int line = 1;
@@ -39,7 +47,8 @@ std::vector<Token> tokenize(std::string_view s) {
     };
     auto newline = [&](size_t start, bool colon) {
         // Collapse runs of line ends; they carry no meaning.
-        if (!out.empty() && out.back().kind == Tok::Newline && !colon && !out.back().colon) return;
+        if (!out.empty() && out.back().kind == Tok::Newline && !colon && !out.back().colon)
+            return;
         Token& t = push(Tok::Newline, start);
         t.colon = colon;
         t.text = colon ? ":" : "\n";
@@ -53,7 +62,8 @@ std::vector<Token> tokenize(std::string_view s) {
         }
         if (c == '\r' || c == '\n') {
             newline(i, false);
-            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
             ++i;
             ++line;
             lineStart = i;
@@ -65,15 +75,18 @@ std::vector<Token> tokenize(std::string_view s) {
             continue;
         }
         if (c == '\'') {
-            while (i < s.size() && s[i] != '\r' && s[i] != '\n') ++i;
+            while (i < s.size() && s[i] != '\r' && s[i] != '\n')
+                ++i;
             continue;
         }
         if (c == '_') {
             // Line continuation: "_" then only blanks up to the line end.
             size_t j = i + 1;
-            while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+            while (j < s.size() && (s[j] == ' ' || s[j] == '\t'))
+                ++j;
             if (j >= s.size() || s[j] == '\r' || s[j] == '\n') {
-                if (j < s.size() && s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ++j;
+                if (j < s.size() && s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n')
+                    ++j;
                 i = j + 1;
                 ++line;
                 lineStart = i;
@@ -84,12 +97,15 @@ std::vector<Token> tokenize(std::string_view s) {
         }
         size_t start = i;
         if (isIdStart(c)) {
-            while (i < s.size() && isIdChar(s[i])) ++i;
+            while (i < s.size() && isIdChar(s[i]))
+                ++i;
             std::string_view w = s.substr(start, i - start);
-            if (w.size() > 255) compileError(1030, line, int(start - lineStart) + 1);
+            if (w.size() > 255)
+                compileError(1030, line, int(start - lineStart) + 1);
             std::string lower = automation::lowerAscii(w);
             if (lower == "rem" && (i >= s.size() || !isIdChar(s[i]))) {
-                while (i < s.size() && s[i] != '\r' && s[i] != '\n') ++i;
+                while (i < s.size() && s[i] != '\r' && s[i] != '\n')
+                    ++i;
                 continue;
             }
             Token& t = push(Tok::Name, start);
@@ -108,38 +124,48 @@ std::vector<Token> tokenize(std::string_view s) {
             i = j + 1;
             continue;
         }
-        if ((c >= '0' && c <= '9') || (c == '.' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9' &&
-                                       (out.empty() || out.back().kind != Tok::Name || space) &&
-                                       !(!out.empty() && out.back().kind == Tok::Op && out.back().text == ")" && !space))) {
+        if ((c >= '0' && c <= '9')
+            || (c == '.' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9'
+                && (out.empty() || out.back().kind != Tok::Name || space)
+                && !(!out.empty() && out.back().kind == Tok::Op && out.back().text == ")" && !space))) {
             bool isFloat = false;
-            while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+                ++i;
             if (i < s.size() && s[i] == '.') {
                 isFloat = true;
                 ++i;
-                while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+                while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+                    ++i;
             }
             if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
                 size_t j = i + 1;
-                if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+                if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+                    ++j;
                 if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
                     isFloat = true;
                     i = j;
-                    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+                    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+                        ++i;
                 }
             }
             std::string num(s.substr(start, i - start));
             double d = std::strtod(num.c_str(), nullptr);
-            if (i < s.size() && isIdStart(s[i])) compileError(1025, line, int(i - lineStart) + 1);
+            if (i < s.size() && isIdStart(s[i]))
+                compileError(1025, line, int(i - lineStart) + 1);
             Token& t = push(Tok::Number, start);
             t.text = num;
-            if (!std::isfinite(d)) compileError(1031, line, int(start - lineStart) + 1);
-            if (!isFloat && d <= 32767) t.value = Variant::integer(int16_t(d));
-            else if (!isFloat && d <= 2147483647.0) t.value = Variant::longv(int32_t(d));
-            else t.value = Variant::dbl(d);
+            if (!std::isfinite(d))
+                compileError(1031, line, int(start - lineStart) + 1);
+            if (!isFloat && d <= 32767)
+                t.value = Variant::integer(int16_t(d));
+            else if (!isFloat && d <= 2147483647.0)
+                t.value = Variant::longv(int32_t(d));
+            else
+                t.value = Variant::dbl(d);
             continue;
         }
-        if (c == '&' && i + 1 < s.size() && ((s[i + 1] | 32) == 'h' || (s[i + 1] | 32) == 'o' ||
-                                             (s[i + 1] >= '0' && s[i + 1] <= '7'))) {
+        if (c == '&' && i + 1 < s.size()
+            && ((s[i + 1] | 32) == 'h' || (s[i + 1] | 32) == 'o' || (s[i + 1] >= '0' && s[i + 1] <= '7'))) {
             int base = (s[i + 1] | 32) == 'h' ? 16 : 8;
             i += (s[i + 1] >= '0' && s[i + 1] <= '7') ? 1 : 2;
             uint64_t v = 0;
@@ -147,21 +173,30 @@ std::vector<Token> tokenize(std::string_view s) {
             while (i < s.size()) {
                 char d = char(s[i] | 32);
                 int dv;
-                if (d >= '0' && d <= '9') dv = d - '0';
-                else if (base == 16 && d >= 'a' && d <= 'f') dv = d - 'a' + 10;
-                else break;
-                if (dv >= base) break;
+                if (d >= '0' && d <= '9')
+                    dv = d - '0';
+                else if (base == 16 && d >= 'a' && d <= 'f')
+                    dv = d - 'a' + 10;
+                else
+                    break;
+                if (dv >= base)
+                    break;
                 v = v * unsigned(base) + unsigned(dv);
-                if (v > 0xFFFFFFFFull) compileError(1031, line, int(start - lineStart) + 1);
+                if (v > 0xFFFFFFFFull)
+                    compileError(1031, line, int(start - lineStart) + 1);
                 ++digits, ++i;
             }
-            if (!digits) compileError(1031, line, int(start - lineStart) + 1);
+            if (!digits)
+                compileError(1031, line, int(start - lineStart) + 1);
             bool forceLong = i < s.size() && s[i] == '&';
-            if (forceLong) ++i;
+            if (forceLong)
+                ++i;
             Token& t = push(Tok::Number, start);
             t.text = std::string(s.substr(start, i - start));
-            if (!forceLong && v <= 0xFFFF) t.value = Variant::integer(int16_t(uint16_t(v)));
-            else t.value = Variant::longv(int32_t(uint32_t(v)));
+            if (!forceLong && v <= 0xFFFF)
+                t.value = Variant::integer(int16_t(uint16_t(v)));
+            else
+                t.value = Variant::longv(int32_t(uint32_t(v)));
             continue;
         }
         if (c == '"') {
@@ -189,28 +224,31 @@ std::vector<Token> tokenize(std::string_view s) {
             size_t j = s.find('#', i + 1);
             size_t nl = s.find_first_of("\r\n", i + 1);
             double d;
-            if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j) ||
-                !automation::parseDate(s.substr(i + 1, j - i - 1), d))
+            if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j)
+                || !automation::parseDate(s.substr(i + 1, j - i - 1), d))
                 compileError(1002, line, int(i - lineStart) + 1);
             Token& t = push(Tok::Date, start);
             t.value = Variant::date(d);
             i = j + 1;
             continue;
         }
-        static const char* const two[] = {"<>", "<=", ">=", "=<", "=>"};
+        static const char* const two[] = { "<>", "<=", ">=", "=<", "=>" };
         bool matched = false;
         for (const char* op : two) {
             if (s.substr(i, 2) == op) {
                 Token& t = push(Tok::Op, start);
                 t.text = op;
-                if (t.text == "=<") t.text = "<=";
-                if (t.text == "=>") t.text = ">=";
+                if (t.text == "=<")
+                    t.text = "<=";
+                if (t.text == "=>")
+                    t.text = ">=";
                 i += 2;
                 matched = true;
                 break;
             }
         }
-        if (matched) continue;
+        if (matched)
+            continue;
         if (std::string_view("+-*/\\^&=<>(),.").find(char(c)) != std::string_view::npos) {
             Token& t = push(Tok::Op, start);
             t.text = std::string(1, char(c));
@@ -225,4 +263,4 @@ std::vector<Token> tokenize(std::string_view s) {
     return out;
 }
 
-}  // namespace vbs
+} // namespace vbs

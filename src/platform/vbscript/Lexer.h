@@ -11,28 +11,28 @@
 namespace vbs {
 
 enum class Tok : uint8_t {
-    Name,     // identifier or keyword (lower in `lower`)
-    Number,   // value in `value`
-    String,   // value in `value`
-    Date,     // value in `value`
-    Op,       // punctuation in `text`: + - * / \ ^ & = <> < > <= >= ( ) , . and ".name"
-    Newline,  // end of line or ':'
+    Name, // identifier or keyword (lower in `lower`)
+    Number, // value in `value`
+    String, // value in `value`
+    Date, // value in `value`
+    Op, // punctuation in `text`: + - * / \ ^ & = <> < > <= >= ( ) , . and ".name"
+    Newline, // end of line or ':'
     End,
 };
 
 struct Token {
     Tok kind = Tok::End;
-    std::string text;   // as written (operators, names)
-    std::string lower;  // names: lower-case
+    std::string text; // as written (operators, names)
+    std::string lower; // names: lower-case
     automation::Variant value;
     int line = 1;
     int column = 1;
-    bool spaceBefore = false;  // whitespace precedes the token
-    bool colon = false;        // a Newline token that was ':'
+    bool spaceBefore = false; // whitespace precedes the token
+    bool colon = false; // a Newline token that was ':'
 };
 
 // Throws automation::Error (compile) on an invalid character, an
 // unterminated string or an invalid number or date.
 std::vector<Token> tokenize(std::string_view src);
 
-}  // namespace vbs
+} // namespace vbs

@@ -8,7 +8,11 @@ namespace vbs {
 struct LiteralExpr : Expr {
     Variant value;
     bool numeric = false;
-    explicit LiteralExpr(Variant v, bool num = false) : value(std::move(v)), numeric(num) {}
+    explicit LiteralExpr(Variant v, bool num = false)
+        : value(std::move(v))
+        , numeric(num)
+    {
+    }
     Variant eval(Frame&) override { return value; }
     bool isNumericLiteral() const override { return numeric; }
 };
@@ -32,7 +36,8 @@ struct MemberExpr : Expr {
     Variant eval(Frame& f) override;
     void assign(Frame& f, Variant v, bool isSet) override;
     Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult) override;
-    std::string describe() const override {
+    std::string describe() const override
+    {
         std::string o = object->describe();
         return o.empty() || o[0] == '\x01' ? name : o + "." + name;
     }
@@ -56,8 +61,26 @@ struct NewExpr : Expr {
 };
 
 enum class BinOp : uint8_t {
-    Add, Sub, Mul, Div, IntDiv, Mod, Pow, Concat, And, Or, Xor, Eqv, Imp,
-    Eq, Ne, Lt, Gt, Le, Ge, Is,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
+    Pow,
+    Concat,
+    And,
+    Or,
+    Xor,
+    Eqv,
+    Imp,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Is,
 };
 
 struct BinaryExpr : Expr {
@@ -67,7 +90,7 @@ struct BinaryExpr : Expr {
 };
 
 struct UnaryExpr : Expr {
-    bool isNot = false;  // else negation
+    bool isNot = false; // else negation
     ExprPtr operand;
     Variant eval(Frame& f) override;
 };
@@ -83,14 +106,14 @@ struct CallStmt : Stmt {
 struct AssignStmt : Stmt {
     ExprPtr lhs, rhs;
     bool isSet = false;
-    int8_t appendForm = -1;  // "s = s & x": -1 not yet known, 0 no, 1 yes
+    int8_t appendForm = -1; // "s = s & x": -1 not yet known, 0 no, 1 yes
     Flow exec(Frame& f) override;
 };
 
 struct DimItem {
     std::unique_ptr<NameExpr> name;
-    std::vector<ExprPtr> dims;  // upper bounds; empty for a scalar
-    bool dynamic = false;       // "Dim a()"
+    std::vector<ExprPtr> dims; // upper bounds; empty for a scalar
+    bool dynamic = false; // "Dim a()"
 };
 
 struct DimStmt : Stmt {
@@ -118,8 +141,8 @@ struct IfStmt : Stmt {
 
 struct CaseClause {
     struct Test {
-        ExprPtr a, b;          // value, or range a To b
-        BinOp isOp = BinOp::Eq;  // Is <op> a
+        ExprPtr a, b; // value, or range a To b
+        BinOp isOp = BinOp::Eq; // Is <op> a
         bool range = false;
         bool isForm = false;
     };
@@ -149,7 +172,7 @@ struct ForEachStmt : Stmt {
 };
 
 struct DoStmt : Stmt {
-    ExprPtr cond;       // may be null
+    ExprPtr cond; // may be null
     bool until = false;
     bool postTest = false;
     Block body;
@@ -158,7 +181,10 @@ struct DoStmt : Stmt {
 
 struct ExitStmt : Stmt {
     Flow flow;
-    explicit ExitStmt(Flow fl) : flow(fl) {}
+    explicit ExitStmt(Flow fl)
+        : flow(fl)
+    {
+    }
     Flow exec(Frame&) override { return flow; }
 };
 
@@ -178,4 +204,4 @@ struct NoopStmt : Stmt {
     Flow exec(Frame&) override { return FlowNormal; }
 };
 
-}  // namespace vbs
+} // namespace vbs

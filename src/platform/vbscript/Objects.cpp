@@ -13,17 +13,21 @@ namespace {
 
 class ErrObject : public Dispatch {
 public:
-    explicit ErrObject(Runtime* rt) : rt_(rt) {}
+    explicit ErrObject(Runtime* rt)
+        : rt_(rt)
+    {
+    }
     DispId getIdOfName(std::string_view name) override { return names().find(name); }
     const void* classKey() const override { return &names(); }
     std::string typeName() const override { return "ErrObject"; }
 
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override {
+    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+    {
         ErrState& e = rt_->err;
         bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
         switch (id) {
         case kDispIdValue:
-        case 1:  // Number
+        case 1: // Number
             if (put) {
                 requireArgs(args, 1, 1);
                 e.number = valueOf(*args[0]).toLong();
@@ -31,48 +35,54 @@ public:
             }
             setResult(result, Variant::longv(e.number));
             return;
-        case 2:  // Description
+        case 2: // Description
             if (put) {
                 e.description = valueOf(*args[0]).toText();
                 return;
             }
             setResult(result, Variant::str(e.description));
             return;
-        case 3:  // Source
+        case 3: // Source
             if (put) {
                 e.source = valueOf(*args[0]).toText();
                 return;
             }
             setResult(result, Variant::str(e.source));
             return;
-        case 4: {  // Raise
+        case 4: { // Raise
             requireArgs(args, 1, 5);
             auto present = [&](size_t i) {
                 return i < args.size() && !(args[i]->type() == vtError && args[i]->asError() == int32_t(0x80020004));
             };
             int32_t n = valueOf(*args[0]).toLong();
-            if (n == 0) raise(5);
+            if (n == 0)
+                raise(5);
             std::string src = present(1) ? valueOf(*args[1]).toText() : "VBScript runtime error";
             std::string desc = present(2) ? valueOf(*args[2]).toText() : std::string(errorText(n));
-            if (desc.empty() && !present(2)) desc = "Unknown runtime error";
+            if (desc.empty() && !present(2))
+                desc = "Unknown runtime error";
             Error err(n, desc, src);
-            if (desc.empty()) err.description.clear();
+            if (desc.empty())
+                err.description.clear();
             throw err;
         }
-        case 5:  // Clear
+        case 5: // Clear
             e.clear();
             return;
-        case 6:  // HelpFile
-        case 7:  // HelpContext
-            if (!put) setResult(result, id == 6 ? Variant::str("") : Variant::longv(0));
+        case 6: // HelpFile
+        case 7: // HelpContext
+            if (!put)
+                setResult(result, id == 6 ? Variant::str("") : Variant::longv(0));
             return;
-        default: throwNoMember();
+        default:
+            throwNoMember();
         }
     }
 
 private:
-    static const NameTable& names() {
-        static const NameTable t{"Number", "Description", "Source", "Raise", "Clear", "HelpFile", "HelpContext"};
+    static const NameTable& names()
+    {
+        static const NameTable t { "Number", "Description", "Source", "Raise", "Clear", "HelpFile", "HelpContext" };
         return t;
     }
     Runtime* rt_;
@@ -84,56 +94,63 @@ public:
     const void* classKey() const override { return &names(); }
     std::string typeName() const override { return "Dictionary"; }
 
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override {
+    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+    {
         bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
         switch (id) {
-        case 1: {  // Add
+        case 1: { // Add
             requireArgs(args, 2, 2);
-            if (find(*args[0]) >= 0) raise(457);
+            if (find(*args[0]) >= 0)
+                raise(457);
             insert(*args[0], *args[1]);
             return;
         }
-        case 2:  // Exists
+        case 2: // Exists
             requireArgs(args, 1, 1);
             setResult(result, Variant::boolean(find(*args[0]) >= 0));
             return;
-        case 3:  // Items
-        case 4: {  // Keys
+        case 3: // Items
+        case 4: { // Keys
             requireArgs(args, 0, 0);
-            Variant arr = Variant::newArray({int32_t(keys_.size()) - 1});
+            Variant arr = Variant::newArray({ int32_t(keys_.size()) - 1 });
             ArrayRep* a = arr.mutableArray();
-            for (size_t i = 0; i < keys_.size(); ++i) a->data[i] = id == 3 ? items_[i] : keys_[i];
+            for (size_t i = 0; i < keys_.size(); ++i)
+                a->data[i] = id == 3 ? items_[i] : keys_[i];
             setResult(result, std::move(arr));
             return;
         }
-        case 5: {  // Remove
+        case 5: { // Remove
             requireArgs(args, 1, 1);
             long i = find(*args[0]);
-            if (i < 0) raise(32811);
+            if (i < 0)
+                raise(32811);
             keys_.erase(keys_.begin() + i);
             items_.erase(items_.begin() + i);
             norm_.erase(norm_.begin() + i);
             reindex();
             return;
         }
-        case 6:  // RemoveAll
+        case 6: // RemoveAll
             keys_.clear();
             items_.clear();
             norm_.clear();
             slots_.clear();
             return;
-        case 7:  // Count
+        case 7: // Count
             setResult(result, Variant::longv(int32_t(keys_.size())));
             return;
         case kDispIdValue:
-        case 8: {  // Item
+        case 8: { // Item
             if (put) {
                 requireArgs(args, 2, 2);
                 long i = find(*args[0]);
                 Variant v = *args[1];
-                if (kind == InvokeKind::PropertyPut && v.isObject()) v = defaultValue(v);
-                if (i < 0) insert(*args[0], v);
-                else items_[size_t(i)] = v;
+                if (kind == InvokeKind::PropertyPut && v.isObject())
+                    v = defaultValue(v);
+                if (i < 0)
+                    insert(*args[0], v);
+                else
+                    items_[size_t(i)] = v;
                 return;
             }
             requireArgs(args, 1, 1);
@@ -145,41 +162,48 @@ public:
             setResult(result, items_[size_t(i)]);
             return;
         }
-        case 9: {  // Key (put only)
-            if (!put) raise(438);
+        case 9: { // Key (put only)
+            if (!put)
+                raise(438);
             requireArgs(args, 2, 2);
             long i = find(*args[0]);
-            if (i < 0) raise(32811);
-            if (find(*args[1]) >= 0) raise(457);
+            if (i < 0)
+                raise(32811);
+            if (find(*args[1]) >= 0)
+                raise(457);
             keys_[size_t(i)] = *args[1];
             norm_[size_t(i)] = Key(keyOf(*args[1]));
             reindex();
             return;
         }
-        case 10:  // CompareMode
+        case 10: // CompareMode
             if (put) {
-                if (!keys_.empty()) raise(5);
+                if (!keys_.empty())
+                    raise(5);
                 long m = valueOf(*args[0]).toLong();
-                if (m < 0) raise(5);
+                if (m < 0)
+                    raise(5);
                 textMode_ = m == 1;
                 return;
             }
             setResult(result, Variant::longv(textMode_ ? 1 : 0));
             return;
-        case 11:  // HashVal
+        case 11: // HashVal
             requireArgs(args, 1, 1);
             setResult(result, Variant::longv(int32_t(Hash()(keyOf(*args[0])) % 1201)));
             return;
-        default: throwNoMember();
+        default:
+            throwNoMember();
         }
     }
 
     Ref<Enumerator> newEnum() override { return Ref<Enumerator>(new VectorEnumerator(keys_)); }
 
 private:
-    static const NameTable& names() {
-        static const NameTable t{"Add",    "Exists", "Items", "Keys",        "Remove",  "RemoveAll",
-                                 "Count",  "Item",   "Key",   "CompareMode", "HashVal"};
+    static const NameTable& names()
+    {
+        static const NameTable t { "Add", "Exists", "Items", "Keys", "Remove", "RemoveAll", "Count", "Item", "Key",
+            "CompareMode", "HashVal" };
         return t;
     }
 
@@ -196,24 +220,36 @@ private:
         double num;
         std::string str;
         const void* obj;
-        explicit Key(const KeyView& v) : kind(v.kind), num(v.num), str(v.str), obj(v.obj) {}
-        operator KeyView() const { return {kind, num, str, obj}; }
+        explicit Key(const KeyView& v)
+            : kind(v.kind)
+            , num(v.num)
+            , str(v.str)
+            , obj(v.obj)
+        {
+        }
+        operator KeyView() const { return { kind, num, str, obj }; }
     };
     struct Hash {
         using is_transparent = void;
-        size_t operator()(const KeyView& k) const {
+        size_t operator()(const KeyView& k) const
+        {
             switch (k.kind) {
-            case 's': return std::hash<std::string_view>()(k.str);
-            case 'n': return std::hash<double>()(k.num) ^ 0x9e3779b97f4a7c15ull;
-            case 'o': return std::hash<const void*>()(k.obj);
-            default: return size_t(k.kind);
+            case 's':
+                return std::hash<std::string_view>()(k.str);
+            case 'n':
+                return std::hash<double>()(k.num) ^ 0x9e3779b97f4a7c15ull;
+            case 'o':
+                return std::hash<const void*>()(k.obj);
+            default:
+                return size_t(k.kind);
             }
         }
         size_t operator()(const Key& k) const { return (*this)(KeyView(k)); }
     };
     struct Eq {
         using is_transparent = void;
-        static bool same(const KeyView& a, const KeyView& b) {
+        static bool same(const KeyView& a, const KeyView& b)
+        {
             return a.kind == b.kind && a.num == b.num && a.str == b.str && a.obj == b.obj;
         }
         bool operator()(const Key& a, const Key& b) const { return same(a, b); }
@@ -221,53 +257,73 @@ private:
         bool operator()(const KeyView& a, const Key& b) const { return same(a, b); }
     };
 
-    KeyView keyOf(const Variant& k) const {
+    KeyView keyOf(const Variant& k) const
+    {
         switch (k.type()) {
         case vtString:
-            if (!textMode_) return {'s', 0, k.asString(), nullptr};
+            if (!textMode_)
+                return { 's', 0, k.asString(), nullptr };
             scratch_ = text::lower(k.asString());
-            return {'s', 0, scratch_, nullptr};
-        case vtObject: return {'o', 0, {}, k.asObject()};
-        case vtEmpty: return {'e', 0, {}, nullptr};
-        case vtNull: return {'z', 0, {}, nullptr};
-        case vtArray: raise(13);
-        default: return {'n', k.toDouble(), {}, nullptr};
+            return { 's', 0, scratch_, nullptr };
+        case vtObject:
+            return { 'o', 0, {}, k.asObject() };
+        case vtEmpty:
+            return { 'e', 0, {}, nullptr };
+        case vtNull:
+            return { 'z', 0, {}, nullptr };
+        case vtArray:
+            raise(13);
+        default:
+            return { 'n', k.toDouble(), {}, nullptr };
         }
     }
     // An open-addressing table of entry numbers; norm_ holds each entry's
     // key in its compared form.
-    long find(const Variant& k) const {
-        if (slots_.empty()) return -1;
+    long find(const Variant& k) const
+    {
+        if (slots_.empty())
+            return -1;
         KeyView v = keyOf(k);
         size_t mask = slots_.size() - 1;
         for (size_t i = Hash()(v) & mask;; i = (i + 1) & mask) {
             int32_t e = slots_[i];
-            if (e < 0) return -1;
-            if (Eq::same(norm_[size_t(e)], v)) return e;
+            if (e < 0)
+                return -1;
+            if (Eq::same(norm_[size_t(e)], v))
+                return e;
         }
     }
-    void place(size_t entry) {
+    void place(size_t entry)
+    {
         size_t mask = slots_.size() - 1;
         size_t i = Hash()(norm_[entry]) & mask;
-        while (slots_[i] >= 0) i = (i + 1) & mask;
+        while (slots_[i] >= 0)
+            i = (i + 1) & mask;
         slots_[i] = int32_t(entry);
     }
-    void insert(const Variant& k, const Variant& v) {
+    void insert(const Variant& k, const Variant& v)
+    {
         norm_.emplace_back(keyOf(k));
         keys_.push_back(k);
         items_.push_back(v);
-        if (norm_.size() * 2 > slots_.size()) reindex();
-        else place(norm_.size() - 1);
+        if (norm_.size() * 2 > slots_.size())
+            reindex();
+        else
+            place(norm_.size() - 1);
     }
-    void reindex() {
+    void reindex()
+    {
         if (norm_.size() != keys_.size()) {
             norm_.clear();
-            for (auto& k : keys_) norm_.emplace_back(keyOf(k));
+            for (auto& k : keys_)
+                norm_.emplace_back(keyOf(k));
         }
         size_t n = 16;
-        while (n < norm_.size() * 2 + 2) n *= 2;
+        while (n < norm_.size() * 2 + 2)
+            n *= 2;
         slots_.assign(n, -1);
-        for (size_t i = 0; i < norm_.size(); ++i) place(i);
+        for (size_t i = 0; i < norm_.size(); ++i)
+            place(i);
     }
 
     std::vector<Variant> keys_, items_;
@@ -277,18 +333,26 @@ private:
     bool textMode_ = false;
 };
 
-}  // namespace
+} // namespace
 
-Ref<Dispatch> makeErrObject(Runtime* rt) { return Ref<Dispatch>(new ErrObject(rt)); }
-Ref<Dispatch> makeDictionary() { return Ref<Dispatch>(new Dictionary); }
+Ref<Dispatch> makeErrObject(Runtime* rt)
+{
+    return Ref<Dispatch>(new ErrObject(rt));
+}
+Ref<Dispatch> makeDictionary()
+{
+    return Ref<Dispatch>(new Dictionary);
+}
 
-void registerEngineClasses() {
+void registerEngineClasses()
+{
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     registerClass("Scripting.Dictionary", [] { return makeDictionary(); });
     registerClass("Scripting.FileSystemObject", [] { return makeFileSystemObject(); });
     registerClass("VBScript.RegExp", [] { return makeRegExp(); });
 }
 
-}  // namespace vbs
+} // namespace vbs

@@ -10,27 +10,27 @@ namespace vbs {
 
 namespace {
 
-const std::unordered_set<std::string>& reserved() {
-    static const std::unordered_set<std::string> r{
-        "and",   "byref",   "byval",   "call",   "case",    "class", "const",  "dim",     "do",
-        "each",  "else",    "elseif",  "empty",  "end",     "eqv",   "erase",  "exit",    "false",
-        "for",   "function", "if",     "imp",    "in",      "is",    "loop",   "me",      "mod",
-        "new",   "next",    "not",     "nothing", "null",   "on",    "option", "or",      "private",
-        "public", "redim",  "select",  "set",    "sub",     "then",  "to",     "true",    "until",
-        "wend",  "while",   "with",    "xor",    "property", "let",  "get",    "default", "goto",
-        "resume", "stop",   "randomize_"};
+const std::unordered_set<std::string>& reserved()
+{
+    static const std::unordered_set<std::string> r { "and", "byref", "byval", "call", "case", "class", "const", "dim",
+        "do", "each", "else", "elseif", "empty", "end", "eqv", "erase", "exit", "false", "for", "function", "if", "imp",
+        "in", "is", "loop", "me", "mod", "new", "next", "not", "nothing", "null", "on", "option", "or", "private",
+        "public", "redim", "select", "set", "sub", "then", "to", "true", "until", "wend", "while", "with", "xor",
+        "property", "let", "get", "default", "goto", "resume", "stop", "randomize_" };
     return r;
 }
 
 struct Decls {
-    std::vector<std::string> dims;  // global variables (lower), spelled names
+    std::vector<std::string> dims; // global variables (lower), spelled names
     std::vector<std::pair<std::string, Variant>> consts;
 };
 
 class Parser {
 public:
     Parser(std::vector<Token> toks, Unit& unit, Scope* enclosing)
-        : t_(std::move(toks)), unit_(unit) {
+        : t_(std::move(toks))
+        , unit_(unit)
+    {
         unit_.scope = std::make_unique<Scope>();
         scope_ = unit_.scope.get();
         scope_->parent = enclosing;
@@ -38,7 +38,8 @@ public:
 
     Decls decls;
 
-    void parseProgram() {
+    void parseProgram()
+    {
         skipNewlines();
         if (isKw("option")) {
             next();
@@ -52,11 +53,13 @@ public:
         }
     }
 
-    ExprPtr parseLoneExpression() {
+    ExprPtr parseLoneExpression()
+    {
         skipNewlines();
         ExprPtr e = parseExpr();
         skipNewlines();
-        if (!at(Tok::End)) fail(1025);
+        if (!at(Tok::End))
+            fail(1025);
         return e;
     }
 
@@ -75,58 +78,75 @@ private:
     static constexpr int kMaxChain = 3000;
     int withCount_ = 0;
     std::vector<NameExpr*> withStack_;
-    std::vector<int> loopKinds_;  // 'd' do, 'f' for
-    ExprPtr pending_;             // primary handed down to parsePostfix
-    int lineIf_ = 0;              // inside a single-line If
+    std::vector<int> loopKinds_; // 'd' do, 'f' for
+    ExprPtr pending_; // primary handed down to parsePostfix
+    int lineIf_ = 0; // inside a single-line If
 
     // Token helpers.
     const Token& cur() const { return t_[p_]; }
     bool at(Tok k) const { return cur().kind == k; }
     bool isKw(const char* kw) const { return cur().kind == Tok::Name && cur().lower == kw; }
-    bool isKwAt(size_t off, const char* kw) const {
+    bool isKwAt(size_t off, const char* kw) const
+    {
         return p_ + off < t_.size() && t_[p_ + off].kind == Tok::Name && t_[p_ + off].lower == kw;
     }
     bool isOp(const char* op) const { return cur().kind == Tok::Op && cur().text == op; }
-    const Token& next() {
+    const Token& next()
+    {
         const Token& t = t_[p_];
-        if (p_ + 1 < t_.size()) ++p_;
+        if (p_ + 1 < t_.size())
+            ++p_;
         return t;
     }
-    [[noreturn]] void fail(int n) {
+    [[noreturn]] void fail(int n)
+    {
         Error e(n);
         e.line = cur().line;
         e.column = cur().column;
         e.compile = true;
         throw e;
     }
-    void expectKw(const char* kw, int err) {
-        if (!isKw(kw)) fail(err);
+    void expectKw(const char* kw, int err)
+    {
+        if (!isKw(kw))
+            fail(err);
         next();
     }
-    void expectOp(const char* op, int err) {
-        if (!isOp(op)) fail(err);
+    void expectOp(const char* op, int err)
+    {
+        if (!isOp(op))
+            fail(err);
         next();
     }
     bool endOfStatement() const { return at(Tok::Newline) || at(Tok::End) || isKw("else"); }
-    void endStatement() {
-        if (lineIf_ > 0 && (isKw("else") || (isKw("end") && isKwAt(1, "if")))) return;
+    void endStatement()
+    {
+        if (lineIf_ > 0 && (isKw("else") || (isKw("end") && isKwAt(1, "if"))))
+            return;
         if (at(Tok::Newline)) {
             next();
             return;
         }
-        if (at(Tok::End)) return;
+        if (at(Tok::End))
+            return;
         fail(1025);
     }
-    void skipNewlines() {
-        while (at(Tok::Newline)) next();
+    void skipNewlines()
+    {
+        while (at(Tok::Newline))
+            next();
     }
-    std::string identifier() {
-        if (!at(Tok::Name) || reserved().count(cur().lower)) fail(1010);
+    std::string identifier()
+    {
+        if (!at(Tok::Name) || reserved().count(cur().lower))
+            fail(1010);
         return next().text;
     }
     struct DepthGuard {
         Parser& p;
-        explicit DepthGuard(Parser& pp) : p(pp) {
+        explicit DepthGuard(Parser& pp)
+            : p(pp)
+        {
             if (++p.depth_ > kMaxDepth) {
                 --p.depth_;
                 p.fail(28);
@@ -134,14 +154,15 @@ private:
         }
         ~DepthGuard() { --p.depth_; }
     };
-    template <class T>
-    T* at_pos(T* n, const Token& t) {
+    template <class T> T* at_pos(T* n, const Token& t)
+    {
         n->line = t.line;
         n->column = t.column;
         return n;
     }
 
-    std::unique_ptr<NameExpr> makeName(const Token& t) {
+    std::unique_ptr<NameExpr> makeName(const Token& t)
+    {
         auto n = std::make_unique<NameExpr>();
         n->line = t.line;
         n->column = t.column;
@@ -152,17 +173,21 @@ private:
         return n;
     }
 
-    std::unique_ptr<NameExpr> hiddenName() {
+    std::unique_ptr<NameExpr> hiddenName()
+    {
         Token t;
         t.text = t.lower = "\x01with" + std::to_string(withCount_++);
         t.line = cur().line;
         t.column = cur().column;
-        if (proc_) scope_->locals.emplace(t.lower, proc_->nlocals++);
-        else decls.dims.push_back(t.lower);
+        if (proc_)
+            scope_->locals.emplace(t.lower, proc_->nlocals++);
+        else
+            decls.dims.push_back(t.lower);
         return makeName(t);
     }
 
-    void declareLocal(const std::string& name, const Token& where) {
+    void declareLocal(const std::string& name, const Token& where)
+    {
         std::string l = automation::lowerAscii(name);
         if (proc_) {
             if (scope_->locals.count(l) || scope_->consts.count(l)) {
@@ -177,7 +202,8 @@ private:
     }
 
     // Top level: declarations and statements.
-    void parseTopLevel(Block& b) {
+    void parseTopLevel(Block& b)
+    {
         DepthGuard g(*this);
         bool isPublic = true, isDefault = false, hadVisibility = false;
         if (isKw("public") || isKw("private")) {
@@ -185,18 +211,21 @@ private:
             hadVisibility = true;
             next();
             if (isKw("default")) {
-                if (!isPublic) fail(1057);
+                if (!isPublic)
+                    fail(1057);
                 isDefault = true;
                 next();
             }
         }
         if (isKw("sub") || isKw("function") || isKw("property")) {
-            if (proc_) fail(1024);
+            if (proc_)
+                fail(1024);
             parseProc(isPublic, isDefault);
             return;
         }
         if (isKw("class")) {
-            if (hadVisibility || cls_ || proc_) fail(1024);
+            if (hadVisibility || cls_ || proc_)
+                fail(1024);
             parseClass();
             return;
         }
@@ -205,15 +234,18 @@ private:
             return;
         }
         if (hadVisibility) {
-            if (isDefault) fail(1058);
-            if (isKw("dim")) next();
+            if (isDefault)
+                fail(1058);
+            if (isKw("dim"))
+                next();
             parseDimList(b, false);
             return;
         }
         parseStatement(b);
     }
 
-    void parseConst() {
+    void parseConst()
+    {
         next();
         for (;;) {
             const Token& nt = cur();
@@ -222,9 +254,10 @@ private:
             ExprPtr e = parseExpr();
             auto* lit = dynamic_cast<LiteralExpr*>(e.get());
             Variant v;
-            if (lit) v = lit->value;
-            else if (auto* u = dynamic_cast<UnaryExpr*>(e.get()); u && !u->isNot &&
-                     dynamic_cast<LiteralExpr*>(u->operand.get())) {
+            if (lit)
+                v = lit->value;
+            else if (auto* u = dynamic_cast<UnaryExpr*>(e.get());
+                     u && !u->isNot && dynamic_cast<LiteralExpr*>(u->operand.get())) {
                 Frame f;
                 v = u->eval(f);
             } else if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && scope_->consts.count(n->lower)) {
@@ -236,21 +269,26 @@ private:
             }
             std::string l = automation::lowerAscii(name);
             scope_->consts[l] = v;
-            if (!proc_ && !cls_) decls.consts.emplace_back(l, v);
-            if (!isOp(",")) break;
+            if (!proc_ && !cls_)
+                decls.consts.emplace_back(l, v);
+            if (!isOp(","))
+                break;
             next();
         }
         endStatement();
     }
 
-    void parseDimItems(std::vector<DimItem>& items, bool redim) {
+    void parseDimItems(std::vector<DimItem>& items, bool redim)
+    {
         for (;;) {
             const Token& nt = cur();
-            if (!at(Tok::Name) || reserved().count(cur().lower)) fail(1010);
+            if (!at(Tok::Name) || reserved().count(cur().lower))
+                fail(1010);
             DimItem it;
             Token copy = nt;
             next();
-            if (!redim) declareLocal(copy.text, copy);
+            if (!redim)
+                declareLocal(copy.text, copy);
             it.name = makeName(copy);
             if (isOp("(")) {
                 next();
@@ -259,19 +297,22 @@ private:
                 } else {
                     for (;;) {
                         it.dims.push_back(parseExpr());
-                        if (!isOp(",")) break;
+                        if (!isOp(","))
+                            break;
                         next();
                     }
                 }
                 expectOp(")", 1006);
             }
             items.push_back(std::move(it));
-            if (!isOp(",")) break;
+            if (!isOp(","))
+                break;
             next();
         }
     }
 
-    void parseDimList(Block& b, bool redim) {
+    void parseDimList(Block& b, bool redim)
+    {
         const Token& st = cur();
         if (cls_ && !proc_) {
             // Class fields.
@@ -286,11 +327,13 @@ private:
     }
 
     bool pendingFieldPublic_ = true;
-    void parseFieldList() {
+    void parseFieldList()
+    {
         for (;;) {
             std::string name = identifier();
             std::string l = automation::lowerAscii(name);
-            if (cls_->fields.count(l) || cls_->memberIndex.count(l)) fail(1041);
+            if (cls_->fields.count(l) || cls_->memberIndex.count(l))
+                fail(1041);
             int slot = int(cls_->fieldNames.size());
             cls_->fieldNames.push_back(name);
             cls_->fields[l] = slot;
@@ -300,10 +343,13 @@ private:
                 next();
                 hasDims = true;
                 while (!isOp(")")) {
-                    if (!at(Tok::Number)) fail(1026);
+                    if (!at(Tok::Number))
+                        fail(1026);
                     dims.push_back(next().value.toLong());
-                    if (isOp(",")) next();
-                    else break;
+                    if (isOp(","))
+                        next();
+                    else
+                        break;
                 }
                 expectOp(")", 1006);
             }
@@ -316,13 +362,15 @@ private:
                 cls_->memberIndex[l] = int(cls_->members.size());
                 cls_->members.push_back(m);
             }
-            if (!isOp(",")) break;
+            if (!isOp(","))
+                break;
             next();
         }
         endStatement();
     }
 
-    void parseClass() {
+    void parseClass()
+    {
         next();
         std::string name = identifier();
         endStatement();
@@ -333,22 +381,26 @@ private:
         Scope* saved = scope_;
         skipNewlines();
         while (!isKw("end")) {
-            if (at(Tok::End)) fail(1047);
+            if (at(Tok::End))
+                fail(1047);
             bool isPublic = true, isDefault = false;
             if (isKw("public") || isKw("private")) {
                 isPublic = isKw("public");
                 next();
                 if (isKw("default")) {
-                    if (!isPublic) fail(1057);
+                    if (!isPublic)
+                        fail(1057);
                     isDefault = true;
                     next();
                 }
                 if (isKw("sub") || isKw("function") || isKw("property")) {
                     parseProc(isPublic, isDefault);
                 } else {
-                    if (isDefault) fail(1058);
+                    if (isDefault)
+                        fail(1058);
                     pendingFieldPublic_ = isPublic;
-                    if (isKw("dim")) next();
+                    if (isKw("dim"))
+                        next();
                     parseFieldList();
                 }
             } else if (isKw("dim")) {
@@ -370,21 +422,30 @@ private:
         unit_.classes.push_back(std::move(c));
     }
 
-    void parseProc(bool isPublic, bool isDefault) {
+    void parseProc(bool isPublic, bool isDefault)
+    {
         const Token& kwTok = cur();
         auto pr = std::make_unique<Proc>();
         std::string kw = next().lower;
-        if (kw == "sub") pr->kind = Proc::Sub;
-        else if (kw == "function") pr->kind = Proc::Function;
+        if (kw == "sub")
+            pr->kind = Proc::Sub;
+        else if (kw == "function")
+            pr->kind = Proc::Function;
         else {
-            if (isKw("get")) pr->kind = Proc::PropGet;
-            else if (isKw("let")) pr->kind = Proc::PropLet;
-            else if (isKw("set")) pr->kind = Proc::PropSet;
-            else fail(1049);
+            if (isKw("get"))
+                pr->kind = Proc::PropGet;
+            else if (isKw("let"))
+                pr->kind = Proc::PropLet;
+            else if (isKw("set"))
+                pr->kind = Proc::PropSet;
+            else
+                fail(1049);
             next();
-            if (!cls_) fail(1048);
+            if (!cls_)
+                fail(1048);
         }
-        if (isDefault && (pr->kind == Proc::PropLet || pr->kind == Proc::PropSet)) fail(1058);
+        if (isDefault && (pr->kind == Proc::PropLet || pr->kind == Proc::PropSet))
+            fail(1058);
         pr->name = identifier();
         pr->lower = automation::lowerAscii(pr->name);
         pr->isPublic = isPublic;
@@ -403,8 +464,10 @@ private:
             next();
             while (!isOp(")")) {
                 bool byRef = true;
-                if (isKw("byval")) byRef = false, next();
-                else if (isKw("byref")) next();
+                if (isKw("byval"))
+                    byRef = false, next();
+                else if (isKw("byref"))
+                    next();
                 Token nt = cur();
                 std::string pn = identifier();
                 if (isOp("(")) {
@@ -414,16 +477,20 @@ private:
                 declareLocal(pn, nt);
                 pr->byRef.push_back(byRef);
                 ++pr->nparams;
-                if (isOp(",")) next();
-                else if (!isOp(")")) fail(1006);
+                if (isOp(","))
+                    next();
+                else if (!isOp(")"))
+                    fail(1006);
             }
             next();
         }
-        if ((pr->kind == Proc::PropLet || pr->kind == Proc::PropSet) && pr->nparams == 0) fail(1054);
+        if ((pr->kind == Proc::PropLet || pr->kind == Proc::PropSet) && pr->nparams == 0)
+            fail(1054);
         endStatement();
         const char* endKw = kw == "sub" ? "sub" : kw == "function" ? "function" : "property";
         int endErr = kw == "sub" ? 1016 : kw == "function" ? 1015 : 1050;
-        parseBlock(pr->body, [&] { return isKw("end") && isKwAt(1, endKw); }, endErr);
+        parseBlock(
+            pr->body, [&] { return isKw("end") && isKwAt(1, endKw); }, endErr);
         next();
         next();
         endStatement();
@@ -431,7 +498,8 @@ private:
         proc_ = savedProc;
         if (cls_) {
             if (pr->lower == "class_initialize" || pr->lower == "class_terminate") {
-                if (pr->nparams) fail(1053);
+                if (pr->nparams)
+                    fail(1053);
                 (pr->lower == "class_initialize" ? cls_->init : cls_->term) = pr.get();
             }
             int idx;
@@ -446,16 +514,21 @@ private:
                 cls_->members.push_back(m);
             } else {
                 idx = it->second;
-                if (cls_->members[size_t(idx)].field >= 0) fail(1041);
+                if (cls_->members[size_t(idx)].field >= 0)
+                    fail(1041);
             }
             ClassMember& m = cls_->members[size_t(idx)];
             Proc*& slot = pr->kind == Proc::PropLet ? m.let : pr->kind == Proc::PropSet ? m.set : m.method;
-            if (slot) fail(1041);
+            if (slot)
+                fail(1041);
             slot = pr.get();
-            if (isNew) m.isPublic = isPublic;
-            else m.isPublic = m.isPublic || isPublic;
+            if (isNew)
+                m.isPublic = isPublic;
+            else
+                m.isPublic = m.isPublic || isPublic;
             if (isDefault) {
-                if (cls_->defaultMember >= 0 && cls_->defaultMember != idx) fail(1052);
+                if (cls_->defaultMember >= 0 && cls_->defaultMember != idx)
+                    fail(1052);
                 cls_->defaultMember = idx;
             }
             cls_->procs.push_back(std::move(pr));
@@ -464,15 +537,15 @@ private:
         }
     }
 
-    template <class Stop>
-    void parseBlock(Block& b, Stop stop, int errAtEnd) {
+    template <class Stop> void parseBlock(Block& b, Stop stop, int errAtEnd)
+    {
         DepthGuard g(*this);
         skipNewlines();
         while (!stop()) {
-            if (at(Tok::End)) fail(errAtEnd);
+            if (at(Tok::End))
+                fail(errAtEnd);
             if (proc_ || cls_) {
-                if (isKw("sub") || isKw("function") || isKw("class") ||
-                    ((isKw("public") || isKw("private")) && proc_))
+                if (isKw("sub") || isKw("function") || isKw("class") || ((isKw("public") || isKw("private")) && proc_))
                     fail(1024);
                 parseStatement(b);
             } else {
@@ -483,7 +556,8 @@ private:
     }
 
     // Statements.
-    void parseStatement(Block& b) {
+    void parseStatement(Block& b)
+    {
         DepthGuard g(*this);
         const Token& st = cur();
         if (at(Tok::Name)) {
@@ -493,8 +567,10 @@ private:
                 parseDimList(b, false);
                 return;
             }
-            if (k == "const") return parseConst();
-            if (k == "redim") return parseReDim(b);
+            if (k == "const")
+                return parseConst();
+            if (k == "redim")
+                return parseReDim(b);
             if (k == "erase") {
                 next();
                 auto s = std::make_unique<EraseStmt>();
@@ -505,14 +581,22 @@ private:
                 b.stmts.push_back(std::move(s));
                 return;
             }
-            if (k == "if") return parseIf(b);
-            if (k == "select") return parseSelect(b);
-            if (k == "for") return parseFor(b);
-            if (k == "do") return parseDo(b);
-            if (k == "while") return parseWhile(b);
-            if (k == "with") return parseWith(b);
-            if (k == "exit") return parseExit(b);
-            if (k == "on") return parseOnError(b);
+            if (k == "if")
+                return parseIf(b);
+            if (k == "select")
+                return parseSelect(b);
+            if (k == "for")
+                return parseFor(b);
+            if (k == "do")
+                return parseDo(b);
+            if (k == "while")
+                return parseWhile(b);
+            if (k == "with")
+                return parseWith(b);
+            if (k == "exit")
+                return parseExit(b);
+            if (k == "on")
+                return parseOnError(b);
             if (k == "set") {
                 next();
                 ExprPtr target = parsePostfix();
@@ -521,7 +605,8 @@ private:
             }
             if (k == "let") {
                 next();
-                if (!at(Tok::Name)) fail(1010);
+                if (!at(Tok::Name))
+                    fail(1010);
                 ExprPtr target = parsePostfix();
                 expectOp("=", 1011);
                 return parseAssignment(b, st, std::move(target), false);
@@ -546,11 +631,16 @@ private:
                 endStatement();
                 return;
             }
-            if (k == "option") fail(1042);
-            if (k == "class" || k == "sub" || k == "function" || k == "property") fail(1024);
-            if (k == "loop" && loopKinds_.empty()) fail(1038);
-            if (k == "next" && loopKinds_.empty()) fail(1055);
-            if (reserved().count(k) && k != "me") fail(1024);
+            if (k == "option")
+                fail(1042);
+            if (k == "class" || k == "sub" || k == "function" || k == "property")
+                fail(1024);
+            if (k == "loop" && loopKinds_.empty())
+                fail(1038);
+            if (k == "next" && loopKinds_.empty())
+                fail(1055);
+            if (reserved().count(k) && k != "me")
+                fail(1024);
         } else if (!isOp(".")) {
             fail(1024);
         }
@@ -568,13 +658,15 @@ private:
                 s->target = std::move(ix->base);
                 s->args = std::move(ix->args);
                 for (auto& a : s->args.owned) {
-                    if (!a) continue;
+                    if (!a)
+                        continue;
                     auto pe = std::make_unique<ParenExpr>();
                     pe->line = a->line, pe->column = a->column;
                     Expr* old = a.get();
                     pe->inner = std::move(a);
                     for (auto& raw : s->args.args)
-                        if (raw == old) raw = pe.get();
+                        if (raw == old)
+                            raw = pe.get();
                     a = std::move(pe);
                 }
             } else {
@@ -607,7 +699,8 @@ private:
     }
 
     // The value part of an assignment whose target and "=" are read.
-    void parseAssignment(Block& b, const Token& st, ExprPtr target, bool isSet) {
+    void parseAssignment(Block& b, const Token& st, ExprPtr target, bool isSet)
+    {
         auto s = std::make_unique<AssignStmt>();
         at_pos(s.get(), st);
         s->isSet = isSet;
@@ -618,7 +711,8 @@ private:
     }
 
     // Arguments up to the end of statement (bare) or ')' (parenthesised).
-    void parseArgs(ArgList& al, bool paren) {
+    void parseArgs(ArgList& al, bool paren)
+    {
         for (;;) {
             if (isOp(",")) {
                 al.args.push_back(nullptr);
@@ -649,20 +743,25 @@ private:
         }
     }
 
-    void parseReDim(Block& b) {
+    void parseReDim(Block& b)
+    {
         const Token& st = cur();
         next();
         auto s = std::make_unique<ReDimStmt>();
         at_pos(s.get(), st);
-        if (isKw("preserve")) s->preserve = true, next();
+        if (isKw("preserve"))
+            s->preserve = true, next();
         parseDimItems(s->items, true);
         for (auto& it : s->items) {
-            if (it.dims.empty()) fail(1005);
+            if (it.dims.empty())
+                fail(1005);
             // ReDim of an undeclared name declares it.
             if (proc_ && !scope_->locals.count(it.name->lower)) {
                 bool known = false;
-                if (cls_ && cls_->fields.count(it.name->lower)) known = true;
-                if (!known && !unit_.optionExplicit) scope_->locals.emplace(it.name->lower, proc_->nlocals++);
+                if (cls_ && cls_->fields.count(it.name->lower))
+                    known = true;
+                if (!known && !unit_.optionExplicit)
+                    scope_->locals.emplace(it.name->lower, proc_->nlocals++);
             } else if (!proc_) {
                 decls.dims.push_back(it.name->lower);
             }
@@ -671,7 +770,8 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
-    void parseIf(Block& b) {
+    void parseIf(Block& b)
+    {
         const Token& st = cur();
         next();
         auto s = std::make_unique<IfStmt>();
@@ -680,7 +780,8 @@ private:
         expectKw("then", 1017);
         if (!at(Tok::Newline) || cur().colon) {
             // Single-line form.
-            if (at(Tok::Newline)) next();
+            if (at(Tok::Newline))
+                next();
             s->blocks.emplace_back();
             parseLineStatements(s->blocks.back());
             if (isKw("else")) {
@@ -688,13 +789,15 @@ private:
                 s->elseBlock = std::make_unique<Block>();
                 parseLineStatements(*s->elseBlock);
             }
-            if (isKw("end") && isKwAt(1, "if")) next(), next();
+            if (isKw("end") && isKwAt(1, "if"))
+                next(), next();
             endStatement();
             b.stmts.push_back(std::move(s));
             return;
         }
         s->blocks.emplace_back();
-        parseBlock(s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); }, 1014);
+        parseBlock(
+            s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); }, 1014);
         for (;;) {
             if (isKw("elseif")) {
                 next();
@@ -705,15 +808,16 @@ private:
                     parseLineStatements(s->blocks.back());
                     skipNewlines();
                 } else {
-                    parseBlock(s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); },
-                               1014);
+                    parseBlock(
+                        s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); }, 1014);
                 }
                 continue;
             }
             if (isKw("else")) {
                 next();
                 s->elseBlock = std::make_unique<Block>();
-                parseBlock(*s->elseBlock, [&] { return isKw("end"); }, 1014);
+                parseBlock(
+                    *s->elseBlock, [&] { return isKw("end"); }, 1014);
             }
             break;
         }
@@ -724,11 +828,15 @@ private:
     }
 
     // Statements of a single-line If, up to Else or the line end.
-    void parseLineStatements(Block& b) {
+    void parseLineStatements(Block& b)
+    {
         for (;;) {
-            if (at(Tok::Newline) && !cur().colon) return;
-            if (at(Tok::End) || isKw("else")) return;
-            if (isKw("end") && isKwAt(1, "if")) return;
+            if (at(Tok::Newline) && !cur().colon)
+                return;
+            if (at(Tok::End) || isKw("else"))
+                return;
+            if (isKw("end") && isKwAt(1, "if"))
+                return;
             if (at(Tok::Newline)) {
                 next();
                 continue;
@@ -740,7 +848,8 @@ private:
     }
 
     // A statement that may be followed by Else on the same line.
-    void parseStatementNoEnd(Block& b) {
+    void parseStatementNoEnd(Block& b)
+    {
         ++lineIf_;
         try {
             parseStatement(b);
@@ -750,11 +859,12 @@ private:
         }
         --lineIf_;
         if (p_ > 0 && t_[p_ - 1].kind == Tok::Newline && !t_[p_ - 1].colon) {
-            --p_;  // give the line end back to the single-line If
+            --p_; // give the line end back to the single-line If
         }
     }
 
-    void parseSelect(Block& b) {
+    void parseSelect(Block& b)
+    {
         const Token& st = cur();
         next();
         expectKw("case", 1021);
@@ -767,9 +877,11 @@ private:
             next();
             if (isKw("else")) {
                 next();
-                if (at(Tok::Newline)) next();
+                if (at(Tok::Newline))
+                    next();
                 s->elseBlock = std::make_unique<Block>();
-                parseBlock(*s->elseBlock, [&] { return isKw("end"); }, 1014);
+                parseBlock(
+                    *s->elseBlock, [&] { return isKw("end"); }, 1014);
                 break;
             }
             CaseClause cc;
@@ -778,15 +890,23 @@ private:
                 if (isKw("is")) {
                     next();
                     t.isForm = true;
-                    if (!at(Tok::Op)) fail(1023);
+                    if (!at(Tok::Op))
+                        fail(1023);
                     std::string op = next().text;
-                    if (op == "=") t.isOp = BinOp::Eq;
-                    else if (op == "<>") t.isOp = BinOp::Ne;
-                    else if (op == "<") t.isOp = BinOp::Lt;
-                    else if (op == ">") t.isOp = BinOp::Gt;
-                    else if (op == "<=") t.isOp = BinOp::Le;
-                    else if (op == ">=") t.isOp = BinOp::Ge;
-                    else fail(1023);
+                    if (op == "=")
+                        t.isOp = BinOp::Eq;
+                    else if (op == "<>")
+                        t.isOp = BinOp::Ne;
+                    else if (op == "<")
+                        t.isOp = BinOp::Lt;
+                    else if (op == ">")
+                        t.isOp = BinOp::Gt;
+                    else if (op == "<=")
+                        t.isOp = BinOp::Le;
+                    else if (op == ">=")
+                        t.isOp = BinOp::Ge;
+                    else
+                        fail(1023);
                     t.a = parseConcat();
                 } else {
                     t.a = parseExpr();
@@ -797,11 +917,14 @@ private:
                     }
                 }
                 cc.tests.push_back(std::move(t));
-                if (!isOp(",")) break;
+                if (!isOp(","))
+                    break;
                 next();
             }
-            if (at(Tok::Newline)) next();
-            parseBlock(cc.body, [&] { return isKw("case") || isKw("end"); }, 1014);
+            if (at(Tok::Newline))
+                next();
+            parseBlock(
+                cc.body, [&] { return isKw("case") || isKw("end"); }, 1014);
             s->cases.push_back(std::move(cc));
         }
         expectKw("end", 1014);
@@ -810,7 +933,8 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
-    void parseFor(Block& b) {
+    void parseFor(Block& b)
+    {
         const Token& st = cur();
         next();
         if (isKw("each")) {
@@ -823,10 +947,12 @@ private:
             s->group = parseExpr();
             endStatement();
             loopKinds_.push_back('f');
-            parseBlock(s->body, [&] { return isKw("next"); }, 1020);
+            parseBlock(
+                s->body, [&] { return isKw("next"); }, 1020);
             loopKinds_.pop_back();
             next();
-            if (at(Tok::Name) && !endOfStatement()) identifier();
+            if (at(Tok::Name) && !endOfStatement())
+                identifier();
             endStatement();
             b.stmts.push_back(std::move(s));
             return;
@@ -845,7 +971,8 @@ private:
         }
         endStatement();
         loopKinds_.push_back('f');
-        parseBlock(s->body, [&] { return isKw("next"); }, 1020);
+        parseBlock(
+            s->body, [&] { return isKw("next"); }, 1020);
         loopKinds_.pop_back();
         next();
         if (at(Tok::Name) && !endOfStatement()) {
@@ -856,7 +983,8 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
-    void parseDo(Block& b) {
+    void parseDo(Block& b)
+    {
         const Token& st = cur();
         next();
         auto s = std::make_unique<DoStmt>();
@@ -868,11 +996,13 @@ private:
         }
         endStatement();
         loopKinds_.push_back('d');
-        parseBlock(s->body, [&] { return isKw("loop"); }, 1019);
+        parseBlock(
+            s->body, [&] { return isKw("loop"); }, 1019);
         loopKinds_.pop_back();
         next();
         if (isKw("while") || isKw("until")) {
-            if (s->cond) fail(1025);
+            if (s->cond)
+                fail(1025);
             s->until = isKw("until");
             s->postTest = true;
             next();
@@ -882,7 +1012,8 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
-    void parseWhile(Block& b) {
+    void parseWhile(Block& b)
+    {
         const Token& st = cur();
         next();
         auto s = std::make_unique<DoStmt>();
@@ -890,14 +1021,16 @@ private:
         s->cond = parseExpr();
         endStatement();
         loopKinds_.push_back('w');
-        parseBlock(s->body, [&] { return isKw("wend"); }, 1018);
+        parseBlock(
+            s->body, [&] { return isKw("wend"); }, 1018);
         loopKinds_.pop_back();
         next();
         endStatement();
         b.stmts.push_back(std::move(s));
     }
 
-    void parseWith(Block& b) {
+    void parseWith(Block& b)
+    {
         const Token& st = cur();
         next();
         auto s = std::make_unique<WithStmt>();
@@ -906,7 +1039,8 @@ private:
         s->slot = hiddenName();
         endStatement();
         withStack_.push_back(s->slot.get());
-        parseBlock(s->body, [&] { return isKw("end") && isKwAt(1, "with"); }, 1014);
+        parseBlock(
+            s->body, [&] { return isKw("end") && isKwAt(1, "with"); }, 1014);
         withStack_.pop_back();
         next();
         next();
@@ -914,18 +1048,22 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
-    void parseExit(Block& b) {
+    void parseExit(Block& b)
+    {
         const Token& st = cur();
         next();
         Flow fl;
         if (isKw("do")) {
-            if (std::find(loopKinds_.begin(), loopKinds_.end(), 'd') == loopKinds_.end()) fail(1039);
+            if (std::find(loopKinds_.begin(), loopKinds_.end(), 'd') == loopKinds_.end())
+                fail(1039);
             fl = FlowExitDo;
         } else if (isKw("for")) {
-            if (std::find(loopKinds_.begin(), loopKinds_.end(), 'f') == loopKinds_.end()) fail(1039);
+            if (std::find(loopKinds_.begin(), loopKinds_.end(), 'f') == loopKinds_.end())
+                fail(1039);
             fl = FlowExitFor;
         } else if (isKw("sub") || isKw("function") || isKw("property")) {
-            if (!proc_) fail(1039);
+            if (!proc_)
+                fail(1039);
             fl = FlowExitProc;
         } else {
             fail(1039);
@@ -937,7 +1075,8 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
-    void parseOnError(Block& b) {
+    void parseOnError(Block& b)
+    {
         const Token& st = cur();
         next();
         expectKw("error", 1002);
@@ -949,7 +1088,8 @@ private:
             s->resumeNext = true;
         } else if (isKw("goto")) {
             next();
-            if (!at(Tok::Number) || cur().value.toLong() != 0) fail(1002);
+            if (!at(Tok::Number) || cur().value.toLong() != 0)
+                fail(1002);
             next();
         } else {
             fail(1002);
@@ -959,12 +1099,14 @@ private:
     }
 
     // Expressions, loosest first.
-    ExprPtr parseExpr() {
+    ExprPtr parseExpr()
+    {
         DepthGuard g(*this);
         return parseImp();
     }
 
-    ExprPtr binary(BinOp op, ExprPtr l, ExprPtr r, const Token& t) {
+    ExprPtr binary(BinOp op, ExprPtr l, ExprPtr r, const Token& t)
+    {
         auto e = std::make_unique<BinaryExpr>();
         e->op = op;
         e->l = std::move(l);
@@ -981,45 +1123,47 @@ private:
     // Binary operators by precedence, loosest first; level kNotLevel is the
     // prefix Not, and after the last level come the unary operators.
     static constexpr size_t kNotLevel = 5;
-    static const std::vector<std::vector<OpEntry>>& levels() {
-        static const std::vector<std::vector<OpEntry>> l{
-            {{"imp", true, BinOp::Imp}},
-            {{"eqv", true, BinOp::Eqv}},
-            {{"xor", true, BinOp::Xor}},
-            {{"or", true, BinOp::Or}},
-            {{"and", true, BinOp::And}},
+    static const std::vector<std::vector<OpEntry>>& levels()
+    {
+        static const std::vector<std::vector<OpEntry>> l {
+            { { "imp", true, BinOp::Imp } },
+            { { "eqv", true, BinOp::Eqv } },
+            { { "xor", true, BinOp::Xor } },
+            { { "or", true, BinOp::Or } },
+            { { "and", true, BinOp::And } },
             {},
-            {{"=", false, BinOp::Eq},
-             {"<>", false, BinOp::Ne},
-             {"<", false, BinOp::Lt},
-             {">", false, BinOp::Gt},
-             {"<=", false, BinOp::Le},
-             {">=", false, BinOp::Ge},
-             {"is", true, BinOp::Is}},
-            {{"&", false, BinOp::Concat}},
-            {{"+", false, BinOp::Add}, {"-", false, BinOp::Sub}},
-            {{"mod", true, BinOp::Mod}},
-            {{"\\", false, BinOp::IntDiv}},
-            {{"*", false, BinOp::Mul}, {"/", false, BinOp::Div}},
+            { { "=", false, BinOp::Eq }, { "<>", false, BinOp::Ne }, { "<", false, BinOp::Lt },
+                { ">", false, BinOp::Gt }, { "<=", false, BinOp::Le }, { ">=", false, BinOp::Ge },
+                { "is", true, BinOp::Is } },
+            { { "&", false, BinOp::Concat } },
+            { { "+", false, BinOp::Add }, { "-", false, BinOp::Sub } },
+            { { "mod", true, BinOp::Mod } },
+            { { "\\", false, BinOp::IntDiv } },
+            { { "*", false, BinOp::Mul }, { "/", false, BinOp::Div } },
         };
         return l;
     }
 
-    ExprPtr parseLevel(size_t level) {
-        if (level == kNotLevel) return parseNot();
-        if (level >= levels().size()) return parseUnary();
+    ExprPtr parseLevel(size_t level)
+    {
+        if (level == kNotLevel)
+            return parseNot();
+        if (level >= levels().size())
+            return parseUnary();
         ExprPtr l = parseLevel(level + 1);
-        int chained = 0;  // a chain "a & b & c" nests its nodes as deeply as it is long
+        int chained = 0; // a chain "a & b & c" nests its nodes as deeply as it is long
         for (;;) {
             const OpEntry* hit = nullptr;
             for (const OpEntry& e : levels()[level])
-                if (e.keyword ? isKw(e.text) : isOp(e.text)) hit = &e;
+                if (e.keyword ? isKw(e.text) : isOp(e.text))
+                    hit = &e;
             if (!hit) {
                 chain_ -= chained;
                 return l;
             }
             const Token& t = next();
-            if (++chain_ > kMaxChain) fail(28);
+            if (++chain_ > kMaxChain)
+                fail(28);
             ++chained;
             l = binary(hit->op, std::move(l), parseLevel(level + 1), t);
         }
@@ -1028,7 +1172,8 @@ private:
     ExprPtr parseImp() { return parseLevel(0); }
     ExprPtr parseConcat() { return parseLevel(7); }
 
-    ExprPtr parseNot() {
+    ExprPtr parseNot()
+    {
         if (isKw("not") && !pending_) {
             const Token& t = next();
             DepthGuard g(*this);
@@ -1041,12 +1186,14 @@ private:
         return parseLevel(kNotLevel + 1);
     }
 
-    ExprPtr parseUnary() {
+    ExprPtr parseUnary()
+    {
         if ((isOp("-") || isOp("+")) && !pending_) {
             const Token& t = next();
             DepthGuard g(*this);
             ExprPtr operand = parseUnary();
-            if (t.text == "+") return operand;
+            if (t.text == "+")
+                return operand;
             // Fold negative number literals so that they stay literals.
             if (auto* lit = dynamic_cast<LiteralExpr*>(operand.get()); lit && lit->numeric) {
                 Variant v = opNeg(lit->value);
@@ -1062,7 +1209,8 @@ private:
         return parsePow();
     }
 
-    ExprPtr parsePow() {
+    ExprPtr parsePow()
+    {
         ExprPtr l = parsePostfix();
         while (isOp("^")) {
             const Token& t = next();
@@ -1073,8 +1221,10 @@ private:
                 auto u = std::make_unique<UnaryExpr>();
                 u->line = st.line, u->column = st.column;
                 u->operand = parsePostfix();
-                if (st.text == "+") r = std::move(u->operand);
-                else r = std::move(u);
+                if (st.text == "+")
+                    r = std::move(u->operand);
+                else
+                    r = std::move(u);
             } else {
                 r = parsePostfix();
             }
@@ -1083,7 +1233,8 @@ private:
         return l;
     }
 
-    ExprPtr parsePostfix() {
+    ExprPtr parsePostfix()
+    {
         ExprPtr e;
         if (pending_) {
             e = std::move(pending_);
@@ -1093,7 +1244,8 @@ private:
         for (;;) {
             if (isOp(".") && !cur().spaceBefore) {
                 const Token& t = next();
-                if (!at(Tok::Name)) fail(1010);
+                if (!at(Tok::Name))
+                    fail(1010);
                 auto m = std::make_unique<MemberExpr>();
                 m->line = t.line, m->column = t.column;
                 m->object = std::move(e);
@@ -1115,7 +1267,8 @@ private:
         }
     }
 
-    ExprPtr parsePrimary() {
+    ExprPtr parsePrimary()
+    {
         const Token& t = cur();
         switch (t.kind) {
         case Tok::Number:
@@ -1137,9 +1290,11 @@ private:
                 return pe;
             }
             if (t.text == ".") {
-                if (withStack_.empty()) fail(1023);
+                if (withStack_.empty())
+                    fail(1023);
                 next();
-                if (!at(Tok::Name)) fail(1010);
+                if (!at(Tok::Name))
+                    fail(1010);
                 auto m = std::make_unique<MemberExpr>();
                 at_pos(m.get(), t);
                 Token wt;
@@ -1171,7 +1326,8 @@ private:
                 return ExprPtr(at_pos(new LiteralExpr(Variant::nothing()), t));
             }
             if (k == "me") {
-                if (!cls_) fail(1037);
+                if (!cls_)
+                    fail(1037);
                 next();
                 return ExprPtr(at_pos(new MeExpr(), t));
             }
@@ -1184,18 +1340,21 @@ private:
                 n->scope = scope_;
                 return n;
             }
-            if (reserved().count(k)) fail(1023);
+            if (reserved().count(k))
+                fail(1023);
             next();
             return makeName(t);
         }
-        default: fail(1023);
+        default:
+            fail(1023);
         }
     }
 };
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, bool expression) {
+std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, bool expression)
+{
     auto unit = std::make_shared<Unit>();
     Parser parser(tokenize(text), *unit, enclosing);
     if (expression) {
@@ -1204,7 +1363,8 @@ std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, 
         parser.parseProgram();
     }
     // Parsing succeeded: make the declarations global.
-    for (auto& d : parser.decls.dims) globalVar(d, true);
+    for (auto& d : parser.decls.dims)
+        globalVar(d, true);
     for (auto& c : parser.decls.consts) {
         GlobalEntry& g = globals[c.first];
         g = GlobalEntry();
@@ -1231,4 +1391,4 @@ std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, 
     return unit;
 }
 
-}  // namespace vbs
+} // namespace vbs

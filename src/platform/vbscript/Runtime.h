@@ -44,7 +44,7 @@ struct Expr {
     // Calls the expression as a statement or with arguments.
     virtual Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult);
     virtual bool isNumericLiteral() const { return false; }
-    virtual std::string describe() const { return {}; }  // name for error texts
+    virtual std::string describe() const { return {}; } // name for error texts
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -63,17 +63,17 @@ struct Block {
 // Where a name lives once resolved.
 enum class NameKind : uint8_t {
     Unresolved,
-    Local,      // frame slot
-    Global,     // pointer into the global store
-    Field,      // slot of Me
-    ClassMember,  // method or property of Me's class (by member index)
-    RetVal,     // the function's own name inside it
+    Local, // frame slot
+    Global, // pointer into the global store
+    Field, // slot of Me
+    ClassMember, // method or property of Me's class (by member index)
+    RetVal, // the function's own name inside it
     GlobalProc,
     Builtin,
     Constant,
-    Undefined,  // Option Explicit and never declared: error 500
-    ClassName,  // for error texts only
-    MergedMember,  // member of an object added with its members (slot: object, dispId)
+    Undefined, // Option Explicit and never declared: error 500
+    ClassName, // for error texts only
+    MergedMember, // member of an object added with its members (slot: object, dispId)
 };
 
 using BuiltinFn = Variant (*)(Frame& f, Variant* args, int n);
@@ -95,23 +95,23 @@ struct NameExpr : Expr {
     Proc* proc = nullptr;
     const BuiltinDef* builtin = nullptr;
     Variant constant;
-    Scope* scope = nullptr;  // for resolution
+    Scope* scope = nullptr; // for resolution
     bool implicitGlobal = false;
-    DispId dispId = 0;  // may become a procedure defined later by ExecuteGlobal
+    DispId dispId = 0; // may become a procedure defined later by ExecuteGlobal
 
     Variant eval(Frame& f) override;
     Variant* ref(Frame& f) override;
     void assign(Frame& f, Variant v, bool isSet) override;
     Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult) override;
     std::string describe() const override { return name; }
-    Variant* storage(Frame& f);  // variable storage or null
+    Variant* storage(Frame& f); // variable storage or null
     void rebind(Frame& f);
 };
 
 // Argument lists keep raw pointers into the owning node's unique_ptrs.
 struct ArgList {
     std::vector<ExprPtr> owned;
-    std::vector<Expr*> args;  // null marks an omitted argument
+    std::vector<Expr*> args; // null marks an omitted argument
 };
 
 struct Procedure;
@@ -121,9 +121,9 @@ struct Proc {
     std::string name, lower;
     Kind kind = Sub;
     bool isPublic = true, isDefault = false;
-    std::vector<uint8_t> byRef;  // one per parameter
+    std::vector<uint8_t> byRef; // one per parameter
     int nparams = 0;
-    int nlocals = 0;           // parameters included
+    int nlocals = 0; // parameters included
     std::unique_ptr<Scope> scope;
     Block body;
     ClassDef* cls = nullptr;
@@ -131,8 +131,8 @@ struct Proc {
 
 struct ClassMember {
     std::string name;
-    int field = -1;  // public field slot
-    Proc* method = nullptr;  // Sub/Function/Property Get
+    int field = -1; // public field slot
+    Proc* method = nullptr; // Sub/Function/Property Get
     Proc* let = nullptr;
     Proc* set = nullptr;
     bool isPublic = true;
@@ -141,11 +141,11 @@ struct ClassMember {
 struct ClassDef {
     std::string name, lower;
     std::vector<std::string> fieldNames;
-    std::vector<std::vector<int32_t>> fieldDims;  // fixed arrays: upper bounds
+    std::vector<std::vector<int32_t>> fieldDims; // fixed arrays: upper bounds
     std::vector<bool> fieldHasDims;
-    std::unordered_map<std::string, int> fields;    // lower -> slot
-    std::vector<ClassMember> members;               // DispId = index + 1
-    std::unordered_map<std::string, int> memberIndex;  // lower -> index
+    std::unordered_map<std::string, int> fields; // lower -> slot
+    std::vector<ClassMember> members; // DispId = index + 1
+    std::unordered_map<std::string, int> memberIndex; // lower -> index
     int defaultMember = -1;
     Proc* init = nullptr;
     Proc* term = nullptr;
@@ -155,7 +155,7 @@ struct ClassDef {
 // A compiled text: owns its tree, procedures and classes.
 struct Unit {
     Block top;
-    ExprPtr expr;  // an expression unit (Eval)
+    ExprPtr expr; // an expression unit (Eval)
     std::vector<std::unique_ptr<Proc>> procs;
     std::vector<std::unique_ptr<ClassDef>> classes;
     std::unique_ptr<Scope> scope;
@@ -164,12 +164,12 @@ struct Unit {
 
 // Names declared in a procedure (or the global code of a unit).
 struct Scope {
-    Proc* proc = nullptr;        // null for global code
+    Proc* proc = nullptr; // null for global code
     ClassDef* cls = nullptr;
-    Scope* parent = nullptr;      // for Execute/Eval inside a procedure
+    Scope* parent = nullptr; // for Execute/Eval inside a procedure
     std::unordered_map<std::string, int> locals;
     std::unordered_map<std::string, Variant> consts;
-    std::vector<NameExpr*> names;  // to resolve once the text is parsed
+    std::vector<NameExpr*> names; // to resolve once the text is parsed
     bool optionExplicit = false;
 };
 
@@ -209,7 +209,7 @@ struct Runtime {
     std::unordered_map<std::string, GlobalEntry> globals;
     std::vector<std::shared_ptr<Unit>> units;
     Ref<Dispatch> errObject;
-    std::vector<Ref<Dispatch>> merged;  // objects whose members are global names
+    std::vector<Ref<Dispatch>> merged; // objects whose members are global names
     ErrState err;
     Host* host = nullptr;
     bool shuttingDown = false;
@@ -228,8 +228,10 @@ struct Runtime {
     Variant* globalVar(const std::string& lower, bool declare);
     Variant* hiddenGlobal();
     void checkTime();
-    inline void tick() {
-        if (--ticks <= 0) checkTime();
+    inline void tick()
+    {
+        if (--ticks <= 0)
+            checkTime();
     }
     void checkStack();
     // Calls a procedure; args are pointers (by-reference parameters bind them).
@@ -260,7 +262,7 @@ protected:
     void finalRelease() noexcept override;
 
 private:
-    void destroy() noexcept;  // runs Class_Terminate, then deletes unless revived
+    void destroy() noexcept; // runs Class_Terminate, then deletes unless revived
     Runtime* rt_;
     std::shared_ptr<Runtime> rtKeep_;
     ClassDef* cls_;
@@ -287,7 +289,7 @@ Variant opImp(const Variant& a, const Variant& b);
 // -1, 0, 1, or 2 for Null. Literal flags: a numeric literal compared with a
 // string converts the string.
 int compareValues(const Variant& a, const Variant& b, bool aLit, bool bLit, bool textCompare = false);
-bool truthy(const Variant& v);  // If/While conditions; Null is False
+bool truthy(const Variant& v); // If/While conditions; Null is False
 // Value for assignment without Set: objects give their default value.
 Variant valueOf(Variant v);
 std::string typeNameOf(const Variant& v);
@@ -304,4 +306,4 @@ void registerEngineClasses();
 [[noreturn]] void raiseNamed(int32_t n, const std::string& name);
 void addName(Error& e, const std::string& name);
 
-}  // namespace vbs
+} // namespace vbs

@@ -2,34 +2,46 @@
 
 namespace vbs::text {
 
-size_t charLen(std::string_view s, size_t i) {
+size_t charLen(std::string_view s, size_t i)
+{
     unsigned char c = s[i];
-    if (c < 0x80) return 1;
+    if (c < 0x80)
+        return 1;
     size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (n == 0 || i + n > s.size()) return 1;
+    if (n == 0 || i + n > s.size())
+        return 1;
     for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 1;
     return n;
 }
 
-uint32_t decodeAt(std::string_view s, size_t i) {
+uint32_t decodeAt(std::string_view s, size_t i)
+{
     size_t n = charLen(s, i);
     unsigned char c = s[i];
-    if (n == 1) return c;
+    if (n == 1)
+        return c;
     uint32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     return cp;
 }
 
-size_t countChars(std::string_view s, bool ascii) {
-    if (ascii) return s.size();
+size_t countChars(std::string_view s, bool ascii)
+{
+    if (ascii)
+        return s.size();
     size_t n = 0;
-    for (size_t i = 0; i < s.size(); i += charLen(s, i)) ++n;
+    for (size_t i = 0; i < s.size(); i += charLen(s, i))
+        ++n;
     return n;
 }
 
-size_t offsetOf(std::string_view s, size_t chars, bool ascii) {
-    if (ascii) return chars < s.size() ? chars : s.size();
+size_t offsetOf(std::string_view s, size_t chars, bool ascii)
+{
+    if (ascii)
+        return chars < s.size() ? chars : s.size();
     size_t i = 0;
     while (chars > 0 && i < s.size()) {
         i += charLen(s, i);
@@ -38,7 +50,8 @@ size_t offsetOf(std::string_view s, size_t chars, bool ascii) {
     return i;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
+void appendUtf8(std::string& out, uint32_t cp)
+{
     if (cp < 0x80) {
         out += char(cp);
     } else if (cp < 0x800) {
@@ -59,35 +72,49 @@ void appendUtf8(std::string& out, uint32_t cp) {
 namespace {
 // Case pairs whose two forms have the same UTF-8 length, so that folding
 // keeps byte offsets.
-uint32_t toUpperCp(uint32_t c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+uint32_t toUpperCp(uint32_t c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return c - 32;
     if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
         bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (oddUpper) return (c % 2 == 0) ? c - 1 : c;
+        if (oddUpper)
+            return (c % 2 == 0) ? c - 1 : c;
         return (c % 2 == 1) ? c - 1 : c;
     }
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
-    if (c >= 0x430 && c <= 0x44F) return c - 32;
-    if (c >= 0x450 && c <= 0x45F) return c - 80;
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2)
+        return c - 32;
+    if (c >= 0x430 && c <= 0x44F)
+        return c - 32;
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 80;
     return c;
 }
-uint32_t toLowerCp(uint32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+uint32_t toLowerCp(uint32_t c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c + 32;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 32;
     if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
         bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (oddUpper) return (c % 2 == 1) ? c + 1 : c;
+        if (oddUpper)
+            return (c % 2 == 1) ? c + 1 : c;
         return (c % 2 == 0) ? c + 1 : c;
     }
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
+        return c + 32;
+    if (c >= 0x410 && c <= 0x42F)
+        return c + 32;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 80;
     return c;
 }
 
-template <class F>
-std::string mapCase(std::string_view s, F f) {
+template <class F> std::string mapCase(std::string_view s, F f)
+{
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
@@ -108,15 +135,23 @@ std::string mapCase(std::string_view s, F f) {
     }
     return out;
 }
-}  // namespace
+} // namespace
 
-std::string upper(std::string_view s) { return mapCase(s, toUpperCp); }
-std::string lower(std::string_view s) { return mapCase(s, toLowerCp); }
+std::string upper(std::string_view s)
+{
+    return mapCase(s, toUpperCp);
+}
+std::string lower(std::string_view s)
+{
+    return mapCase(s, toLowerCp);
+}
 
-bool isAscii(std::string_view s) {
+bool isAscii(std::string_view s)
+{
     for (unsigned char c : s)
-        if (c >= 0x80) return false;
+        if (c >= 0x80)
+            return false;
     return true;
 }
 
-}  // namespace vbs::text
+} // namespace vbs::text

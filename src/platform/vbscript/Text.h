@@ -17,7 +17,7 @@ size_t countChars(std::string_view s, bool ascii);
 size_t offsetOf(std::string_view s, size_t chars, bool ascii);
 void appendUtf8(std::string& out, uint32_t cp);
 std::string upper(std::string_view s);
-std::string lower(std::string_view s);  // also the fold for text comparison
+std::string lower(std::string_view s); // also the fold for text comparison
 bool isAscii(std::string_view s);
 
-}  // namespace vbs::text
+} // namespace vbs::text

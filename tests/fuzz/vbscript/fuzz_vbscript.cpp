@@ -8,7 +8,8 @@
 #include "platform/automation/Creation.h"
 #include "platform/vbscript/Engine.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::string_view text(reinterpret_cast<const char*>(data), size);
 #ifdef QUORVEL_FUZZ_MODE_parse
     try {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 #else
     static bool once = [] {
-        vbs::Engine warmUp;  // registers the engine's classes first
+        vbs::Engine warmUp; // registers the engine's classes first
         automation::registerClass("Scripting.FileSystemObject", [] { return automation::Ref<automation::Dispatch>(); });
         vbs::Engine::setMemoryLimit(size_t(32) << 20);
         return true;

@@ -17,8 +17,8 @@ struct QuitRequest {
 class ConsoleHost : public Host {
 public:
     int msgBox(const std::string& prompt, int buttons, const std::string& title) override;
-    std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
-                         bool& cancelled) override;
+    std::string inputBox(
+        const std::string& prompt, const std::string& title, const std::string& defaultText, bool& cancelled) override;
 };
 
 // The WScript object for a script at `fullName` with its arguments.
@@ -27,4 +27,4 @@ automation::Ref<automation::Dispatch> makeWScript(const std::string& fullName, s
 // Runs the console host; returns the process exit code.
 int runConsoleHost(int argc, char** argv);
 
-}  // namespace vbs::host
+} // namespace vbs::host
