@@ -80,6 +80,16 @@ Variant ret(std::string s)
     return Variant::str(std::move(s));
 }
 
+// A string known to be ASCII keeps that fact, so that later character-wise
+// functions need not scan it.
+Variant retAscii(std::string s, bool ascii)
+{
+    Variant v = Variant::str(std::move(s));
+    if (ascii)
+        v.strRep()->ascii = 1;
+    return v;
+}
+
 // ---- conversions ----
 
 Variant fnCBool(Frame&, Variant* a, int)
@@ -340,7 +350,7 @@ Variant fnLeft(Frame&, Variant* a, int)
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
-    return ret(std::string(s.s.substr(0, s.off(size_t(n)))));
+    return retAscii(std::string(s.s.substr(0, s.off(size_t(n)))), s.ascii);
 }
 Variant fnRight(Frame&, Variant* a, int)
 {
@@ -636,8 +646,12 @@ Variant fnReplace(Frame&, Variant* a, int n)
     }
     size_t pos = 0;
     long done = 0;
+    if (with.s.size() > find.s.size())
+        out.reserve(src.size() + src.size() / 2);
+    else
+        out.reserve(src.size());
     while (count < 0 || done < count) {
-        size_t p = hay.find(needle, pos);
+        size_t p = needle.size() == 1 ? hay.find(needle[0], pos) : hay.find(needle, pos);
         if (p == std::string::npos)
             break;
         out.append(src.substr(pos, p - pos));
@@ -650,7 +664,7 @@ Variant fnReplace(Frame&, Variant* a, int n)
         }
     }
     out.append(src.substr(pos));
-    return ret(out);
+    return retAscii(std::move(out), s.ascii && with.ascii);
 }
 
 Variant makeStringArray(const std::vector<std::string>& items)

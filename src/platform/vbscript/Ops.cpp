@@ -249,7 +249,12 @@ Variant opConcat(const Variant& a, const Variant& b)
         s.reserve(guess); // short results stay in the string's own buffer
     appendText(s, a);
     appendText(s, b);
-    return Variant::str(std::move(s));
+    bool ascii = (!a.isString() || a.strRep()->ascii == 1) && (!b.isString() || b.strRep()->ascii == 1)
+        && (a.isString() || b.isString()) && !a.isObject() && !b.isObject();
+    Variant r = Variant::str(std::move(s));
+    if (ascii)
+        r.strRep()->ascii = 1; // numbers, dates and Booleans print as ASCII
+    return r;
 }
 
 Variant opNeg(const Variant& a0)
