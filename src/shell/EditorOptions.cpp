@@ -44,6 +44,7 @@ TEditorOptions::TEditorOptions(TQuorvelF& window) : QObject(&window), w_(window)
     w_.bindCommand("SeelctionModeColumn1", [this] { SeelctionModeColumn1Click(); });
     w_.bindCommand("EditBar1", [this] { EditBar1Click(); });
     w_.bindCommand("BrowserBar1", [this] { BrowserBar1Click(); });
+    w_.bindCommand("ScriptBox1", [this] { ScriptBox1Click(); });
     w_.bindCommand("DocumentSize1", [this] { DocumentSize1Click(); });
     w_.bindCommand("About1", [this] { About1Click(); });
     connect(w_.editor, &SourceEditor::caretMoved, this, &TEditorOptions::editorStatusChange);
@@ -86,6 +87,8 @@ void TEditorOptions::EditBar1Click()
 }
 
 void TEditorOptions::BrowserBar1Click() { w_.ToolBar2->setVisible(w_.action("BrowserBar1")->isChecked()); }
+
+void TEditorOptions::ScriptBox1Click() { w_.scriptbox->Update(); }
 
 void TEditorOptions::DocumentSize1Click()
 {

@@ -20,6 +20,7 @@ public:
     void SeelctionModeColumn1Click();
     void EditBar1Click();
     void BrowserBar1Click();
+    void ScriptBox1Click();
     void DocumentSize1Click();
     void About1Click();
     void editorStatusChange(int line, int column);

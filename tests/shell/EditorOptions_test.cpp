@@ -96,6 +96,16 @@ TEST_F(EditorOptions, FontSizesToolBarsAndCaretPosition)
     EXPECT_NE(app.read("quorvel6.ini").find("fontsize=10\r\n"), std::string::npos);
 }
 
+TEST_F(EditorOptions, ScriptListIsReadAgain)
+{
+    app.mkdir("scripts");
+    TQuorvelF& w = start();
+    const int before = w.scriptbox->count();
+    app.write("scripts/new.vbs", "x");
+    w.action("ScriptBox1")->trigger();
+    EXPECT_EQ(w.scriptbox->count(), before + 1);
+}
+
 TEST_F(EditorOptions, AboutNamesTheProgram)
 {
     TQuorvelF& w = start();
