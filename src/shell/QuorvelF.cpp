@@ -8,6 +8,7 @@
 #include "shell/EditorOptions.h"
 #include "shell/Highlighting.h"
 #include "shell/QuorvelError.h"
+#include "typeinfo/ModelPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,6 +84,7 @@ void TQuorvelF::FormCreate()
 
     modellist->setMask("*.txt");
     modellist->setDirectory(userPath("models"));
+    modelPanel = std::make_unique<TModelPanel>(*this);
     sidebars->setMask("*.htm*");
     sidebars->setDirectory(userPath("sidebars"));
 

@@ -31,6 +31,7 @@ class TDocuments;
 class TEditorOptions;
 class THighlighting;
 class TFilePanel;
+class TModelPanel;
 class UserDialogs;
 
 struct StartOptions {
@@ -138,6 +139,8 @@ public:
 
     // --- subsystems ---
     std::unique_ptr<TFilePanel> filePanel;
+    // The models tab: model list, model tree and LoadModelText.
+    std::unique_ptr<TModelPanel> modelPanel;
 
 protected:
     void showEvent(QShowEvent* event) override;

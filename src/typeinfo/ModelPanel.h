@@ -1,0 +1,34 @@
+#pragma once
+// The models tab of the main window: the list of model files and the tree of
+// the model loaded, whose node texts go into the editor.
+#include <QObject>
+
+#include <string>
+
+class TQuorvelF;
+
+class TModelPanel : public QObject {
+    Q_OBJECT
+public:
+    explicit TModelPanel(TQuorvelF& window);
+
+    // Replaces the tree by the model in `text` (lines ended by CR LF, LF or CR).
+    void LoadModelText(const std::string& text);
+    // Replaces the tree by the model file; "Cannot open file ..." when unreadable.
+    void LoadModelFile(const std::string& path);
+
+    void modellistDblClick();
+    void modeltreeDblClick();
+    void Update2Click();
+    void SaveModel1Click();
+    void Model1Click();
+    void ModelBox1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void insertSelectedNode();
+
+    TQuorvelF& window_;
+};
