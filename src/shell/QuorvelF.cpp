@@ -9,6 +9,7 @@
 #include "shell/Highlighting.h"
 #include "shell/QuorvelError.h"
 #include "typeinfo/ModelPanel.h"
+#include "typeinfo/TypeLibraryViewerU.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +107,14 @@ void TQuorvelF::FormCreate()
     } catch (const std::exception&) {
         // Already reported with the other settings above.
     }
+
+    // Side windows, hidden until asked for.
+    TypeLibraryViewerF = new TTypeLibraryViewerF(*this);
+    bindCommand(QStringLiteral("ImportTypeLibrary1"), [this] {
+        TypeLibraryViewerF->show();
+        TypeLibraryViewerF->raise();
+        TypeLibraryViewerF->activateWindow();
+    });
 }
 
 void TQuorvelF::showEvent(QShowEvent* event)

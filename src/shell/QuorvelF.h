@@ -32,6 +32,7 @@ class TEditorOptions;
 class THighlighting;
 class TFilePanel;
 class TModelPanel;
+class TTypeLibraryViewerF;
 class UserDialogs;
 
 struct StartOptions {
@@ -141,6 +142,9 @@ public:
     std::unique_ptr<TFilePanel> filePanel;
     // The models tab: model list, model tree and LoadModelText.
     std::unique_ptr<TModelPanel> modelPanel;
+
+    // --- side windows, created hidden at start-up ---
+    TTypeLibraryViewerF* TypeLibraryViewerF = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
