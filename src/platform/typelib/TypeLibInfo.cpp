@@ -7,13 +7,20 @@ namespace {
 constexpr int kArrayBits = VT_ARRAY | VT_VECTOR;
 constexpr int kMaxChain = 64;
 
-std::string lower(std::string_view s)
+bool sameName(std::string_view a, std::string_view b)
 {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return r;
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        char x = a[k], y = b[k];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 int codeOf(int32_t searchData) { return int(uint32_t(searchData) >> 24); }
@@ -256,9 +263,8 @@ std::vector<SearchItem> TypeLibInfo::members(int32_t searchData, bool showUnders
     auto add = [&](const std::string& name, int kinds, int32_t memid) {
         if (!showUnderscore && !name.empty() && name[0] == '_')
             return;
-        const std::string key = lower(name);
         for (SearchItem& i : items) {
-            if (lower(i.name) == key) {
+            if (sameName(i.name, name)) {
                 i.invokeKinds |= kinds;
                 return;
             }
@@ -293,7 +299,6 @@ std::vector<SearchItem> TypeLibInfo::members(int32_t searchData, bool showUnders
 
 MemberInfo TypeLibInfo::memberInfo(int32_t searchData, int invokeKinds, int32_t memberId, const std::string& name) const
 {
-    const std::string key = lower(name);
     const auto sources = memberSources(searchData);
     auto fromFunc = [&](const FuncDesc& f, const Source& s) {
         MemberInfo m;
@@ -321,7 +326,7 @@ MemberInfo TypeLibInfo::memberInfo(int32_t searchData, int invokeKinds, int32_t 
     for (int bit : {1, 2, 4, 8}) {
         for (const Source& s : sources) {
             for (const FuncDesc& f : s.type->funcs) {
-                if (f.invKind != bit || lower(f.name) != key || (memberId != -1 && f.memid != memberId))
+                if (f.invKind != bit || !sameName(f.name, name) || (memberId != -1 && f.memid != memberId))
                     continue;
                 if ((invokeKinds & bit) || (invokeKinds & tliInvokeEventFunc))
                     return fromFunc(f, s);
@@ -331,7 +336,7 @@ MemberInfo TypeLibInfo::memberInfo(int32_t searchData, int invokeKinds, int32_t 
     if (invokeKinds & (tliInvokePropertyGet | tliInvokePropertyPut | tliInvokeConst)) {
         for (const Source& s : sources) {
             for (const VarDesc& v : s.type->vars) {
-                if (lower(v.name) != key || (memberId != -1 && v.memid != memberId))
+                if (!sameName(v.name, name) || (memberId != -1 && v.memid != memberId))
                     continue;
                 MemberInfo m;
                 m.name = v.name;
