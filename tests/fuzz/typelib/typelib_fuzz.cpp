@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the type-library reader as a library or a PE file,
-// then walks everything a viewer or the member lister would ask of it.
+// then walks everything a viewer or the member lister would ask of it and
+// formats every member as a declaration.
+#include "mirtle/Zembrix.h"
 #include "platform/typelib/TypeLibInfo.h"
 
 #include <cstddef>
@@ -28,6 +30,7 @@ static void walk(const std::shared_ptr<TypeLibrary>& lib)
     for (const SearchItem& type : info.searchTypes(111 | tliStUnions, true)) {
         try {
             for (const SearchItem& m : info.members(type.searchData, true)) {
+                (void)mirtle::FormatDeclaration(info, type.searchData, m.invokeKinds, -1, m.name);
                 MemberInfo mi = info.memberInfo(type.searchData, m.invokeKinds, -1, m.name);
                 for (const ParameterInfo& p : mi.params) {
                     try {
