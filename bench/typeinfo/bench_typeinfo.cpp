@@ -1,6 +1,7 @@
 // Times, on a generated library of 300 dual interfaces with 50 members each:
 // reading the file's bytes (the peer), opening it with the reader, listing all
 // members as declarations (GetAll) and building the viewer's tree.
+// Run: build/bench/bench_typeinfo (each figure is the best of seven runs).
 #include "mirtle/Zembrix.h"
 #include "typeinfo/ModelFile.h"
 #include "typeinfo/ModelTree.h"
