@@ -3,6 +3,7 @@
 #include "platform/editor/EditorPositions.h"
 #include "platform/editor/SynMultiSyn.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -150,8 +151,24 @@ void SourceEditor::replaceSelectionBytes(std::string_view bytes)
     SendScintilla(SB::SCI_BEGINUNDOACTION);
     // SCI_REPLACESEL stops at a NUL: empty the selection, then add the bytes.
     SendScintilla(SB::SCI_REPLACESEL, static_cast<unsigned long>(0), "");
-    SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    addLargeText(text);
     SendScintilla(SB::SCI_ENDUNDOACTION);
+}
+
+void SourceEditor::addLargeText(std::string_view text)
+{
+    // The widget turns every inserted text into a Qt string for screen readers;
+    // with none listening, a large insert goes without that notice. The text
+    // here has CR LF breaks only, so nothing this editor tracks is missed.
+    const bool quiet = text.size() > (std::size_t(1) << 16) && !QAccessible::isActive();
+    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
+    if (quiet)
+        SendScintilla(SB::SCI_SETMODEVENTMASK, mask & ~long(SB::SC_MOD_INSERTTEXT));
+    SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    if (quiet) {
+        SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
+        emit textChanged();
+    }
 }
 
 std::string SourceEditor::selectedBytes() const
@@ -206,7 +223,7 @@ SourceEditor::Document SourceEditor::createDocument(std::string_view bytes)
     Document doc = reinterpret_cast<Document>(SendScintilla(SB::SCI_CREATEDOCUMENT, 0, long(options)));
     SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
     SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0);
-    SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    addLargeText(text);
     SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SB::SCI_EMPTYUNDOBUFFER);
     SendScintilla(SB::SCI_SETSAVEPOINT);

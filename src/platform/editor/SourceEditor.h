@@ -124,6 +124,7 @@ private:
     void insertLineBreakAfterCaret();
     void smartTab();
     void trimTrailingBlanks(int line);
+    void addLargeText(std::string_view text);
     void applySelectionMode();
     long lineLengthAt(int line) const;
     static std::string normalisedBreaks(std::string_view bytes, bool& changed);
