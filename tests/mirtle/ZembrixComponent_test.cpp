@@ -83,7 +83,7 @@ TEST(ZembrixComponent, AScriptListsTheMembersOfALibrary)
     const std::string script = ::testing::TempDir() + "zembrix_members.vbs";
     {
         std::ofstream out(script, std::ios::binary);
-        out << "Set z = CreateObject(\"mirtle.zembrix\")\r\n"
+        out << "Set z = CreateObject(\"Mirtle.Zembrix\")\r\n" // ProgIDs ignore case
             << "For Each line In z.GetDeclarations(\"" << fixture("quvres.dll") << "\")\r\n"
             << "  WScript.Echo Split(line, vbTab)(0)\r\n"
             << "Next\r\n"

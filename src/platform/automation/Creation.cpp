@@ -64,8 +64,13 @@ Ref<Dispatch> createObject(std::string_view progId)
     for (char c : lib)
         if (c == '/' || c == '\0')
             cannotCreate();
-    std::string file = "lib" + lib + ".so";
-    std::vector<std::string> folders { applicationFolder() };
+    // ProgIDs ignore case; library files are looked for as written and in lower case.
+    std::vector<std::string> files{"lib" + lib + ".so"};
+    if (lowerAscii(lib) != lib)
+        files.push_back("lib" + lowerAscii(lib) + ".so");
+    // Beside the executable (the build tree, a portable copy), then where an
+    // installed copy keeps its libraries, then the extra folders.
+    std::vector<std::string> folders{applicationFolder(), applicationFolder() + "/../lib/quorvel6"};
     if (const char* env = std::getenv("QUORVEL_COMPONENT_PATH")) {
         std::string_view rest(env);
         while (!rest.empty()) {
@@ -78,8 +83,11 @@ Ref<Dispatch> createObject(std::string_view progId)
             rest.remove_prefix(c + 1);
         }
     }
-    for (const std::string& folder : folders) {
-        std::string path = folder + "/" + file;
+    std::vector<std::string> candidates;
+    for (const std::string& folder : folders)
+        for (const std::string& file : files)
+            candidates.push_back(folder + "/" + file);
+    for (const std::string& path : candidates) {
         if (!fileExists(path))
             continue;
         void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
