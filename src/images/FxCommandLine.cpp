@@ -167,19 +167,19 @@ bool parseColour(const std::string& text, Rgb& colour)
     return true;
 }
 
-bool parseArg(const ArgSpec& spec, const std::string& text, Arg& arg, std::string& problem)
+bool parseArg(const ArgSpec& argSpec, const std::string& text, Arg& arg, std::string& problem)
 {
-    switch (spec.kind) {
+    switch (argSpec.kind) {
     case ArgKind::Number:
-        if (!parseNumber(text, arg.number) || arg.number < spec.low || arg.number > spec.high) {
-            problem = std::string(spec.name) + " must be a whole number from " + std::to_string(spec.low) + " to "
-                + std::to_string(spec.high) + ", not \"" + text + "\"";
+        if (!parseNumber(text, arg.number) || arg.number < argSpec.low || arg.number > argSpec.high) {
+            problem = std::string(argSpec.name) + " must be a whole number from " + std::to_string(argSpec.low) + " to "
+                + std::to_string(argSpec.high) + ", not \"" + text + "\"";
             return false;
         }
         return true;
     case ArgKind::Colour:
         if (!parseColour(text, arg.colour)) {
-            problem = std::string(spec.name) + " must be a colour #RRGGBB, not \"" + text + "\"";
+            problem = std::string(argSpec.name) + " must be a colour #RRGGBB, not \"" + text + "\"";
             return false;
         }
         return true;
