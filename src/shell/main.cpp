@@ -1,3 +1,4 @@
+#include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
 #include "shell/AppFolder.h"
 #include "shell/QuorvelF.h"
@@ -44,6 +45,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    WebBrowser::prepareApplication();
     QuorvelApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel 6"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel6"));

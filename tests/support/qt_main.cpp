@@ -18,6 +18,9 @@ int main(int argc, char** argv)
     setenv("QT_LOGGING_RULES", "qt.qpa.*=false", 0);
     testing::InitGoogleTest(&argc, argv);
     std::unique_ptr<QApplication> app;
+    // Qt WebEngine shares OpenGL contexts with the widgets; it must be set
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (!listing)
         app = std::make_unique<QApplication>(argc, argv);
     return RUN_ALL_TESTS();

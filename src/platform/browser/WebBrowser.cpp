@@ -1,0 +1,277 @@
+#include "platform/browser/WebBrowser.h"
+
+#include "platform/browser/ExternalObject.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlScheme>
+
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+// prompt() with this message is a call to the program, not a question to the
+// user; the request travels as JSON in the default value.
+const QString bridgeKey = QStringLiteral("\x01quorvel-external");
+
+// Installed before any page script runs, in every frame, so inline scripts
+// that run while the page is parsed already see window.external. Network pages
+// are skipped here as a courtesy; the program checks the origin of every call.
+const char* bridgeScript = R"JS(
+(function () {
+  if (location.protocol === 'http:' || location.protocol === 'https:') return;
+  var KEY = '\u0001quorvel-external';
+  function ask(req) {
+    var r = window.prompt(KEY, JSON.stringify(req));
+    if (r === null || r === undefined) throw new Error('The external object is not available to this page');
+    var o = JSON.parse(r);
+    if (o.e !== undefined) throw new Error(o.e);
+    return o;
+  }
+  function str(a) { return (a === undefined || a === null) ? '' : String(a); }
+  var proxy = new Proxy({}, {
+    get: function (t, name) {
+      if (typeof name !== 'string' || name === 'then' || name === 'toJSON') return undefined;
+      var o = ask({op: 'get', name: name});
+      if (o.m) return function () {
+        return ask({op: 'call', name: name, args: Array.prototype.map.call(arguments, str)}).v;
+      };
+      return o.v;
+    },
+    set: function (t, name, value) {
+      if (typeof name !== 'string') return false;
+      ask({op: 'put', name: name, value: str(value)});
+      return true;
+    }
+  });
+  try {
+    Object.defineProperty(window, 'external', {value: proxy, configurable: true, writable: false});
+  } catch (e) {}
+})();
+)JS";
+
+bool isProgramOrigin(const QUrl& origin)
+{
+    const QString scheme = origin.scheme().toLower();
+    return scheme == QLatin1String("file") || scheme == QLatin1String("qrc")
+        || scheme == QLatin1String(WebBrowser::programScheme());
+}
+
+QString jsonReply(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class WebBrowser::BridgePage : public QWebEnginePage {
+public:
+    BridgePage(WebBrowser* owner) : QWebEnginePage(owner), owner_(owner) {}
+
+protected:
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override
+    {
+        if (msg != bridgeKey)
+            return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+        // A page from the network never reaches the user's files, also not
+        // through a local page's frame or a link followed from a local page.
+        ExternalObject* object = owner_->external_;
+        if (!object || !isProgramOrigin(securityOrigin) || !isProgramOrigin(url()))
+            return false;
+        const QJsonObject req = QJsonDocument::fromJson(defaultValue.toUtf8()).object();
+        const QString op = req.value(QStringLiteral("op")).toString();
+        const std::string name = req.value(QStringLiteral("name")).toString().toStdString();
+        QJsonObject reply;
+        try {
+            if (op == QLatin1String("get")) {
+                if (object->isMethod(name))
+                    reply.insert(QStringLiteral("m"), 1);
+                else
+                    reply.insert(QStringLiteral("v"), QString::fromStdString(object->getProperty(name)));
+            } else if (op == QLatin1String("put")) {
+                object->putProperty(name, req.value(QStringLiteral("value")).toString().toStdString());
+            } else if (op == QLatin1String("call")) {
+                std::vector<std::string> args;
+                for (const auto& a : req.value(QStringLiteral("args")).toArray())
+                    args.push_back(a.toString().toStdString());
+                reply.insert(QStringLiteral("v"), QString::fromStdString(object->callMethod(name, args)));
+            } else {
+                reply.insert(QStringLiteral("e"), QStringLiteral("Unknown request to the external object"));
+            }
+        } catch (const std::exception& e) {
+            reply.insert(QStringLiteral("e"), QString::fromUtf8(e.what()));
+        }
+        *result = jsonReply(reply);
+        return true;
+    }
+
+private:
+    WebBrowser* owner_;
+};
+
+WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
+{
+    auto* page = new BridgePage(this);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("quorvel-external"));
+    script.setSourceCode(QString::fromUtf8(bridgeScript));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    page->scripts().insert(script);
+    setPage(page);
+    connect(page, &QWebEnginePage::linkHovered, this, &WebBrowser::statusTextChanged);
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        loading_ = false;
+        emit documentComplete(ok);
+    });
+}
+
+WebBrowser::~WebBrowser() = default;
+
+void WebBrowser::setExternalObject(ExternalObject* object) { external_ = object; }
+
+void WebBrowser::navigate(const QString& addressOrPath)
+{
+    const QString text = addressOrPath.trimmed();
+    if (text.isEmpty())
+        return;
+    loading_ = true;
+    if (text.startsWith(QLatin1Char('/')) || QFileInfo::exists(text))
+        load(QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath()));
+    else
+        load(QUrl::fromUserInput(text));
+}
+
+void WebBrowser::goBack() { triggerPageAction(QWebEnginePage::Back); }
+void WebBrowser::goForward() { triggerPageAction(QWebEnginePage::Forward); }
+void WebBrowser::stopLoading() { triggerPageAction(QWebEnginePage::Stop); }
+
+void WebBrowser::loadText(const QString& text, const QString& baseFolder)
+{
+    QString folder = baseFolder.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : baseFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // The base is a file address so that the page counts as local and its
+    // relative links and pictures resolve beside the document.
+    const QUrl base = QUrl::fromLocalFile(folder);
+    const QByteArray bytes = text.toUtf8();
+    loading_ = true;
+    // setHtml goes through a data: address, limited to 2 MB; a larger text is
+    // shown from a private temporary file in the same folder.
+    if (bytes.size() < 1500 * 1024) {
+        largeText_.reset();
+        setHtml(text, base);
+        return;
+    }
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".quorvel-XXXXXX.html"));
+    if (!file->open() || file->write(bytes) != bytes.size() || !file->flush()) {
+        file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quorvel-XXXXXX.html"));
+        if (!file->open() || file->write(bytes) != bytes.size() || !file->flush()) {
+            loading_ = false;
+            throw std::runtime_error("Cannot create a temporary file for the page");
+        }
+    }
+    const QString path = file->fileName();
+    largeText_ = std::move(file);
+    load(QUrl::fromLocalFile(path));
+}
+
+void WebBrowser::setBodyHtml(const QString& html)
+{
+    // The text travels as a JSON string, so quotes and line ends in it stay text.
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact));
+    page()->runJavaScript(QStringLiteral("if (document.body) document.body.innerHTML = %1[0];").arg(literal));
+}
+
+void WebBrowser::printInto(QPrinter* printer)
+{
+    QEventLoop loop;
+    auto done = connect(this, &QWebEngineView::printFinished, &loop, [&loop](bool) { loop.quit(); });
+    print(printer);
+    loop.exec();
+    disconnect(done);
+}
+
+void WebBrowser::printPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
+    QPrintPreviewDialog dialog(&printer, this);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { printInto(p); });
+    dialog.exec();
+}
+
+void WebBrowser::savePageHtml(const std::string& path)
+{
+    QString html;
+    bool got = false;
+    QEventLoop loop;
+    QPointer<QEventLoop> guard(&loop);
+    page()->toHtml([&html, &got, guard](const QString& text) {
+        html = text;
+        got = true;
+        if (guard)
+            guard->quit();
+    });
+    if (!got) {
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!got)
+        throw std::runtime_error("Cannot read the page");
+    QSaveFile file(QString::fromStdString(path));
+    const QByteArray bytes = html.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("Cannot create file " + path);
+}
+
+bool WebBrowser::waitForDocument(int timeoutMs)
+{
+    if (!loading_)
+        return true;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &WebBrowser::documentComplete, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    loop.exec();
+    return !loading_;
+}
+
+void WebBrowser::registerSchemes()
+{
+    if (QWebEngineUrlScheme::schemeByName(programScheme()).name().isEmpty()) {
+        QWebEngineUrlScheme scheme(programScheme());
+        scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+        QWebEngineUrlScheme::registerScheme(scheme);
+    }
+}
+
+void WebBrowser::prepareApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    registerSchemes();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The embedded web browser: a QWebEngineView with the few operations the
+// program needs, and a bridge that lets page scripts call the program
+// synchronously through window.external.
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <memory>
+#include <string>
+
+class ExternalObject;
+class QPrinter;
+class QTemporaryFile;
+
+class WebBrowser : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit WebBrowser(QWidget* parent = nullptr);
+    ~WebBrowser() override;
+
+    // The object page scripts see as window.external; nullptr takes it away.
+    // It is offered only to pages from local files, from text loaded through
+    // loadText and from the program's own scheme, never to network pages.
+    void setExternalObject(ExternalObject* object);
+    ExternalObject* externalObject() const { return external_; }
+
+    // An existing file path is shown as that file; anything else is taken as
+    // an address as typed (a missing scheme becomes http).
+    void navigate(const QString& addressOrPath);
+    // History and loading commands; with nothing to do they do nothing.
+    void goBack();
+    void goForward();
+    void stopLoading();
+    // Shows `text` as a document. Relative links and pictures resolve against
+    // `baseFolder` (a folder path ending in "/"); empty means the temp folder.
+    void loadText(const QString& text, const QString& baseFolder = {});
+    // Replaces the inner HTML of the current document's body.
+    void setBodyHtml(const QString& html);
+    // Qt's print preview of the page, printed in portrait with 0.75 inch margins.
+    void printPreview();
+    // Writes the page's current HTML to `path`; throws std::runtime_error when
+    // the page cannot be read or the file cannot be written (the file is then
+    // left as it was).
+    void savePageHtml(const std::string& path);
+
+    // Waits, processing events, until the current load finishes; false on
+    // timeout. For callers that must have the document before going on.
+    bool waitForDocument(int timeoutMs = 30000);
+    bool isLoading() const { return loading_; }
+
+    // The scheme whose pages are the program's own; it must be registered
+    // before the application object exists (registerSchemes()).
+    static const char* programScheme() { return "quorvel"; }
+    static void registerSchemes();
+    // Process-wide settings Qt WebEngine needs before QApplication exists:
+    // shared OpenGL contexts, the program's scheme, and no Chromium sandbox
+    // when running as root (Chromium refuses to start otherwise).
+    static void prepareApplication();
+
+signals:
+    void statusTextChanged(const QString& text);
+    void documentComplete(bool ok);
+
+private:
+    class BridgePage;
+    void printInto(QPrinter* printer);
+
+    ExternalObject* external_ = nullptr;
+    bool loading_ = false;
+    std::unique_ptr<QTemporaryFile> largeText_;
+};
