@@ -2,6 +2,8 @@
 // created disabled; each subsystem enables the ones it handles with bindCommand.
 #include "shell/QuorvelF.h"
 
+#include "platform/browser/WebBrowser.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -185,10 +187,8 @@ void TQuorvelF::buildLayout()
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
 
     sidebars = listBox<TvopFileListBox>("sidebars", nullptr);
-    sidebar = new QWidget;
+    sidebar = new WebBrowser;
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setAutoFillBackground(true);
-    sidebar->setStyleSheet(QStringLiteral("QWidget#sidebar { background: white; }"));
     auto* globeSplit = verticalSplit({sidebars, sidebar});
     globeSplit->setSizes({97, 300});
     globetab = column(nullptr, {globeSplit});
@@ -295,10 +295,8 @@ QWidget* TQuorvelF::buildBrowserTab()
     edURL->setEnabled(false);
     ToolBar2->addWidget(edURL);
 
-    browser = new QWidget;
+    browser = new WebBrowser;
     browser->setObjectName(QStringLiteral("browser"));
-    browser->setAutoFillBackground(true);
-    browser->setStyleSheet(QStringLiteral("QWidget#browser { background: white; }"));
     QWidget* page = column(nullptr, {ToolBar2, browser});
     page->setObjectName(QStringLiteral("browsertab"));
     return page;

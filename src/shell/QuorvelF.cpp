@@ -1,7 +1,9 @@
 #include "shell/QuorvelF.h"
 
+#include "browser/BrowserTab.h"
 #include "filetools/FilePanel.h"
 #include "filetools/vopStrings.h"
+#include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
 #include "shell/Documents.h"
@@ -88,6 +90,7 @@ void TQuorvelF::FormCreate()
     modelPanel = std::make_unique<TModelPanel>(*this);
     sidebars->setMask("*.htm*");
     sidebars->setDirectory(userPath("sidebars"));
+    browserTab = std::make_unique<TBrowserTab>(*this);
 
     for (const auto& line : loadUserList("user/usercolors.txt"))
         colorbox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));

@@ -31,6 +31,8 @@ class TDocuments;
 class TEditorOptions;
 class THighlighting;
 class TFilePanel;
+class TBrowserTab;
+class WebBrowser;
 class TModelPanel;
 class TTypeLibraryViewerF;
 class UserDialogs;
@@ -122,14 +124,14 @@ public:
     QTreeWidget* modeltree = nullptr;
     QListWidget* colorbox = nullptr;
     TvopFileListBox* sidebars = nullptr;
-    QWidget* sidebar = nullptr;
+    WebBrowser* sidebar = nullptr;
     QWidget* editortab = nullptr;
     QWidget* browsertab = nullptr;
     QWidget* TabSheet3 = nullptr;
     SourceEditor* editor = nullptr;
     QToolBar* ToolBar2 = nullptr;
     QLineEdit* edURL = nullptr;
-    QWidget* browser = nullptr;
+    WebBrowser* browser = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     QLabel* Image1 = nullptr;
     QToolButton* colpick = nullptr;
@@ -140,6 +142,7 @@ public:
 
     // --- subsystems ---
     std::unique_ptr<TFilePanel> filePanel;
+    std::unique_ptr<TBrowserTab> browserTab;
     // The models tab: model list, model tree and LoadModelText.
     std::unique_ptr<TModelPanel> modelPanel;
 

@@ -149,6 +149,15 @@ WebBrowser::~WebBrowser() = default;
 
 void WebBrowser::setExternalObject(ExternalObject* object) { external_ = object; }
 
+QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType)
+{
+    auto* view = new WebBrowser;
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->resize(size().expandedTo(QSize(640, 480)));
+    view->show();
+    return view;
+}
+
 void WebBrowser::navigate(const QString& addressOrPath)
 {
     const QString text = addressOrPath.trimmed();

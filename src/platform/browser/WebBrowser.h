@@ -62,6 +62,11 @@ signals:
     void statusTextChanged(const QString& text);
     void documentComplete(bool ok);
 
+protected:
+    // A link with a target of its own opens in a new top-level browser window,
+    // which pages do not reach the program from.
+    QWebEngineView* createWindow(QWebEnginePage::WebWindowType type) override;
+
 private:
     class BridgePage;
     void printInto(QPrinter* printer);

@@ -1,0 +1,154 @@
+#include "browser/BrowserTab.h"
+#include "browser/Thumbnails.h"
+#include "platform/browser/WebBrowser.h"
+#include "support/MainWindowFixture.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+std::size_t countOf(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(Thumbnails, SixToARowAndOnlyFourPictureKinds)
+{
+    struct Case { const char* name; bool picture; };
+    for (const Case& c : {Case{"a.BMP", true}, {"b.gif", true}, {"c.jpg", true}, {"d.png", true}, {"e.jpeg", false},
+                          {"f.tif", false}, {"gif", false}, {"h.pn", false}, {"i.png.txt", false}})
+        EXPECT_EQ(thumbnails::isPicture(c.name), c.picture) << c.name;
+
+    std::vector<std::string> seven;
+    for (int i = 1; i <= 7; ++i)
+        seven.push_back("/pics/p" + std::to_string(i) + ".gif");
+    const std::string page = thumbnails::page("/pics", seven);
+    EXPECT_EQ(page.rfind("<html><head><title>Thumbnails</title></head>\r\n<body>\r\n<p style=\"font-family:arial;"
+                         "font-size:10pt;\">Thumbnails from directory: /pics</p><table><tr>", 0), 0u);
+    EXPECT_EQ(countOf(page, "<img src="), 7u);
+    EXPECT_EQ(countOf(page, "<td>&nbsp;</td>"), 5u);
+    EXPECT_EQ(countOf(page, "</tr>\r\n<tr>"), 1u);
+    EXPECT_LT(page.find("p6.gif"), page.find("</tr>\r\n<tr>"));
+    EXPECT_GT(page.find("p7.gif"), page.find("</tr>\r\n<tr>"));
+    EXPECT_NE(page.find("<a href=\"file:///pics/p1.gif\" target=\"_blank\"><img src=\"file:///pics/p1.gif\" "
+                        "width=\"100\" border=\"0\"></a></td>"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 31), "</tr></table>\r\n\r\n</body></html>");
+
+    seven.pop_back();
+    const std::string six = thumbnails::page("/pics", seven);
+    EXPECT_EQ(countOf(six, "<td>&nbsp;</td>"), 0u);
+    EXPECT_NE(six.find("</tr>\r\n<tr></tr></table>"), std::string::npos) << "a full row is followed by an empty one";
+
+    // A file name is text on the page, never markup or script.
+    const std::string odd = thumbnails::page("/a<b", {"/a<b/<img onerror=x>#1.png"});
+    EXPECT_EQ(odd.find("<img onerror"), std::string::npos);
+    EXPECT_NE(odd.find("directory: /a&lt;b</p>"), std::string::npos);
+    EXPECT_NE(odd.find("&lt;img onerror=x&gt;#1.png</span>"), std::string::npos);
+    EXPECT_NE(odd.find("\"file:///a%3Cb/%3Cimg%20onerror=x%3E%231.png\""), std::string::npos) << odd;
+}
+
+class BrowserTab : public testsupport::MainWindowFixture {
+protected:
+    void run(const char* command) { window->action(QString::fromLatin1(command))->trigger(); }
+    void setEditor(const std::string& text)
+    {
+        window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+    }
+    QString script(const QString& code)
+    {
+        QString out;
+        bool done = false;
+        window->browser->page()->runJavaScript(code, [&](const QVariant& v) {
+            out = v.toString();
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        return out;
+    }
+};
+
+TEST_F(BrowserTab, BrowseCommandsToggleBetweenEditorAndBrowser)
+{
+    TQuorvelF& w = start();
+    setEditor("<p>one</p><p id=\"two\">two</p>");
+    w.editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 10, 31);
+    run("BrowseQuick1");
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
+    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(script(QStringLiteral("document.body.innerText.trim()")), QStringLiteral("two"))
+        << "only the selection is shown";
+
+    run("BrowseQuick1");
+    EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
+
+    // Ctrl+F2 saves the document; only web pages go to the browser.
+    testsupport::TempDir site;
+    dialogs.expectSaveFile(site.file("notes.txt"));
+    run("BrowseHTML1");
+    EXPECT_EQ(w.currentFileName, site.file("notes.txt"));
+    EXPECT_TRUE(site.exists("notes.txt"));
+    EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
+
+    site.write("page.HTM", "<html><body><p>saved page</p></body></html>");
+    w.OpenDocument(site.file("page.HTM"));
+    setEditor("<html><body><p id=\"x\">changed</p></body></html>");
+    run("BrowseHTML1");
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
+    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(script(QStringLiteral("document.getElementById('x').textContent")), QStringLiteral("changed"));
+    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), site.file("page.HTM"));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(BrowserTab, ThumbnailsPageOfTheFileListFolder)
+{
+    testsupport::TempDir pics;
+    for (const char* name : {"a.gif", "b.PNG", "c.jpg", "d.bmp", "e.gif", "f.png", "g.jpg", "h.jpeg", "notes.txt"})
+        pics.write(name, "x");
+    testsupport::TempDir jpegs;
+    jpegs.write("only.jpeg", "x");
+
+    TQuorvelF& w = start();
+    const std::string jpegFolder = jpegs.path().substr(0, jpegs.path().size() - 1);
+    w.DirectoryListBox1->setDirectory(jpegFolder);
+    dialogs.expectError("There are no image files to display in the selected directory");
+    run("ShowImageThumbnails1");
+    EXPECT_FALSE(app.exists("temp.html"));
+    EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
+
+    const std::string folder = pics.path().substr(0, pics.path().size() - 1);
+    w.DirectoryListBox1->setDirectory(folder);
+    run("ShowImageThumbnails1");
+    ASSERT_EQ(w.searchFiles.size(), 7u);
+    for (std::size_t i = 0; i + 1 < w.searchFiles.size(); ++i)
+        EXPECT_EQ(w.searchFiles[i], w.filebox->itemPath(int(i))) << "file list order";
+    EXPECT_EQ(app.read("temp.html"), thumbnails::page(folder, w.searchFiles));
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
+    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_FALSE(w.browserTab->pendingPageSet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return script(QStringLiteral("document.images.length")) == "7"; }, 10000));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(BrowserTab, SidebarsListAndTheMissingDefaultSidebar)
+{
+    TQuorvelF& w = start();
+    w.book->setCurrentIndex(0);
+    dialogs.expectError("There is no default.html sidebar available");
+    run("DefaultSidebar1");
+    EXPECT_EQ(w.book->currentIndex(), 0) << "the left pages stay";
+    EXPECT_EQ(w.sidebars->count(), 0);
+
+    app.write("sidebars/tool.htm", "<p>tool</p>");
+    run("SideBars1");
+    ASSERT_EQ(w.sidebars->count(), 1);
+    EXPECT_TRUE(dialogs.done());
+}
+
+} // namespace
