@@ -4,6 +4,7 @@
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
@@ -148,6 +149,33 @@ TEST_F(BrowserTab, SidebarsListAndTheMissingDefaultSidebar)
     app.write("sidebars/tool.htm", "<p>tool</p>");
     run("SideBars1");
     ASSERT_EQ(w.sidebars->count(), 1);
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(BrowserTab, DefaultSidebarAtStartAndSidebarPagesByDoubleClick)
+{
+    app.write("sidebars/default.html", "<p>default</p>");
+    app.write("sidebars/tool.htm", "<p>tool</p>");
+    TQuorvelF& w = start();
+    ASSERT_TRUE(w.sidebar->waitForDocument());
+    EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/default.html"));
+
+    ASSERT_EQ(w.sidebars->count(), 2);
+    w.sidebars->clearSelection();
+    for (int i = 0; i < w.sidebars->count(); ++i)
+        if (w.sidebars->item(i)->text() == QStringLiteral("tool.htm")) {
+            w.sidebars->item(i)->setSelected(true);
+            w.sidebars->setCurrentItem(w.sidebars->item(i), QItemSelectionModel::NoUpdate);
+        }
+    emit w.sidebars->itemDoubleClicked(w.sidebars->currentItem());
+    ASSERT_TRUE(w.sidebar->waitForDocument());
+    EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/tool.htm"));
+
+    w.book->setCurrentIndex(0);
+    run("DefaultSidebar1");
+    EXPECT_EQ(w.book->currentWidget(), w.globetab);
+    ASSERT_TRUE(w.sidebar->waitForDocument());
+    EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/default.html"));
     EXPECT_TRUE(dialogs.done());
 }
 
