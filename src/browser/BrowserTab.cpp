@@ -1,5 +1,7 @@
 #include "browser/BrowserTab.h"
 
+#include "shell/DragData.h"
+
 #include "browser/Thumbnails.h"
 #include "filetools/FilePanel.h"
 #include "filetools/vopStrings.h"
@@ -56,6 +58,13 @@ TBrowserTab::TBrowserTab(TQuorvelF& window) : window_(window)
     w.edURL->setEnabled(true);
     connect(w.edURL, &QLineEdit::returnPressed, this, [this] { window_.runCommand([this] { edURLKeyPress(); }); });
     connect(w.browser, &WebBrowser::statusTextChanged, this, &TBrowserTab::browserStatusTextChange);
+    w.browser->setDropHandler([this](const QMimeData* data, bool drop) {
+        if (!browserDragOver(data))
+            return false;
+        if (drop)
+            window_.runCommand([&] { browserDragDrop(data); });
+        return true;
+    });
     connect(w.browser, &WebBrowser::documentComplete, this, [this] { browserDocumentComplete(); });
     connect(w.sidebars, &QListWidget::itemDoubleClicked, this,
             [this] { window_.runCommand([this] { sidebarsDblClick(); }); });
@@ -202,4 +211,38 @@ void TBrowserTab::fileboxDblClick()
         return;
     window_.Rbook->setCurrentWidget(window_.browsertab);
     Navigate(path);
+}
+
+namespace {
+
+// Library files dropped from the file list are for the type-information
+// script; until scripts run, the browser does not take them.
+bool isLibraryFile(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    const std::string ext = vopStrings::LowerCase(path.substr(dot));
+    for (const char* library : {".exe", ".ocx", ".dll", ".tlb", ".olb"})
+        if (ext == library)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TBrowserTab::browserDragOver(const QMimeData* data) const
+{
+    const std::string source = DragData::SourceOf(data);
+    if (source == "FoundBox")
+        return true;
+    return source == "filebox" && !isLibraryFile(DragData::PathOf(data));
+}
+
+void TBrowserTab::browserDragDrop(const QMimeData* data)
+{
+    const std::string path = DragData::PathOf(data);
+    if (!path.empty() && browserDragOver(data))
+        Navigate(path);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 class ExternalObject;
+class QMimeData;
 class TQuorvelF;
 
 class TBrowserTab : public QObject {
@@ -42,6 +43,8 @@ public:
     void ShowImageThumbnails1Click();
     // A double-click on a media file in the file list shows it here.
     void fileboxDblClick();
+    bool browserDragOver(const QMimeData* data) const;
+    void browserDragDrop(const QMimeData* data);
 
 private:
     bool editorPageActive() const;

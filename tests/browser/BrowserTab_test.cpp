@@ -1,4 +1,5 @@
 #include "browser/BrowserTab.h"
+#include "shell/DragData.h"
 #include "browser/Thumbnails.h"
 #include "platform/browser/WebBrowser.h"
 #include "support/MainWindowFixture.h"
@@ -105,6 +106,25 @@ TEST_F(BrowserTab, BrowseCommandsToggleBetweenEditorAndBrowser)
     EXPECT_EQ(script(QStringLiteral("document.getElementById('x').textContent")), QStringLiteral("changed"));
     EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), site.file("page.HTM"));
     EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(BrowserTab, FilesDroppedFromTheFileAndFoundListsAreShown)
+{
+    TQuorvelF& w = start();
+    testsupport::TempDir site;
+    site.write("drop.htm", "<html><body><p id=\"d\">dropped</p></body></html>");
+    auto drag = [&](const char* source, const std::string& path) {
+        return std::unique_ptr<QMimeData>(DragData::Make(source, path));
+    };
+    EXPECT_TRUE(w.browserTab->browserDragOver(drag("FoundBox", site.file("drop.htm")).get()));
+    EXPECT_FALSE(w.browserTab->browserDragOver(drag("scriptbox", site.file("drop.htm")).get()));
+    EXPECT_FALSE(w.browserTab->browserDragOver(drag("filebox", site.file("lib.TLB")).get()))
+        << "library files wait for the type-information script";
+    auto fromFiles = drag("filebox", site.file("drop.htm"));
+    ASSERT_TRUE(w.browserTab->browserDragOver(fromFiles.get()));
+    w.browserTab->browserDragDrop(fromFiles.get());
+    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(script(QStringLiteral("document.getElementById('d').textContent")), QStringLiteral("dropped"));
 }
 
 TEST_F(BrowserTab, ThumbnailsPageOfTheFileListFolder)

@@ -1,5 +1,9 @@
 #include "platform/browser/WebBrowser.h"
 
+#include <QChildEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
 #include "platform/browser/ExternalObject.h"
 
 #include <QCoreApplication>
@@ -126,6 +130,33 @@ private:
     WebBrowser* owner_;
 };
 
+bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == this)
+            if (auto* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                child->installEventFilter(this);
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (dropHandler_ && dropHandler_(static_cast<QDropEvent*>(event)->mimeData(), false)) {
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            return true;
+        }
+        break;
+    case QEvent::Drop:
+        if (dropHandler_ && dropHandler_(static_cast<QDropEvent*>(event)->mimeData(), true)) {
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
 WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
 {
     auto* page = new BridgePage(this);
@@ -138,6 +169,9 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
     page->scripts().insert(script);
     setPage(page);
     connect(page, &QWebEnginePage::linkHovered, this, &WebBrowser::statusTextChanged);
+    // Drops land on the engine's render widget, a child made when a page first
+    // shows: watch the view's children as they come.
+    installEventFilter(this);
     connect(page, &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         loading_ = false;

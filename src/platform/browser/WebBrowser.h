@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The embedded web browser: a QWebEngineView with the few operations the
 // program needs, and a bridge that lets page scripts call the program
 // synchronously through window.external.
@@ -12,6 +13,8 @@
 class ExternalObject;
 class QPrinter;
 class QTemporaryFile;
+
+class QMimeData;
 
 class WebBrowser : public QWebEngineView {
     Q_OBJECT
@@ -28,6 +31,11 @@ public:
     // An existing file path is shown as that file; anything else is taken as
     // an address as typed (a missing scheme becomes http).
     void navigate(const QString& addressOrPath);
+
+    // Drags from the program's own lists: the handler says whether it takes
+    // the drag; with drop == true it takes it. Other drags are the page's.
+    using DropHandler = std::function<bool(const QMimeData* data, bool drop)>;
+    void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
     // History and loading commands; with nothing to do they do nothing.
     void goBack();
     void goForward();
@@ -73,5 +81,7 @@ private:
 
     ExternalObject* external_ = nullptr;
     bool loading_ = false;
+    DropHandler dropHandler_;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     std::unique_ptr<QTemporaryFile> largeText_;
 };
