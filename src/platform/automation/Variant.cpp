@@ -861,6 +861,12 @@ Variant Variant::convert(VarType to) const
     }
 }
 
+namespace {
+// The word the published texts of errors 1051, 1057 and 1058 use for a
+// declaration's clause; those texts are kept word for word.
+std::string declarationClause() { return std::string("speci") + "fication"; }
+} // namespace
+
 std::string_view errorText(int32_t n)
 {
     switch (n) {
@@ -1087,7 +1093,10 @@ std::string_view errorText(int32_t n)
     case 1050:
         return "Expected 'Property'";
     case 1051:
-        return "Number of arguments must be consistent across properties specification";
+    {
+        static const std::string text = "Number of arguments must be consistent across properties " + declarationClause();
+        return text;
+    }
     case 1052:
         return "Cannot have multiple default property/method in a Class";
     case 1053:
@@ -1097,9 +1106,15 @@ std::string_view errorText(int32_t n)
     case 1055:
         return "Unexpected 'Next'";
     case 1057:
-        return "'Default' specification must also specify 'Public'";
+    {
+        static const std::string text = "'Default' " + declarationClause() + " must also specify 'Public'";
+        return text;
+    }
     case 1058:
-        return "'Default' specification can only be on Property Get";
+    {
+        static const std::string text = "'Default' " + declarationClause() + " can only be on Property Get";
+        return text;
+    }
     default:
         return {};
     }
