@@ -135,6 +135,21 @@ TEST_F(EngineFixture, ErrorsComeBackWithNumberTextAndPosition)
     EXPECT_EQ(3, engine.eval("1 + 2").toLong());
 }
 
+TEST_F(EngineFixture, NextWithSeveralNamesNeedsThatManyLoops)
+{
+    prepare();
+    for (const char* text : {
+             "For i = 1 To 2\nNext i, j",
+             "Do\nFor j = 1 To 2\nNext j, i\nLoop",
+             "For i = 1 To 2\nIf i Then\nFor j = 1 To 2\nNext j, i\nEnd If",
+         }) {
+        vbs::ScriptError e = errorOf(text);
+        EXPECT_TRUE(e.compile) << text;
+    }
+    engine.executeStatement("n = 0\nFor i = 1 To 3 : For j = 1 To 4 : n = n + 1 : Next j, i");
+    EXPECT_EQ(12, engine.eval("n").toLong());
+}
+
 TEST_F(EngineFixture, TimeoutEndsARunawayScriptEvenUnderResumeNext)
 {
     prepare();

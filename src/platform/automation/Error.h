@@ -25,6 +25,9 @@ public:
     bool fatal = false;
     // Raised at compile time (syntax errors).
     bool compile = false;
+    // Help topic a script gave with Err.Raise.
+    std::string helpFile;
+    int32_t helpContext = 0;
 };
 
 } // namespace automation

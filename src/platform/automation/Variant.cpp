@@ -237,7 +237,7 @@ Variant Variant::newArray(const std::vector<int32_t>& ubounds)
 
 ArrayRep* Variant::mutableArray()
 {
-    if (u_.a->refs > 1) {
+    if (u_.a->refs - u_.a->pins > 1) {
         ArrayRep* copy = new ArrayRep(*u_.a);
         --u_.a->refs;
         u_.a = copy;

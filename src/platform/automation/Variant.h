@@ -48,6 +48,9 @@ struct StrRep {
 struct ArrayRep {
     int refs = 1;
     bool fixed = false; // declared with its size: Erase clears, ReDim fails
+    // References held while an element is passed by reference: they keep the
+    // storage alive but do not make a write copy the array.
+    int pins = 0;
     std::vector<int32_t> lbound;
     std::vector<int32_t> count; // elements in each dimension
     std::vector<Variant> data; // last dimension varies fastest

@@ -1506,8 +1506,16 @@ Variant fnCreateObject(Frame&, Variant* a, int)
         throw;
     }
 }
-Variant fnGetObject(Frame&, Variant*, int)
+// No object here is registered as running and no file kind is bound to a
+// class, so only GetObject("", class) succeeds: it creates a new object.
+Variant fnGetObject(Frame& f, Variant* a, int n)
 {
+    bool havePath = has(a, n, 0), haveClass = has(a, n, 1);
+    std::string path = havePath ? val(a[0]).toText() : std::string();
+    if (havePath && path.empty() && haveClass)
+        return fnCreateObject(f, a + 1, 1);
+    if (!path.empty()) // no moniker of that name or file: MK_E_SYNTAX
+        throw Error(int32_t(0x800401E4), "Invalid syntax");
     raise(429);
 }
 

@@ -37,8 +37,20 @@ struct ArgBuf {
     Variant* ptrs[kInline];
     std::unique_ptr<Variant[]> heapTemps;
     std::unique_ptr<Variant*[]> heapPtrs;
+    // Arrays whose elements are passed by reference, pinned until the call ends.
+    std::unique_ptr<Variant[]> pinned;
+    int npinned = 0;
     Variant** p = ptrs;
     int n = 0;
+
+    ArgBuf() = default;
+    ArgBuf(const ArgBuf&) = delete;
+    ArgBuf& operator=(const ArgBuf&) = delete;
+    ~ArgBuf()
+    {
+        for (int i = 0; i < npinned; ++i)
+            --const_cast<ArrayRep*>(pinned[size_t(i)].asArray())->pins;
+    }
 
     void build(Frame& f, const std::vector<Expr*>& args)
     {
@@ -58,6 +70,11 @@ struct ArgBuf {
                 continue;
             }
             if (Variant* r = e->ref(f)) {
+                p[i] = r;
+            } else if (Variant keep; (r = e->elementRef(f, keep))) {
+                if (!pinned)
+                    pinned.reset(new Variant[size_t(n)]);
+                pinned[size_t(npinned++)] = std::move(keep);
                 p[i] = r;
             } else {
                 t[i] = e->eval(f);
@@ -466,6 +483,26 @@ Variant IndexExpr::call(Frame& f, std::vector<Expr*>& a, bool)
     return applyArgs(f, v, a, describe());
 }
 
+Variant* IndexExpr::elementRef(Frame& f, Variant& keep)
+{
+    auto* n = dynamic_cast<NameExpr*>(base.get());
+    if (!n || args.args.empty())
+        return nullptr;
+    Variant* p = n->storage(f);
+    if (!p || !p->isArray())
+        return nullptr;
+    // Subscripts first: evaluating them may replace the array.
+    std::vector<int32_t> subs = subscripts(f, args.args);
+    p = n->storage(f);
+    if (!p || !p->isArray())
+        return nullptr;
+    ArrayRep* a = p->mutableArray();
+    Variant* element = &a->data[a->offset(subs.data(), subs.size())];
+    keep = *p;
+    ++a->pins;
+    return element;
+}
+
 void IndexExpr::assign(Frame& f, Variant v, bool isSet)
 {
     auto putWithArgs = [&](Dispatch* d, DispId id) {
@@ -788,7 +825,7 @@ Flow ReDimStmt::exec(Frame& f)
                 raiseNamed(500, it.name->name);
             raise(501);
         }
-        if (p->isArray() && p->asArray()->fixed)
+        if (p->isArray() && (p->asArray()->fixed || p->asArray()->pins))
             raise(10);
         std::vector<int32_t> ub = boundsOf(f, it.dims);
         Variant fresh = Variant::newArray(ub);
@@ -817,6 +854,8 @@ Flow EraseStmt::exec(Frame& f)
     Variant* p = target->ref(f);
     if (!p || !p->isArray())
         raise(13);
+    if (p->asArray()->pins)
+        raise(10);
     if (p->asArray()->fixed) {
         ArrayRep* a = p->mutableArray();
         for (auto& v : a->data)
@@ -830,7 +869,18 @@ Flow EraseStmt::exec(Frame& f)
 Flow IfStmt::exec(Frame& f)
 {
     for (size_t i = 0; i < conds.size(); ++i) {
-        if (truthy(conds[i]->eval(f)))
+        bool hit;
+        try {
+            hit = truthy(conds[i]->eval(f));
+        } catch (Error& e) {
+            // Resume Next goes on with the statement after the failing
+            // If or ElseIf line: the first one of its own branch.
+            if (!f.resumeNext || e.fatal)
+                throw;
+            f.rt->setErr(e);
+            hit = true;
+        }
+        if (hit)
             return blocks[i].exec(f);
     }
     if (elseBlock)
@@ -1083,6 +1133,8 @@ void Runtime::setErr(const Error& e)
     err.number = e.number;
     err.description = e.description;
     err.source = e.source.empty() ? "VBScript runtime error" : e.source;
+    err.helpFile = e.helpFile;
+    err.helpContext = e.helpContext;
 }
 
 Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int n)
@@ -1154,6 +1206,12 @@ void resolveName(Runtime& rt, Unit& u, NameExpr* n)
             return;
         }
         if (sc->cls) {
+            auto ci = sc->cls->consts.find(l);
+            if (ci != sc->cls->consts.end()) {
+                n->kind = NameKind::Constant;
+                n->constant = ci->second;
+                return;
+            }
             auto fi = sc->cls->fields.find(l);
             if (fi != sc->cls->fields.end()) {
                 n->kind = NameKind::Field;

@@ -51,6 +51,7 @@ struct IndexExpr : Expr {
     Variant eval(Frame& f) override;
     void assign(Frame& f, Variant v, bool isSet) override;
     Variant call(Frame& f, std::vector<Expr*>& a, bool wantResult) override;
+    Variant* elementRef(Frame& f, Variant& keep) override;
     std::string describe() const override { return base->describe(); }
 };
 

@@ -64,15 +64,30 @@ public:
             Error err(n, desc, src);
             if (desc.empty())
                 err.description.clear();
+            if (present(3))
+                err.helpFile = valueOf(*args[3]).toText();
+            if (present(4))
+                err.helpContext = valueOf(*args[4]).toLong();
             throw err;
         }
         case 5: // Clear
             e.clear();
             return;
         case 6: // HelpFile
+            if (put) {
+                requireArgs(args, 1, 1);
+                e.helpFile = valueOf(*args[0]).toText();
+                return;
+            }
+            setResult(result, Variant::str(e.helpFile));
+            return;
         case 7: // HelpContext
-            if (!put)
-                setResult(result, id == 6 ? Variant::str("") : Variant::longv(0));
+            if (put) {
+                requireArgs(args, 1, 1);
+                e.helpContext = valueOf(*args[0]).toLong();
+                return;
+            }
+            setResult(result, Variant::longv(e.helpContext));
             return;
         default:
             throwNoMember();

@@ -79,6 +79,7 @@ private:
     int withCount_ = 0;
     std::vector<NameExpr*> withStack_;
     std::vector<int> loopKinds_; // 'd' do, 'f' for
+    int pendingNext_ = 0; // loops that a "Next i, j" still has to end
     ExprPtr pending_; // primary handed down to parsePostfix
     int lineIf_ = 0; // inside a single-line If
 
@@ -262,13 +263,22 @@ private:
                 v = u->eval(f);
             } else if (auto* n = dynamic_cast<NameExpr*>(e.get()); n && scope_->consts.count(n->lower)) {
                 v = scope_->consts[n->lower];
+            } else if (n && cls_ && cls_->consts.count(n->lower)) {
+                v = cls_->consts[n->lower];
             } else {
                 Error err(1045);
                 err.line = nt.line, err.column = nt.column, err.compile = true;
                 throw err;
             }
             std::string l = automation::lowerAscii(name);
-            scope_->consts[l] = v;
+            if (cls_ && !proc_) {
+                // A class's constants are seen by its own procedures only.
+                if (cls_->fields.count(l) || cls_->memberIndex.count(l) || cls_->consts.count(l))
+                    fail(1041);
+                cls_->consts[l] = v;
+            } else {
+                scope_->consts[l] = v;
+            }
             if (!proc_ && !cls_)
                 decls.consts.emplace_back(l, v);
             if (!isOp(","))
@@ -395,6 +405,10 @@ private:
                 }
                 if (isKw("sub") || isKw("function") || isKw("property")) {
                     parseProc(isPublic, isDefault);
+                } else if (isKw("const")) {
+                    if (isDefault)
+                        fail(1058);
+                    parseConst();
                 } else {
                     if (isDefault)
                         fail(1058);
@@ -409,6 +423,8 @@ private:
                 parseFieldList();
             } else if (isKw("sub") || isKw("function") || isKw("property")) {
                 parseProc(true, false);
+            } else if (isKw("const")) {
+                parseConst();
             } else {
                 fail(1024);
             }
@@ -542,6 +558,8 @@ private:
         DepthGuard g(*this);
         skipNewlines();
         while (!stop()) {
+            if (pendingNext_ > 0)
+                fail(1020); // "Next i, j" where j's loop is not the next one out
             if (at(Tok::End))
                 fail(errAtEnd);
             if (proc_ || cls_) {
@@ -948,12 +966,9 @@ private:
             endStatement();
             loopKinds_.push_back('f');
             parseBlock(
-                s->body, [&] { return isKw("next"); }, 1020);
+                s->body, [&] { return isKw("next") || pendingNext_ > 0; }, 1020);
             loopKinds_.pop_back();
-            next();
-            if (at(Tok::Name) && !endOfStatement())
-                identifier();
-            endStatement();
+            finishNext();
             b.stmts.push_back(std::move(s));
             return;
         }
@@ -972,15 +987,35 @@ private:
         endStatement();
         loopKinds_.push_back('f');
         parseBlock(
-            s->body, [&] { return isKw("next"); }, 1020);
+            s->body, [&] { return isKw("next") || pendingNext_ > 0; }, 1020);
         loopKinds_.pop_back();
-        next();
-        if (at(Tok::Name) && !endOfStatement()) {
+        finishNext();
+        b.stmts.push_back(std::move(s));
+    }
+
+    // The Next that ends a For loop. "Next i, j" also ends the loop around
+    // it: the names after the comma are left for the enclosing loops.
+    void finishNext()
+    {
+        if (pendingNext_ > 0) {
+            --pendingNext_;
             identifier();
-            // "Next i, j" closes two loops; not supported: keep it simple.
+        } else {
+            next();
+            if (!at(Tok::Name) || endOfStatement()) {
+                endStatement();
+                return;
+            }
+            identifier();
+        }
+        if (isOp(",")) {
+            next();
+            if (std::find(loopKinds_.begin(), loopKinds_.end(), 'f') == loopKinds_.end())
+                fail(1055);
+            ++pendingNext_;
+            return;
         }
         endStatement();
-        b.stmts.push_back(std::move(s));
     }
 
     void parseDo(Block& b)

@@ -40,6 +40,9 @@ struct Expr {
     // Storage of the named variable, for by-reference arguments; null when
     // the expression is not a plain variable.
     virtual Variant* ref(Frame&) { return nullptr; }
+    // Storage of an array element named by the expression, for by-reference
+    // arguments: `keep` holds the array pinned until it is released.
+    virtual Variant* elementRef(Frame&, Variant& /*keep*/) { return nullptr; }
     virtual void assign(Frame& f, Variant v, bool isSet);
     // Calls the expression as a statement or with arguments.
     virtual Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult);
@@ -146,6 +149,7 @@ struct ClassDef {
     std::unordered_map<std::string, int> fields; // lower -> slot
     std::vector<ClassMember> members; // DispId = index + 1
     std::unordered_map<std::string, int> memberIndex; // lower -> index
+    std::unordered_map<std::string, Variant> consts; // lower -> value
     int defaultMember = -1;
     Proc* init = nullptr;
     Proc* term = nullptr;
@@ -193,8 +197,9 @@ struct Frame {
 
 struct ErrState {
     int32_t number = 0;
-    std::string description, source;
-    void clear() { number = 0, description.clear(), source.clear(); }
+    std::string description, source, helpFile;
+    int32_t helpContext = 0;
+    void clear() { number = 0, description.clear(), source.clear(), helpFile.clear(), helpContext = 0; }
 };
 
 struct Runtime {

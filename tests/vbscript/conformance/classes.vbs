@@ -102,3 +102,21 @@ Function Make(name)
 End Function
 Make("temp").Deposit 1
 WScript.Echo "end"
+Class Limits
+  Const Low = 1
+  Private Const High = 10
+  Public Const Name = "limits"
+  Const Neg = -5
+  Function Describe() : Describe = Name & " " & Low & ".." & High & " " & Neg : End Function
+  Function Clamp(v)
+    If v < Low Then v = Low
+    If v > High Then v = High
+    Clamp = v
+  End Function
+End Class
+Set lim = New Limits
+WScript.Echo lim.Describe(), lim.Clamp(42), lim.Clamp(-1)
+On Error Resume Next
+x = lim.High
+WScript.Echo "class constant from outside:", Err.Number
+On Error GoTo 0

@@ -59,3 +59,14 @@ Do While True
 Loop
 WScript.Echo cnt
 If Null Then WScript.Echo "null is true" Else WScript.Echo "null is false"
+' One Next ends several loops, innermost first.
+For i = 1 To 2
+  For j = 1 To 2
+    For Each k In Array("a", "b")
+      WScript.Echo i & j & k
+Next k, j, i
+For i = 1 To 3
+  For j = 1 To 3
+    If j = 2 Then Exit For
+    WScript.Echo "exit " & i & j
+Next j, i

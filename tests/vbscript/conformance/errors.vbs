@@ -57,7 +57,35 @@ x = CreateObject("No.Such")
 WScript.Echo Err.Number, Err.Description
 Err.Clear
 Set fso = GetObject("x")
-WScript.Echo Err.Number
+WScript.Echo Hex(Err.Number), Err.Description
+Err.Clear
+Set fso = GetObject(, "Scripting.FileSystemObject")
+WScript.Echo Err.Number, Err.Description
+Err.Clear
+Set dict = GetObject("", "Scripting.Dictionary")
+WScript.Echo TypeName(dict), Err.Number
+' An error in an If or ElseIf condition goes on into that branch.
+If 1 / 0 = 1 Then
+  WScript.Echo "then after", Err.Number
+Else
+  WScript.Echo "else"
+End If
+Err.Clear
+If False Then
+  WScript.Echo "no"
+ElseIf CLng("many") > 0 Then
+  WScript.Echo "elseif after", Err.Number
+Else
+  WScript.Echo "else"
+End If
+If UBound(5) Then WScript.Echo "single-line then", Err.Number Else WScript.Echo "else"
+Err.Clear
+Err.Raise 1001, "Mine", "With help", "help.htm", 42
+WScript.Echo Err.Number, Err.HelpFile, Err.HelpContext
+Err.HelpContext = 7
+WScript.Echo Err.HelpContext
+Err.Clear
+WScript.Echo "[" & Err.HelpFile & "]", Err.HelpContext
 On Error GoTo 0
 Err.Raise 9
 WScript.Echo "not reached"

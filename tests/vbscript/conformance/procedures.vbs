@@ -47,3 +47,35 @@ Fill arr
 WScript.Echo arr(0)
 Function MakeArr() : MakeArr = Array(1, 2, 3) : End Function
 WScript.Echo MakeArr()(1), UBound(MakeArr())
+' By-reference arguments: an array element is the element itself, an
+' object's property and a parenthesised argument are copies.
+Sub Bump(v) : v = v + 1 : End Sub
+Sub Swap(x, y) : Dim t : t = x : x = y : y = t : End Sub
+Dim nums(3), grid(1, 1)
+nums(2) = 10 : grid(1, 0) = 5
+Bump nums(2)
+Bump grid(1, 0)
+Bump (nums(2))
+Call Bump(nums(2))
+WScript.Echo nums(2), grid(1, 0)
+pair = Array("left", "right")
+Swap pair(0), pair(1)
+WScript.Echo pair(0), pair(1)
+Dim copyOf
+copyOf = pair
+Sub SetBoth(x) : copyOf(0) = "copy" : x = "element" : End Sub
+SetBoth pair(0)
+WScript.Echo pair(0), copyOf(0)
+Class Box : Public Value : End Class
+Set bx = New Box : bx.Value = 1
+Bump bx.Value
+WScript.Echo bx.Value
+Function Twice(v) : v = v * 2 : Twice = v : End Function
+WScript.Echo Twice(nums(1) + 3), Twice(nums(2)), nums(2)
+Dim held()
+ReDim held(2)
+Sub EraseWhileHeld(v) : v = "set" : Erase held : End Sub
+On Error Resume Next
+EraseWhileHeld held(1)
+WScript.Echo Err.Number, Err.Description, held(1), UBound(held)
+On Error GoTo 0
