@@ -2,11 +2,15 @@
 // the VBScript engine of Wine's console script host and, as the same
 // algorithm in Lua, under lua5.4, all in this run. Each script times itself
 // with Timer (os.clock in Lua) and prints "time SECONDS check VALUE", so no
-// process start-up is counted; the check values must agree.
+// process start-up is counted; the check values must agree. A script repeats
+// its work as often as its first argument says and prints the time of one
+// round: Timer is a Single and counts in steps of 1/256 s late in the day,
+// so fast runs are repeated until they last long enough to measure.
 //   vbscript_bench [--quick]     (--quick skips the Wine peer)
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +69,17 @@ Result best(int runs, const std::string& command, const fs::path& outFile)
     return b;
 }
 
+// Best of several runs, each repeating the script's work so that one run
+// lasts about half a second.
+Result bestRepeated(int runs, const std::string& command, const fs::path& outFile)
+{
+    Result once = run(command + " 1", outFile);
+    if (!once.ok)
+        return once;
+    int reps = int(std::min(1000.0, std::ceil(0.5 / std::max(once.seconds, 1.0 / 256))));
+    return best(runs, command + " " + std::to_string(std::max(reps, 1)), outFile);
+}
+
 std::string windowsPath(const fs::path& p)
 {
     std::string s = "Z:" + p.string();
@@ -113,7 +128,7 @@ int main(int argc, char** argv)
     for (const auto& name : names) {
         const fs::path vbs = scripts / (name + ".vbs");
         const fs::path lua = scripts / (name + ".lua");
-        Result ours = best(3, "'" QUORVEL_VBS "' //nologo '" + vbs.string() + "'", out);
+        Result ours = bestRepeated(3, "'" QUORVEL_VBS "' //nologo '" + vbs.string() + "'", out);
         if (!ours.ok) {
             std::printf("%-12s quorvel-vbs failed: %s\n", name.c_str(), out.string().c_str());
             mismatch = true;
@@ -123,7 +138,7 @@ int main(int argc, char** argv)
         if (haveWine)
             w = best(1, wine + "'" + windowsPath(vbs) + "'", out);
         if (haveLua && fs::exists(lua))
-            l = best(3, "lua5.4 '" + lua.string() + "'", out);
+            l = bestRepeated(3, "lua5.4 '" + lua.string() + "'", out);
         auto seconds = [](const Result& r) {
             char buf[32];
             if (!r.ok)

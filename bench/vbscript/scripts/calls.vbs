@@ -5,12 +5,16 @@ Class Acc
   Public Total
   Public Sub Put(v) : Total = Total + v : End Sub
 End Class
-Set o = New Acc
-o.Total = 0
+reps = 1
+If WScript.Arguments.Count > 0 Then reps = CLng(WScript.Arguments(0))
 t0 = Timer
-s = 0
-For i = 1 To 300000
-  s = Add(s, i)
-  o.Put i
+For rep = 1 To reps
+  Set o = New Acc
+  o.Total = 0
+  s = 0
+  For i = 1 To 300000
+    s = Add(s, i)
+    o.Put i
+  Next
 Next
-WScript.Echo "time " & (Timer - t0) & " check " & (s + o.Total)
+WScript.Echo "time " & ((Timer - t0) / reps) & " check " & (s + o.Total)

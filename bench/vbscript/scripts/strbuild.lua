@@ -1,5 +1,9 @@
+local reps = tonumber(arg and arg[1]) or 1
 local t0 = os.clock()
-local parts = {}
-for i = 1, 20000 do parts[#parts + 1] = "ab" end
-local s = table.concat(parts)
-print("time " .. (os.clock() - t0) .. " check " .. #s)
+local s
+for rep = 1, reps do
+  local parts = {}
+  for i = 1, 20000 do parts[#parts + 1] = "ab" end
+  s = table.concat(parts)
+end
+print("time " .. ((os.clock() - t0) / reps) .. " check " .. #s)
