@@ -1,9 +1,12 @@
 // The automation variant: one value of any kind a script or a component
 // exchanges. Strings and arrays are shared, reference-counted and copied on
 // write, so that assignment stays cheap while keeping value semantics.
+// Scalars are stored by writing the whole eight-byte payload: a narrower
+// store followed by a copy of the variant stalls the processor.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -121,35 +124,37 @@ public:
     {
         Variant v;
         v.t_ = vtBoolean;
-        v.u_.b = b;
+        v.u_.i64 = b;
         return v;
     }
     static Variant byte(uint8_t b)
     {
         Variant v;
         v.t_ = vtByte;
-        v.u_.by = b;
+        v.u_.i64 = b;
         return v;
     }
     static Variant integer(int16_t i)
     {
         Variant v;
         v.t_ = vtInteger;
-        v.u_.i = i;
+        v.u_.i64 = i;
         return v;
     }
     static Variant longv(int32_t l)
     {
         Variant v;
         v.t_ = vtLong;
-        v.u_.l = l;
+        v.u_.i64 = l;
         return v;
     }
     static Variant single(float f)
     {
         Variant v;
         v.t_ = vtSingle;
-        v.u_.f = f;
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        v.u_.i64 = bits;
         return v;
     }
     static Variant dbl(double d)
@@ -178,7 +183,7 @@ public:
     {
         Variant v;
         v.t_ = vtError;
-        v.u_.l = code;
+        v.u_.i64 = code;
         return v;
     }
     static Variant str(std::string s);
@@ -239,11 +244,22 @@ public:
     // A new array of the given upper bounds (lower bounds 0), Empty elements.
     static Variant newArray(const std::vector<int32_t>& ubounds);
 
+    // In-place stores of scalars, without a temporary variant.
+    void setLong(int32_t v) noexcept { setScalar(vtLong, uint64_t(int64_t(v))); }
+    void setInteger(int16_t v) noexcept { setScalar(vtInteger, uint64_t(int64_t(v))); }
+    void setBool(bool v) noexcept { setScalar(vtBoolean, v ? 1 : 0); }
+    void setDouble(double v) noexcept
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        setScalar(vtDouble, bits);
+    }
+
     void setInt(int32_t v)
     { // the smallest of Integer/Long is not chosen here
         clear();
         t_ = vtLong;
-        u_.l = v;
+        u_.i64 = v;
     }
     void clear() noexcept
     {
@@ -254,6 +270,13 @@ public:
     }
 
 private:
+    void setScalar(VarType t, uint64_t bits) noexcept
+    {
+        if (t_ >= vtString)
+            releaseSlow();
+        t_ = t;
+        u_.i64 = int64_t(bits);
+    }
     void addRef() const noexcept;
     void releaseSlow() noexcept;
 

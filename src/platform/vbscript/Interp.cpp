@@ -214,6 +214,29 @@ void NameExpr::rebind(Frame& f)
         kind = NameKind::GlobalProc;
         proc = it->second.proc;
         implicitGlobal = false;
+        setFast();
+    }
+}
+
+void NameExpr::setFast()
+{
+    fast = FastNone;
+    fastPtr = nullptr;
+    switch (kind) {
+    case NameKind::Local:
+        fast = FastLocal;
+        fastSlot = slot;
+        break;
+    case NameKind::Global:
+        fast = implicitGlobal ? FastImplicitGlobal : FastGlobal;
+        fastPtr = global;
+        break;
+    case NameKind::Constant:
+        fast = FastValue;
+        fastPtr = &constant;
+        break;
+    default:
+        break;
     }
 }
 
@@ -577,6 +600,86 @@ Variant NewExpr::eval(Frame& f)
 }
 
 namespace {
+template <class T> bool compareAs(BinOp op, T x, T y);
+
+// Integer, Long and Double operands of + - * / and of comparisons, stored
+// straight into out (which may be one of the operands); false leaves every
+// other case to the general operators.
+inline bool numericFast(BinOp op, const Variant& a, const Variant& b, Variant& out)
+{
+    VarType ta = a.type(), tb = b.type();
+    if ((ta == vtLong || ta == vtInteger) && (tb == vtLong || tb == vtInteger)) {
+        int64_t x = ta == vtLong ? a.asLong() : a.asInteger();
+        int64_t y = tb == vtLong ? b.asLong() : b.asInteger();
+        int64_t r;
+        switch (op) {
+        case BinOp::Add:
+            r = x + y;
+            break;
+        case BinOp::Sub:
+            r = x - y;
+            break;
+        case BinOp::Mul:
+            r = x * y;
+            break;
+        case BinOp::Eq:
+        case BinOp::Ne:
+        case BinOp::Lt:
+        case BinOp::Gt:
+        case BinOp::Le:
+        case BinOp::Ge:
+            out.setBool(compareAs(op, x, y));
+            return true;
+        default:
+            return false;
+        }
+        if (ta == vtInteger && tb == vtInteger && r >= -32768 && r <= 32767)
+            out.setInteger(int16_t(r));
+        else if (r >= INT32_MIN && r <= INT32_MAX)
+            out.setLong(int32_t(r));
+        else
+            out.setDouble(double(r));
+        return true;
+    }
+    if ((ta == vtDouble || tb == vtDouble) && (ta == vtDouble || ta == vtLong || ta == vtInteger)
+        && (tb == vtDouble || tb == vtLong || tb == vtInteger)) {
+        double x = ta == vtDouble ? a.asDouble() : ta == vtLong ? a.asLong() : a.asInteger();
+        double y = tb == vtDouble ? b.asDouble() : tb == vtLong ? b.asLong() : b.asInteger();
+        double r;
+        switch (op) {
+        case BinOp::Add:
+            r = x + y;
+            break;
+        case BinOp::Sub:
+            r = x - y;
+            break;
+        case BinOp::Mul:
+            r = x * y;
+            break;
+        case BinOp::Div:
+            if (y == 0)
+                return false;
+            r = x / y;
+            break;
+        case BinOp::Eq:
+        case BinOp::Ne:
+        case BinOp::Lt:
+        case BinOp::Gt:
+        case BinOp::Le:
+        case BinOp::Ge:
+            out.setBool(compareAs(op, x, y));
+            return true;
+        default:
+            return false;
+        }
+        if (!std::isfinite(r))
+            return false;
+        out.setDouble(r);
+        return true;
+    }
+    return false;
+}
+
 template <class T> bool compareAs(BinOp op, T x, T y)
 {
     switch (op) {
@@ -598,79 +701,28 @@ template <class T> bool compareAs(BinOp op, T x, T y)
 
 Variant BinaryExpr::eval(Frame& f)
 {
-    Variant a = l->eval(f);
-    switch (op) {
-    case BinOp::Is: {
-        Variant b = r->eval(f);
+    // Operands that are variables or constants are read in place; the left
+    // one only when reading the right one cannot change it.
+    Variant tmpA, tmpB;
+    const Variant* pa;
+    if (plainRead(r.get()))
+        pa = &evalRef(l.get(), f, tmpA);
+    else {
+        tmpA = l->eval(f);
+        pa = &tmpA;
+    }
+    const Variant& b = evalRef(r.get(), f, tmpB);
+    const Variant& a = *pa;
+    if (op == BinOp::Is) {
         if (!a.isObject())
             raise(424);
         if (!b.isObject())
             raise(424);
         return Variant::boolean(a.asObject() == b.asObject());
     }
-    default:
-        break;
-    }
-    Variant b = r->eval(f);
-    // Integer and Long operands take the short way.
-    VarType ta = a.type(), tb = b.type();
-    if ((ta == automation::vtLong || ta == automation::vtInteger)
-        && (tb == automation::vtLong || tb == automation::vtInteger)) {
-        int64_t x = ta == automation::vtLong ? a.asLong() : a.asInteger();
-        int64_t y = tb == automation::vtLong ? b.asLong() : b.asInteger();
-        bool bothInt = ta == automation::vtInteger && tb == automation::vtInteger;
-        if (op >= BinOp::Eq && op <= BinOp::Ge)
-            return Variant::boolean(compareAs(op, x, y));
-        int64_t r;
-        switch (op) {
-        case BinOp::Add:
-            r = x + y;
-            break;
-        case BinOp::Sub:
-            r = x - y;
-            break;
-        case BinOp::Mul:
-            r = x * y;
-            break;
-        default:
-            goto general;
-        }
-        if (bothInt && r >= -32768 && r <= 32767)
-            return Variant::integer(int16_t(r));
-        if (r >= INT32_MIN && r <= INT32_MAX)
-            return Variant::longv(int32_t(r));
-        return Variant::dbl(double(r));
-    }
-    if ((ta == automation::vtDouble || tb == automation::vtDouble)
-        && (ta == automation::vtDouble || ta == automation::vtLong || ta == automation::vtInteger)
-        && (tb == automation::vtDouble || tb == automation::vtLong || tb == automation::vtInteger)) {
-        double x = ta == automation::vtDouble ? a.asDouble() : ta == automation::vtLong ? a.asLong() : a.asInteger();
-        double y = tb == automation::vtDouble ? b.asDouble() : tb == automation::vtLong ? b.asLong() : b.asInteger();
-        if (op >= BinOp::Eq && op <= BinOp::Ge)
-            return Variant::boolean(compareAs(op, x, y));
-        double r;
-        switch (op) {
-        case BinOp::Add:
-            r = x + y;
-            break;
-        case BinOp::Sub:
-            r = x - y;
-            break;
-        case BinOp::Mul:
-            r = x * y;
-            break;
-        case BinOp::Div:
-            if (y == 0)
-                goto general;
-            r = x / y;
-            break;
-        default:
-            goto general;
-        }
-        if (std::isfinite(r))
-            return Variant::dbl(r);
-    }
-general:
+    Variant result;
+    if (numericFast(op, a, b, result))
+        return result;
     switch (op) {
     case BinOp::Add:
         return opAdd(a, b);
@@ -771,6 +823,18 @@ Flow AssignStmt::exec(Frame& f)
             return FlowNormal;
         }
     }
+    if (arithForm < 0) {
+        auto* bin = dynamic_cast<BinaryExpr*>(rhs.get());
+        arithForm = !isSet && bin && bin->op != BinOp::Concat && bin->op != BinOp::Is;
+    }
+    // "x = a + b" of plain numbers is stored straight into x.
+    if (arithForm == 1) {
+        auto* bin = static_cast<BinaryExpr*>(rhs.get());
+        if (plainRead(bin->l.get()) && plainRead(bin->r.get()))
+            if (Variant* p = fastStorage(lhs.get(), f))
+                if (numericFast(bin->op, plainValue(bin->l.get(), f), plainValue(bin->r.get(), f), *p))
+                    return FlowNormal;
+    }
     Variant v = rhs->eval(f);
     if (isSet) {
         if (!v.isObject())
@@ -779,6 +843,10 @@ Flow AssignStmt::exec(Frame& f)
         if (!v.asObject())
             raise(91);
         v = defaultValue(v);
+    }
+    if (Variant* p = fastStorage(lhs.get(), f)) {
+        *p = std::move(v);
+        return FlowNormal;
     }
     lhs->assign(f, std::move(v), isSet);
     return FlowNormal;
@@ -957,11 +1025,24 @@ Flow ForStmt::exec(Frame& f)
     if (cur.type() == vtInteger && end.type() == vtLong)
         cur = Variant::longv(cur.asInteger());
     *var = cur;
+    Expr* counter = this->var.get();
+    auto storage = [&] {
+        Variant* p = fastStorage(counter, f);
+        return p ? p : counter->ref(f);
+    };
+    const bool endIsInt = end.type() == vtLong || end.type() == vtInteger;
+    const int64_t endInt = end.type() == vtLong ? end.asLong() : end.type() == vtInteger ? end.asInteger() : 0;
     for (;;) {
-        var = this->var->ref(f);
-        int c = compareValues(*var, end, false, false);
-        if (c == 2)
-            raise(94);
+        var = storage();
+        int c;
+        if (endIsInt && (var->type() == vtLong || var->type() == vtInteger)) {
+            int64_t x = var->type() == vtLong ? var->asLong() : var->asInteger();
+            c = x < endInt ? -1 : x > endInt ? 1 : 0;
+        } else {
+            c = compareValues(*var, end, false, false);
+            if (c == 2)
+                raise(94);
+        }
         if (stepSign >= 0 ? c > 0 : c < 0)
             break;
         Flow fl = body.exec(f);
@@ -970,19 +1051,19 @@ Flow ForStmt::exec(Frame& f)
         if (fl != FlowNormal)
             return fl;
         f.rt->tick();
-        var = this->var->ref(f);
+        var = storage();
         if (var->type() == vtInteger && inc.type() == vtInteger) {
             int32_t s = int32_t(var->asInteger()) + inc.asInteger();
             if (s >= -32768 && s <= 32767)
-                *var = Variant::integer(int16_t(s));
+                var->setInteger(int16_t(s));
             else
-                *var = Variant::longv(s);
+                var->setLong(s);
         } else if (var->type() == vtLong && (inc.type() == vtInteger || inc.type() == vtLong)) {
             int64_t s = int64_t(var->asLong()) + (inc.type() == vtLong ? inc.asLong() : inc.asInteger());
             if (s >= INT32_MIN && s <= INT32_MAX)
-                *var = Variant::longv(int32_t(s));
+                var->setLong(int32_t(s));
             else
-                *var = Variant::dbl(double(s));
+                var->setDouble(double(s));
         } else {
             *var = opAdd(*var, inc);
         }
@@ -1179,10 +1260,18 @@ Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int 
 }
 
 namespace {
+void resolveKind(Runtime& rt, Unit& u, NameExpr* n);
+
 void resolveName(Runtime& rt, Unit& u, NameExpr* n)
 {
     if (n->kind != NameKind::Unresolved)
         return;
+    resolveKind(rt, u, n);
+    n->setFast();
+}
+
+void resolveKind(Runtime& rt, Unit& u, NameExpr* n)
+{
     Scope* s = n->scope;
     const std::string& l = n->lower;
     for (Scope* sc = s; sc; sc = sc->parent) {

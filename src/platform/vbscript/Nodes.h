@@ -12,6 +12,8 @@ struct LiteralExpr : Expr {
         : value(std::move(v))
         , numeric(num)
     {
+        fast = FastValue;
+        fastPtr = &value;
     }
     Variant eval(Frame&) override { return value; }
     bool isNumericLiteral() const override { return numeric; }
@@ -108,6 +110,7 @@ struct AssignStmt : Stmt {
     ExprPtr lhs, rhs;
     bool isSet = false;
     int8_t appendForm = -1; // "s = s & x": -1 not yet known, 0 no, 1 yes
+    int8_t arithForm = -1; // "x = a op b" with an operator other than & and Is
     Flow exec(Frame& f) override;
 };
 

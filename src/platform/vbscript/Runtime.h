@@ -35,6 +35,13 @@ enum Flow : uint8_t { FlowNormal = 0, FlowExitDo, FlowExitFor, FlowExitProc };
 
 struct Expr {
     int line = 0, column = 0;
+    // How evalRef reaches the value without evaluating the node: a constant
+    // value, a frame slot or a global (an implicit global only while it holds
+    // a value: when Empty it may still name a procedure defined later).
+    enum FastKind : uint8_t { FastNone, FastValue, FastLocal, FastGlobal, FastImplicitGlobal };
+    FastKind fast = FastNone;
+    int fastSlot = 0;
+    Variant* fastPtr = nullptr;
     virtual ~Expr() = default;
     virtual Variant eval(Frame& f) = 0;
     // Storage of the named variable, for by-reference arguments; null when
@@ -109,6 +116,7 @@ struct NameExpr : Expr {
     std::string describe() const override { return name; }
     Variant* storage(Frame& f); // variable storage or null
     void rebind(Frame& f);
+    void setFast(); // after kind changed
 };
 
 // Argument lists keep raw pointers into the owning node's unique_ptrs.
@@ -194,6 +202,63 @@ struct Frame {
     Variant ret;
     bool resumeNext = false;
 };
+
+// The value of an expression, without a copy when it is a variable or a
+// constant; anything else is evaluated into tmp. The reference is valid
+// until other code runs.
+inline const Variant& evalRef(Expr* e, Frame& f, Variant& tmp)
+{
+    switch (e->fast) {
+    case Expr::FastValue:
+    case Expr::FastGlobal:
+        return *e->fastPtr;
+    case Expr::FastLocal:
+        return *f.slots[e->fastSlot];
+    case Expr::FastImplicitGlobal:
+        if (!e->fastPtr->isEmpty())
+            return *e->fastPtr;
+        break;
+    default:
+        break;
+    }
+    tmp = e->eval(f);
+    return tmp;
+}
+
+// True when reading the expression's value runs no script code.
+inline bool plainRead(const Expr* e)
+{
+    switch (e->fast) {
+    case Expr::FastValue:
+    case Expr::FastLocal:
+    case Expr::FastGlobal:
+        return true;
+    case Expr::FastImplicitGlobal:
+        return !e->fastPtr->isEmpty();
+    default:
+        return false;
+    }
+}
+
+// The value of an expression for which plainRead is true.
+inline const Variant& plainValue(const Expr* e, Frame& f)
+{
+    return e->fast == Expr::FastLocal ? *f.slots[e->fastSlot] : *e->fastPtr;
+}
+
+// Storage of a plain variable named by the expression, or null.
+inline Variant* fastStorage(Expr* e, Frame& f)
+{
+    switch (e->fast) {
+    case Expr::FastGlobal:
+    case Expr::FastImplicitGlobal:
+        return e->fastPtr;
+    case Expr::FastLocal:
+        return f.slots[e->fastSlot];
+    default:
+        return nullptr;
+    }
+}
 
 struct ErrState {
     int32_t number = 0;
