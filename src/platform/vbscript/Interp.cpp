@@ -157,31 +157,44 @@ Variant Expr::call(Frame& f, std::vector<Expr*>& args, bool)
 
 Flow Block::exec(Frame& f)
 {
-    size_t n = stmts.size();
-    for (size_t i = 0; i < n; ++i) {
-        try {
+    return execFrom(f, 0);
+}
+
+// The statements from i on. An error that Resume Next passes over goes on
+// with the statement after the failing one.
+Flow Block::execFrom(Frame& f, size_t i)
+{
+    const size_t n = stmts.size();
+    try {
+        for (; i < n; ++i) {
             Flow fl = stmts[i]->exec(f);
             if (fl != FlowNormal)
                 return fl;
-        } catch (Error& e) {
-            if (e.line == 0) {
-                e.line = stmts[i]->line;
-                e.column = stmts[i]->column;
-            }
-            if (f.resumeNext && !e.fatal) {
-                f.rt->setErr(e);
-                continue;
-            }
-            throw;
-        } catch (std::bad_alloc&) {
-            Error e(7);
-            e.fatal = true;
-            e.line = stmts[i]->line;
-            e.column = stmts[i]->column;
-            throw e;
         }
+        return FlowNormal;
+    } catch (Error& e) {
+        passOver(f, e, *stmts[i]);
+    } catch (std::bad_alloc&) {
+        Error e(7);
+        e.fatal = true;
+        e.line = stmts[i]->line;
+        e.column = stmts[i]->column;
+        throw e;
     }
-    return FlowNormal;
+    return execFrom(f, i + 1);
+}
+
+void Block::passOver(Frame& f, Error& e, const Stmt& at)
+{
+    if (e.line == 0) {
+        e.line = at.line;
+        e.column = at.column;
+    }
+    if (f.resumeNext && !e.fatal) {
+        f.rt->setErr(e);
+        return;
+    }
+    throw;
 }
 
 // ---- Names ----
@@ -480,8 +493,35 @@ void MemberExpr::assign(Frame& f, Variant v, bool isSet)
     d->invoke(idOf(d), isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr);
 }
 
+Variant* IndexExpr::fastElement(Frame& f, bool write)
+{
+    if (args.args.size() != 1 || !args.args[0])
+        return nullptr;
+    Variant* p = fastStorage(base.get(), f);
+    if (!p || !p->isArray() || p->asArray()->dims() != 1)
+        return nullptr;
+    Variant tmp;
+    const Variant& sv = evalRef(args.args[0], f, tmp);
+    int64_t k = sv.type() == vtLong ? sv.asLong() : sv.type() == vtInteger ? sv.asInteger() : valueOf(sv).toLong();
+    // The subscript may have run code that changed the variable.
+    p = fastStorage(base.get(), f);
+    if (!p->isArray())
+        raiseNamed(13, base->describe());
+    const ArrayRep* a = p->asArray();
+    if (a->dims() != 1)
+        raise(9);
+    k -= a->lbound[0];
+    if (k < 0 || k >= a->count[0])
+        raise(9);
+    if (write)
+        return &p->mutableArray()->data[size_t(k)];
+    return const_cast<Variant*>(&a->data[size_t(k)]);
+}
+
 Variant IndexExpr::eval(Frame& f)
 {
+    if (Variant* e = fastElement(f, false))
+        return *e;
     if (args.args.empty()) {
         // "name()" on a variable calls its object's default member; on any
         // other value it is a call of something that is not a procedure.
@@ -528,6 +568,10 @@ Variant* IndexExpr::elementRef(Frame& f, Variant& keep)
 
 void IndexExpr::assign(Frame& f, Variant v, bool isSet)
 {
+    if (Variant* e = fastElement(f, true)) {
+        *e = std::move(v);
+        return;
+    }
     auto putWithArgs = [&](Dispatch* d, DispId id) {
         ArgBuf b;
         std::vector<Expr*> all = args.args;
@@ -605,7 +649,7 @@ template <class T> bool compareAs(BinOp op, T x, T y);
 // Integer, Long and Double operands of + - * / and of comparisons, stored
 // straight into out (which may be one of the operands); false leaves every
 // other case to the general operators.
-inline bool numericFast(BinOp op, const Variant& a, const Variant& b, Variant& out)
+[[gnu::always_inline]] inline bool numericFast(BinOp op, const Variant& a, const Variant& b, Variant& out)
 {
     VarType ta = a.type(), tb = b.type();
     if ((ta == vtLong || ta == vtInteger) && (tb == vtLong || tb == vtInteger)) {
@@ -699,20 +743,31 @@ template <class T> bool compareAs(BinOp op, T x, T y)
 }
 } // namespace
 
-Variant BinaryExpr::eval(Frame& f)
+const Variant* BinaryExpr::operands(Frame& f, Variant& tmpA, Variant& tmpB, const Variant*& b)
 {
     // Operands that are variables or constants are read in place; the left
     // one only when reading the right one cannot change it.
-    Variant tmpA, tmpB;
-    const Variant* pa;
+    const Variant* a;
     if (plainRead(r.get()))
-        pa = &evalRef(l.get(), f, tmpA);
+        a = &evalRef(l.get(), f, tmpA);
     else {
         tmpA = l->eval(f);
-        pa = &tmpA;
+        a = &tmpA;
     }
-    const Variant& b = evalRef(r.get(), f, tmpB);
-    const Variant& a = *pa;
+    b = &evalRef(r.get(), f, tmpB);
+    return a;
+}
+
+Variant BinaryExpr::eval(Frame& f)
+{
+    Variant tmpA, tmpB;
+    const Variant* pb;
+    const Variant* pa = operands(f, tmpA, tmpB, pb);
+    return apply(*pa, *pb);
+}
+
+Variant BinaryExpr::apply(const Variant& a, const Variant& b)
+{
     if (op == BinOp::Is) {
         if (!a.isObject())
             raise(424);
@@ -827,13 +882,17 @@ Flow AssignStmt::exec(Frame& f)
         auto* bin = dynamic_cast<BinaryExpr*>(rhs.get());
         arithForm = !isSet && bin && bin->op != BinOp::Concat && bin->op != BinOp::Is;
     }
-    // "x = a + b" of plain numbers is stored straight into x.
+    // "x = a + b": a number result is stored straight into a plain variable.
     if (arithForm == 1) {
         auto* bin = static_cast<BinaryExpr*>(rhs.get());
-        if (plainRead(bin->l.get()) && plainRead(bin->r.get()))
-            if (Variant* p = fastStorage(lhs.get(), f))
-                if (numericFast(bin->op, plainValue(bin->l.get(), f), plainValue(bin->r.get(), f), *p))
-                    return FlowNormal;
+        Variant tmpA, tmpB;
+        const Variant* pb;
+        const Variant* pa = bin->operands(f, tmpA, tmpB, pb);
+        if (Variant* p = fastStorage(lhs.get(), f))
+            if (numericFast(bin->op, *pa, *pb, *p))
+                return FlowNormal;
+        lhs->assign(f, bin->apply(*pa, *pb), false);
+        return FlowNormal;
     }
     Variant v = rhs->eval(f);
     if (isSet) {

@@ -54,6 +54,10 @@ struct IndexExpr : Expr {
     void assign(Frame& f, Variant v, bool isSet) override;
     Variant call(Frame& f, std::vector<Expr*>& a, bool wantResult) override;
     Variant* elementRef(Frame& f, Variant& keep) override;
+    // The element when the base is a plain variable holding a
+    // one-dimensional array and there is one subscript; null otherwise,
+    // before anything is evaluated.
+    Variant* fastElement(Frame& f, bool write);
     std::string describe() const override { return base->describe(); }
 };
 
@@ -90,6 +94,9 @@ struct BinaryExpr : Expr {
     BinOp op;
     ExprPtr l, r;
     Variant eval(Frame& f) override;
+    // The operands' values, read in place where that is safe (see evalRef).
+    const Variant* operands(Frame& f, Variant& tmpA, Variant& tmpB, const Variant*& b);
+    Variant apply(const Variant& a, const Variant& b);
 };
 
 struct UnaryExpr : Expr {

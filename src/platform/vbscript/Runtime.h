@@ -68,6 +68,10 @@ using StmtPtr = std::unique_ptr<Stmt>;
 struct Block {
     std::vector<StmtPtr> stmts;
     Flow exec(Frame& f);
+    Flow execFrom(Frame& f, size_t i);
+
+private:
+    static void passOver(Frame& f, Error& e, const Stmt& at);
 };
 
 // Where a name lives once resolved.
