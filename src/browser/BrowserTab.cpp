@@ -7,6 +7,7 @@
 #include "filetools/vopStrings.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/UserDialogs.h"
+#include "scripting/ScriptHost.h"
 #include "shell/Documents.h"
 #include "shell/QuorvelError.h"
 #include "shell/QuorvelF.h"
@@ -216,7 +217,7 @@ void TBrowserTab::fileboxDblClick()
 namespace {
 
 // Library files dropped from the file list are for the type-information
-// script; until scripts run, the browser does not take them.
+// script, which finds the file as the file list's selected file.
 bool isLibraryFile(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -237,12 +238,16 @@ bool TBrowserTab::browserDragOver(const QMimeData* data) const
     const std::string source = DragData::SourceOf(data);
     if (source == "FoundBox")
         return true;
-    return source == "filebox" && !isLibraryFile(DragData::PathOf(data));
+    return source == "filebox";
 }
 
 void TBrowserTab::browserDragDrop(const QMimeData* data)
 {
     const std::string path = DragData::PathOf(data);
-    if (!path.empty() && browserDragOver(data))
+    if (path.empty() || !browserDragOver(data))
+        return;
+    if (DragData::SourceOf(data) == "filebox" && isLibraryFile(path))
+        window_.scripting->RunNamedScript("typeinfo.vbs");
+    else
         Navigate(path);
 }

@@ -240,16 +240,29 @@ void TDocuments::WindowItemClick(int tag)
 
 void TDocuments::WriteEditorTo(const std::string& path) { vopStrings::WriteFileText(path, w_.editor->textBytes()); }
 
-void TDocuments::Open1Click()
+std::optional<std::string> TDocuments::ExecuteOpenDialog1()
 {
     FileDialogRequest request;
     request.title = "Open";
     request.folder = dialogFolder_.empty() ? folderOf(w_.currentFileName) : dialogFolder_;
     auto chosen = w_.dialogs().openFileName(request);
-    if (!chosen)
-        return;
-    dialogFolder_ = folderOf(*chosen);
-    OpenDocument(*chosen);
+    if (chosen)
+        dialogFolder_ = folderOf(*chosen);
+    return chosen;
+}
+
+std::optional<std::string> TDocuments::ExecuteSaveDialog1()
+{
+    FileDialogRequest request;
+    request.title = "Save As";
+    request.folder = w_.currentFileName.empty() ? dialogFolder_ : folderOf(w_.currentFileName);
+    return w_.dialogs().saveFileName(request);
+}
+
+void TDocuments::Open1Click()
+{
+    if (auto chosen = ExecuteOpenDialog1())
+        OpenDocument(*chosen);
 }
 
 void TDocuments::Save1Click()
@@ -263,10 +276,7 @@ void TDocuments::Save1Click()
 
 void TDocuments::SaveAs1Click()
 {
-    FileDialogRequest request;
-    request.title = "Save As";
-    request.folder = w_.currentFileName.empty() ? dialogFolder_ : folderOf(w_.currentFileName);
-    auto chosen = w_.dialogs().saveFileName(request);
+    auto chosen = ExecuteSaveDialog1();
     if (!chosen)
         return;
     const std::string path = *chosen;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,12 @@ public:
     void ReleaseAll();
     // Writes the editor's lines to the path (temporary file renamed over it).
     void WriteEditorTo(const std::string& path);
+
+    // The shared open and save dialogs: the open dialog starts where it was
+    // last left, the save dialog beside the current document.
+    std::optional<std::string> ExecuteOpenDialog1();
+    std::optional<std::string> ExecuteSaveDialog1();
+    void setOpenDialog1Folder(const std::string& folder) { dialogFolder_ = folder; }
 
     void Open1Click();
     void Save1Click();

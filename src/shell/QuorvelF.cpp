@@ -6,6 +6,8 @@
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
+#include "scripting/ScriptHost.h"
+#include "scripting/zaRada.h"
 #include "shell/Documents.h"
 #include "shell/EditorOptions.h"
 #include "shell/Highlighting.h"
@@ -74,6 +76,7 @@ void TQuorvelF::FormCreate()
     filePanel = std::make_unique<TFilePanel>(*this);
     scriptbox->setMask("*.vbs");
     scriptbox->setDirectory(userPath("scripts"));
+    scripting = std::make_unique<TScriptHost>(*this);
 
     currentFileName.clear();
     baseCaption = windowTitle().toStdString();
@@ -91,6 +94,7 @@ void TQuorvelF::FormCreate()
     sidebars->setMask("*.htm*");
     sidebars->setDirectory(userPath("sidebars"));
     browserTab = std::make_unique<TBrowserTab>(*this);
+    browserTab->setExternalObject(scripting->editorObject.get());
 
     for (const auto& line : loadUserList("user/usercolors.txt"))
         colorbox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
@@ -153,10 +157,18 @@ void TQuorvelF::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TQuorvelF::startWithoutShowing()
+{
+    if (!shown_) {
+        shown_ = true;
+        runCommand([this] { FormShow(); });
+    }
+}
+
 void TQuorvelF::FormClose()
 {
-    // Closing never asks about unsaved documents; the script objects go here
-    // once scripting exists.
+    // Closing never asks about unsaved documents.
+    scripting->release();
 }
 
 void TQuorvelF::finish()

@@ -5,6 +5,7 @@
 #include "platform/editor/SourceEditor.h"
 #include "shell/FormIni.h"
 
+#include <QColor>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -35,6 +36,7 @@ class TBrowserTab;
 class WebBrowser;
 class TModelPanel;
 class TTypeLibraryViewerF;
+class TScriptHost;
 class UserDialogs;
 
 struct StartOptions {
@@ -100,6 +102,9 @@ public:
 
     // Runs FormClose and FormDestroy once, whichever way the program ends.
     void finish();
+    // What showing the window does first (the document of the command line),
+    // for a run that never shows it.
+    void startWithoutShowing();
 
     // --- controls (names as the rest of the program knows them) ---
     QToolBar* ToolBar1 = nullptr;
@@ -145,6 +150,11 @@ public:
     std::unique_ptr<TBrowserTab> browserTab;
     // The models tab: model list, model tree and LoadModelText.
     std::unique_ptr<TModelPanel> modelPanel;
+    // The zaRada object, the script engine and the debug output window.
+    std::unique_ptr<TScriptHost> scripting;
+
+    // The colour dialog starts at the colour chosen last.
+    QColor colorDialogColor = Qt::black;
 
     // --- side windows, created hidden at start-up ---
     TTypeLibraryViewerF* TypeLibraryViewerF = nullptr;

@@ -1,5 +1,8 @@
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
+#include "platform/dialogs/UnattendedUserDialogs.h"
+#include "filetools/vopStrings.h"
+#include "scripting/ScriptHost.h"
 #include "shell/AppFolder.h"
 #include "shell/QuorvelF.h"
 #include "shell/QuorvelError.h"
@@ -10,6 +13,8 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,10 +46,70 @@ public:
     }
 };
 
+// quorvel6 --run-script FILE.vbs [DOCUMENT]: the program runs a script on
+// its hidden window and ends, so that files can be edited in batches.
+struct ScriptRun {
+    bool wanted = false;
+    std::string script;
+};
+
+ScriptRun scriptRunOf(int argc, char** argv)
+{
+    ScriptRun run;
+    if (argc >= 2 && std::string(argv[1]) == "--run-script") {
+        run.wanted = true;
+        if (argc >= 3)
+            run.script = argv[2];
+    }
+    return run;
+}
+
+int runScript(TQuorvelF& window, const std::string& file)
+{
+    window.scripting->setHeadless([](const std::string& line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+    window.startWithoutShowing();
+    int code = 0;
+    try {
+        window.scripting->RunScriptText(vopStrings::ReadFileText(file), false);
+    } catch (const TScriptError& e) {
+        std::fprintf(stderr, "%s(%d, %d) %s: %s\n", file.c_str(), e.error.line, e.error.column,
+                     e.error.source.c_str(), e.error.description.c_str());
+        code = 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+        code = 1;
+    }
+    // Pages and lists may still have work queued; let it finish before the
+    // normal close writes the settings.
+    QCoreApplication::processEvents();
+    window.close();
+    window.finish();
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const ScriptRun scriptRun = scriptRunOf(argc, argv);
+    if (scriptRun.wanted) {
+        if (scriptRun.script.empty()) {
+            std::fputs("Usage: quorvel6 --run-script FILE.vbs [DOCUMENT]\n", stderr);
+            return 2;
+        }
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Standard error carries the script's error; the toolkit's notes about
+        // the missing display would only hide it.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        });
+    }
     WebBrowser::prepareApplication();
     QuorvelApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel 6"));
@@ -57,8 +122,15 @@ int main(int argc, char** argv)
     StartOptions options;
     options.appFolder = DetermineAppFolder(exePath);
     options.settingsFile = options.appFolder + QFile::encodeName(QFileInfo(exe).completeBaseName()).toStdString() + ".ini";
-    for (int i = 1; i < argc; ++i)
+    for (int i = scriptRun.wanted ? 3 : 1; i < argc; ++i)
         options.arguments.emplace_back(argv[i]);
+
+    if (scriptRun.wanted) {
+        UnattendedUserDialogs unattended;
+        app.dialogs = &unattended;
+        TQuorvelF window(options, unattended);
+        return runScript(window, scriptRun.script);
+    }
 
     QtUserDialogs dialogs(QStringLiteral("Quorvel 6"));
     app.dialogs = &dialogs;

@@ -118,8 +118,12 @@ TEST_F(BrowserTab, FilesDroppedFromTheFileAndFoundListsAreShown)
     };
     EXPECT_TRUE(w.browserTab->browserDragOver(drag("FoundBox", site.file("drop.htm")).get()));
     EXPECT_FALSE(w.browserTab->browserDragOver(drag("scriptbox", site.file("drop.htm")).get()));
-    EXPECT_FALSE(w.browserTab->browserDragOver(drag("filebox", site.file("lib.TLB")).get()))
-        << "library files wait for the type-information script";
+    // A library file runs the type-information script instead of a navigation.
+    app.write("scripts/typeinfo.vbs", "editor.Text = \"typeinfo ran\"");
+    auto library = drag("filebox", site.file("lib.TLB"));
+    ASSERT_TRUE(w.browserTab->browserDragOver(library.get()));
+    w.browserTab->browserDragDrop(library.get());
+    EXPECT_EQ(w.EditorText(), "typeinfo ran\r\n");
     auto fromFiles = drag("filebox", site.file("drop.htm"));
     ASSERT_TRUE(w.browserTab->browserDragOver(fromFiles.get()));
     w.browserTab->browserDragDrop(fromFiles.get());

@@ -20,12 +20,17 @@ public:
     std::map<std::string, std::string> props;
     int calls = 0;
 
-    bool isMethod(const std::string& name) const override { return name == "Join" || name == "Fail"; }
-    std::string getProperty(const std::string& name) override
+    bool isMethod(const std::string& name) const override
+    {
+        return name == "Join" || name == "Fail" || name == "Flag";
+    }
+    ExternalValue getProperty(const std::string& name) override
     {
         ++calls;
         if (name == "Text")
             return text;
+        if (name == "Count")
+            return ExternalValue::number(9);
         auto it = props.find(name);
         if (it == props.end())
             throw std::runtime_error("Unknown property " + name);
@@ -39,11 +44,13 @@ public:
         else
             props[name] = value;
     }
-    std::string callMethod(const std::string& name, const std::vector<std::string>& args) override
+    ExternalValue callMethod(const std::string& name, const std::vector<std::string>& args) override
     {
         ++calls;
         if (name == "Fail")
             throw std::runtime_error("boom");
+        if (name == "Flag")
+            return ExternalValue::boolean(false);
         std::string r;
         for (const auto& a : args)
             r += (r.empty() ? "" : "+") + a;
@@ -58,12 +65,13 @@ var log = [];
 var t = window.external.Text;
 window.external.SelText = "x";
 log.push(t, window.external.Text, window.external.Join("a", "b\"c", 3));
+log.push(window.external.Count + 1, window.external.Flag() ? "yes" : "no");
 try { window.external.Fail(); } catch (e) { log.push("caught:" + e.message); }
 try { var n = window.external.Nothing; log.push("no error"); } catch (e) { log.push("caught:" + e.message); }
 window.external.Result = log.join("|");
 </script></head><body><p>probe</p></body></html>)";
 
-const std::string expected = "hello|hellox|a+b\"c+3|caught:boom|caught:Unknown property Nothing";
+const std::string expected = "hello|hellox|a+b\"c+3|10|no|caught:boom|caught:Unknown property Nothing";
 
 QString runScript(WebBrowser& browser, const QString& code)
 {

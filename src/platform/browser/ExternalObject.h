@@ -1,9 +1,37 @@
 #pragma once
 // What a page script reaches as window.external. The program implements it;
-// the browser only carries names and strings across.
+// the browser only carries names and values across.
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// A value handed to a page: text, or a number or a Boolean, so that page
+// scripts can compute and test with results as they would with the program's
+// own values ("False" as text would be true in a JavaScript test).
+struct ExternalValue {
+    enum class Kind { Text, Number, Boolean };
+    ExternalValue() = default;
+    ExternalValue(std::string t) : text(std::move(t)) {} // NOLINT: text is the usual case
+    ExternalValue(const char* t) : text(t) {}             // NOLINT
+    static ExternalValue number(double n)
+    {
+        ExternalValue v;
+        v.kind = Kind::Number;
+        v.numberValue = n;
+        return v;
+    }
+    static ExternalValue boolean(bool b)
+    {
+        ExternalValue v;
+        v.kind = Kind::Boolean;
+        v.booleanValue = b;
+        return v;
+    }
+    Kind kind = Kind::Text;
+    std::string text;
+    double numberValue = 0;
+    bool booleanValue = false;
+};
 
 class ExternalObject {
 public:
@@ -13,7 +41,7 @@ public:
     virtual bool isMethod(const std::string& name) const = 0;
     // Failures are reported by throwing; the page sees a script error with the
     // exception's text.
-    virtual std::string getProperty(const std::string& name) = 0;
+    virtual ExternalValue getProperty(const std::string& name) = 0;
     virtual void putProperty(const std::string& name, const std::string& value) = 0;
-    virtual std::string callMethod(const std::string& name, const std::vector<std::string>& args) = 0;
+    virtual ExternalValue callMethod(const std::string& name, const std::vector<std::string>& args) = 0;
 };

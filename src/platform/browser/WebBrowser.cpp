@@ -77,6 +77,19 @@ bool isProgramOrigin(const QUrl& origin)
         || scheme == QLatin1String(WebBrowser::programScheme());
 }
 
+QJsonValue jsonValue(const ExternalValue& v)
+{
+    switch (v.kind) {
+    case ExternalValue::Kind::Number:
+        return v.numberValue;
+    case ExternalValue::Kind::Boolean:
+        return v.booleanValue;
+    case ExternalValue::Kind::Text:
+        break;
+    }
+    return QString::fromStdString(v.text);
+}
+
 QString jsonReply(const QJsonObject& o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
@@ -108,14 +121,14 @@ protected:
                 if (object->isMethod(name))
                     reply.insert(QStringLiteral("m"), 1);
                 else
-                    reply.insert(QStringLiteral("v"), QString::fromStdString(object->getProperty(name)));
+                    reply.insert(QStringLiteral("v"), jsonValue(object->getProperty(name)));
             } else if (op == QLatin1String("put")) {
                 object->putProperty(name, req.value(QStringLiteral("value")).toString().toStdString());
             } else if (op == QLatin1String("call")) {
                 std::vector<std::string> args;
                 for (const auto& a : req.value(QStringLiteral("args")).toArray())
                     args.push_back(a.toString().toStdString());
-                reply.insert(QStringLiteral("v"), QString::fromStdString(object->callMethod(name, args)));
+                reply.insert(QStringLiteral("v"), jsonValue(object->callMethod(name, args)));
             } else {
                 reply.insert(QStringLiteral("e"), QStringLiteral("Unknown request to the external object"));
             }

@@ -14,6 +14,7 @@
 #include <Qsci/qscicommandset.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -173,6 +174,25 @@ void SourceEditor::addLargeText(std::string_view text)
 
 std::string SourceEditor::selectedBytes() const
 {
+    if (SendScintilla(SB::SCI_SELECTIONISRECTANGLE)) {
+        // The pieces come in the order they were made; a copy lists them top down.
+        std::vector<std::pair<long, long>> pieces;
+        const long n = SendScintilla(SB::SCI_GETSELECTIONS);
+        for (long i = 0; i < n; ++i)
+            pieces.emplace_back(SendScintilla(SB::SCI_GETSELECTIONNSTART, i), SendScintilla(SB::SCI_GETSELECTIONNEND, i));
+        std::sort(pieces.begin(), pieces.end());
+        std::string out;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                out += "\r\n";
+            const auto [from, to] = pieces[i];
+            if (to > from)
+                out.append(reinterpret_cast<const char*>(SendScintilla(
+                               SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from)),
+                           std::size_t(to - from));
+        }
+        return out;
+    }
     const long start = SendScintilla(SB::SCI_GETSELECTIONSTART);
     const long end = SendScintilla(SB::SCI_GETSELECTIONEND);
     if (end <= start)
@@ -180,6 +200,33 @@ std::string SourceEditor::selectedBytes() const
     const char* base = reinterpret_cast<const char*>(
         SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
     return std::string(base, std::size_t(end - start));
+}
+
+void SourceEditor::appendLine(std::string_view line)
+{
+    const long length = SendScintilla(SB::SCI_GETLENGTH);
+    std::string add;
+    if (length > 0) {
+        const int last = char(SendScintilla(SB::SCI_GETCHARAT, length - 1));
+        if (last != '\n' && last != '\r')
+            add = "\r\n";
+    }
+    bool changed = false;
+    const std::string normal = normalisedBreaks(line, changed);
+    add += changed ? std::string_view(normal) : line;
+    SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(add.size()), add.data());
+}
+
+void SourceEditor::replaceLine(int line, std::string_view text)
+{
+    if (line < 0 || line >= lineCountOfText())
+        return;
+    bool changed = false;
+    const std::string normal = normalisedBreaks(text, changed);
+    const std::string_view bytes = changed ? std::string_view(normal) : text;
+    const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    SendScintilla(SB::SCI_SETTARGETRANGE, start, start + lineLengthAt(line));
+    SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
 }
 
 int SourceEditor::lineCountOfText() const
@@ -299,6 +346,20 @@ void SourceEditor::setCaret(int line, int column)
     const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
     const long length = lineLengthAt(line);
     SendScintilla(SB::SCI_GOTOPOS, start + std::clamp<long>(column - 1, 0, length));
+}
+
+void SourceEditor::moveCaret(int line, int column)
+{
+    const int lines = int(SendScintilla(SB::SCI_GETLINECOUNT));
+    line = std::clamp(line, 1, std::max(1, lines)) - 1;
+    column = std::clamp(column, 1, std::max(1, scrollWidthChars_));
+    const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    const long length = lineLengthAt(line);
+    const long inLine = std::min<long>(column - 1, length);
+    SendScintilla(SB::SCI_GOTOPOS, start + inLine);
+    const long main = SendScintilla(SB::SCI_GETMAINSELECTION);
+    SendScintilla(SB::SCI_SETSELECTIONNCARETVIRTUALSPACE, main, long(column - 1) - inLine);
+    SendScintilla(SB::SCI_SETSELECTIONNANCHORVIRTUALSPACE, main, long(column - 1) - inLine);
 }
 
 int SourceEditor::topLine() const { return int(SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)) + 1; }

@@ -31,7 +31,13 @@ public:
     void setTextBytes(std::string_view bytes);
     // Replaces the selection, or inserts at the caret, as one undoable step.
     void replaceSelectionBytes(std::string_view bytes);
+    // The selected text as a copy would take it: a column selection gives its
+    // pieces with CR LF between them.
     std::string selectedBytes() const;
+    // Adds `line` as a new last line of the text.
+    void appendLine(std::string_view line);
+    // Replaces the text of line `line` (from 0) when it is a line of the text.
+    void replaceLine(int line, std::string_view text);
     int lineCountOfText() const; // lines as the text has them ("a\r\n" is one line)
     std::string lineBytes(int line) const; // line from 0, without its break
 
@@ -50,6 +56,9 @@ public:
     int caretLine() const;
     int caretColumn() const;
     void setCaret(int line, int column);
+    // As the keyboard may: the caret may stand past the end of its line, up to
+    // the scroll width; the line is clamped to the text.
+    void moveCaret(int line, int column);
     int topLine() const;
     void setTopLine(int line);
     // Character numbers, every line break counting two, the text's start being 1.

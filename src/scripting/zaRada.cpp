@@ -1,0 +1,388 @@
+#include "scripting/zaRada.h"
+
+#include "browser/BrowserTab.h"
+#include "filetools/vopStrings.h"
+#include "platform/dialogs/UserDialogs.h"
+#include "platform/editor/SourceEditor.h"
+#include "scripting/PathParts.h"
+#include "scripting/ScriptHost.h"
+#include "shell/Documents.h"
+#include "shell/Highlighting.h"
+#include "shell/QuorvelF.h"
+#include "typeinfo/ModelPanel.h"
+
+#include <QFileInfo>
+#include <QTabWidget>
+
+#include <unordered_map>
+
+#include <Qsci/qsciscintillabase.h>
+
+using automation::Args;
+using automation::DispId;
+using automation::InvokeKind;
+using automation::Variant;
+
+namespace zarada {
+
+namespace {
+
+const char* const memberNames[kMemberCount] = {
+    "Text", "SelText", "Close", "Highlighter", "SelStart", "SelEnd", "Path", "LineText", "Lines", "LineCount",
+    "Append", "debug", "debugclear", "Down", "OpenDialog", "SaveDialog", "SelectDirectory", "DirectoryFiles",
+    "ExtractFileDrive", "ExtractFileDir", "ExtractFilePath", "ExtractFileName", "ExtractFileExt", "FileExists",
+    "DirectoryExists", "activate", "CurrentDirectory", "LoadString", "SaveString", "CaretX", "CaretY",
+    "selectColor", "FreeFocus", "ExtractZips", "UpdateFromZips", "Navigate", "ShowBrowser", "SetBrowserText",
+    "selectedfolder", "selectedfile", "loadModel",
+    // Drawing on the image tab.
+    "loadImageFile", "saveImageFile", "resizeImageWidth", "resizeImageHeight", "drawLine", "getImageWidth",
+    "getImageHeight", "drawText", "getImageTextWidth", "getImageTextHeight", "drawFontName", "drawFontSize",
+    "drawFontColor", "drawFontNormal", "drawFontItalic", "drawFontUnderline", "drawFontBold", "drawBrushColor",
+    "drawBrushClear", "drawBrushSolid", "drawPenColor", "drawPenClear", "drawPenSolid", "drawPenWidth",
+    "drawTextAngle", "drawGrayScale", "drawRectangle", "drawEllipse", "drawRoundRect", "drawBezier"};
+
+enum Member : DispId {
+    Text = 1, SelText, Close, Highlighter, SelStart, SelEnd, Path, LineText, Lines, LineCount,
+    Append, debug, debugclear, Down, OpenDialog, SaveDialog, SelectDirectory, DirectoryFiles,
+    ExtractFileDrive, ExtractFileDir, ExtractFilePath, ExtractFileName, ExtractFileExt, FileExists,
+    DirectoryExists, activate, CurrentDirectory, LoadString, SaveString, CaretX, CaretY,
+    selectColor, FreeFocus, ExtractZips, UpdateFromZips, Navigate, ShowBrowser, SetBrowserText,
+    selectedfolder, selectedfile, loadModel,
+    FirstDrawing
+};
+
+// What a member is: a property with a get and/or a put, or a method, and how
+// many arguments a caller passes (the result is never passed).
+enum Shape : uint8_t { Get = 1, Put = 2, Method = 4 };
+struct Kind {
+    uint8_t shape;
+    uint8_t args; // of a method or a get; a put takes one more
+};
+
+Kind kindOf(DispId id)
+{
+    switch (id) {
+    case Text: case SelText: case SelStart: case SelEnd: case LineText: case CaretX: case CaretY:
+        return {Get | Put, 0};
+    case Highlighter:
+        return {Put, 0};
+    case Path: case LineCount:
+        return {Get, 0};
+    case Lines:
+        return {Get | Put, 1};
+    case Append: case debug: case DirectoryFiles: case ExtractFileDrive: case ExtractFileDir: case ExtractFilePath:
+    case ExtractFileName: case ExtractFileExt: case FileExists: case DirectoryExists: case LoadString:
+    case ExtractZips: case Navigate: case SetBrowserText: case loadModel:
+        return {Method, 1};
+    case SaveString: case UpdateFromZips:
+        return {Method, 2};
+    default:
+        return {Method, 0};
+    }
+}
+
+// Member names without regard to case; the address also keys the engine's
+// cache of identifiers for this class.
+const std::unordered_map<std::string, DispId>& names()
+{
+    static const std::unordered_map<std::string, DispId> table = [] {
+        std::unordered_map<std::string, DispId> t;
+        for (DispId id = 1; id <= kMemberCount; ++id)
+            t.emplace(vopStrings::LowerCase(memberNames[id - 1]), id);
+        return t;
+    }();
+    return table;
+}
+
+DispId idOf(std::string_view name)
+{
+    const auto it = names().find(vopStrings::LowerCase(name));
+    return it == names().end() ? automation::kDispIdUnknown : it->second;
+}
+
+Variant plain(const Variant& v) { return v.isObject() ? automation::defaultValue(v) : v; }
+
+std::string text(Args args, std::size_t i) { return plain(*args[i]).toString(); }
+int32_t number(Args args, std::size_t i) { return plain(*args[i]).toLong(); }
+
+} // namespace
+
+const char* memberName(int id) { return id >= 1 && id <= kMemberCount ? memberNames[id - 1] : nullptr; }
+
+} // namespace zarada
+
+using namespace zarada;
+
+TzaRada::TzaRada(TQuorvelF& window) : window_(&window) {}
+
+const void* TzaRada::classKey() const { return &names(); }
+
+DispId TzaRada::getIdOfName(std::string_view name) { return idOf(name); }
+
+TQuorvelF& TzaRada::window() const
+{
+    if (!window_)
+        throw QuorvelError("The program's window is closed");
+    return *window_;
+}
+
+void TzaRada::invoke(DispId id, InvokeKind kind, Args args, Variant* result)
+{
+    if (id < 1 || id > kMemberCount)
+        automation::throwNoMember();
+    const Kind k = kindOf(id);
+    const bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
+    // A get and a method call look alike in a script ("x = editor.Text()").
+    if (put ? !(k.shape & Put) : !(k.shape & (Get | Method)))
+        automation::throwNoMember();
+    automation::requireArgs(args, k.args + (put ? 1 : 0), k.args + (put ? 1 : 0));
+    Variant value;
+    try {
+        value = call(id, kind, args);
+    } catch (const automation::Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw automation::Error(kMemberFailed, e.what(), kProgId);
+    }
+    if (!put)
+        automation::setResult(result, std::move(value));
+}
+
+Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
+{
+    TQuorvelF& w = window();
+    SourceEditor& ed = *w.editor;
+    const bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
+    const auto str = [](std::string s) { return Variant::str(std::move(s)); };
+
+    switch (Member(id)) {
+    case Text:
+        if (put)
+            ed.setTextBytes(text(args, 0));
+        return str(ed.textBytes());
+    case SelText:
+        if (put)
+            ed.replaceSelectionBytes(text(args, 0));
+        return str(ed.selectedBytes());
+    case Close:
+        w.docs().Close1Click();
+        return {};
+    case Highlighter: {
+        // Only an extension names a highlighter; anything else leaves it be.
+        const std::string extension = text(args, 0);
+        if (extension.find('.') != std::string::npos)
+            w.highlighting().ScriptHighlighter(extension);
+        return {};
+    }
+    case SelStart:
+        if (put)
+            ed.setSelStartNumber(number(args, 0));
+        return Variant::longv(ed.selStartNumber());
+    case SelEnd:
+        if (put)
+            ed.setSelEndNumber(number(args, 0));
+        return Variant::longv(ed.selEndNumber());
+    case Path:
+        return str(w.appFolder);
+    case LineText: {
+        const int line = ed.caretLine() - 1;
+        const int count = ed.lineCountOfText();
+        if (put) {
+            if (count == 0)
+                ed.setTextBytes(text(args, 0));
+            else
+                ed.replaceLine(line, text(args, 0));
+            return {};
+        }
+        return str(line < count ? ed.lineBytes(line) : std::string());
+    }
+    case Lines: {
+        const int index = number(args, 0);
+        const int count = ed.lineCountOfText();
+        if (put) {
+            if (index < 0)
+                throw QuorvelError("Invalid stringlist index " + std::to_string(index));
+            ed.replaceLine(index, text(args, 1));
+            return {};
+        }
+        return str(index >= 0 && index < count ? ed.lineBytes(index) : std::string());
+    }
+    case LineCount:
+        return Variant::longv(ed.lineCountOfText());
+    case Append:
+        ed.appendLine(text(args, 0));
+        return {};
+    case debug:
+        w.scripting->AddDebugLine(text(args, 0));
+        return {};
+    case debugclear:
+        w.scripting->ClearDebugOutput();
+        return {};
+    case Down:
+        ed.SendScintilla(QsciScintillaBase::SCI_LINEDOWN);
+        return {};
+    case OpenDialog:
+        return str(w.docs().ExecuteOpenDialog1().value_or(std::string()));
+    case SaveDialog:
+        return str(w.docs().ExecuteSaveDialog1().value_or(std::string()));
+    case SelectDirectory:
+        return str(w.dialogs().selectFolder("Select Directory", std::string()).value_or(std::string()));
+    case DirectoryFiles: {
+        std::vector<std::string> files;
+        vopStrings::CollectFiles(text(args, 0), files);
+        std::string joined;
+        for (const auto& f : files) {
+            if (!joined.empty())
+                joined += ';';
+            joined += f;
+        }
+        return str(joined);
+    }
+    case ExtractFileDrive:
+        return str(pathparts::ExtractFileDrive(text(args, 0)));
+    case ExtractFileDir:
+        return str(pathparts::ExtractFileDir(text(args, 0)));
+    case ExtractFilePath:
+        return str(pathparts::ExtractFilePath(text(args, 0)));
+    case ExtractFileName:
+        return str(pathparts::ExtractFileName(text(args, 0)));
+    case ExtractFileExt:
+        return str(pathparts::ExtractFileExt(text(args, 0)));
+    case FileExists:
+        return Variant::boolean(QFileInfo(PathToQString(text(args, 0))).isFile());
+    case DirectoryExists:
+        return Variant::boolean(QFileInfo(PathToQString(text(args, 0))).isDir());
+    case activate:
+        w.scripting->bringForward(false);
+        return {};
+    case CurrentDirectory:
+    case selectedfolder:
+        return str(w.DirectoryListBox1->Directory());
+    case LoadString:
+        return str(vopStrings::ReadFileText(text(args, 0)));
+    case SaveString:
+        vopStrings::WriteFileText(text(args, 0), text(args, 1));
+        return {};
+    case CaretX:
+        if (put)
+            ed.moveCaret(ed.caretLine(), number(args, 0));
+        return Variant::longv(ed.caretColumn());
+    case CaretY:
+        if (put)
+            ed.moveCaret(number(args, 0), ed.caretColumn());
+        return Variant::longv(ed.caretLine());
+    case selectColor: {
+        const auto chosen = w.dialogs().selectColor(w.colorDialogColor);
+        if (!chosen)
+            return str(std::string());
+        w.colorDialogColor = *chosen;
+        const auto color = vopStrings::TColor(chosen->red()) | (vopStrings::TColor(chosen->green()) << 8)
+                         | (vopStrings::TColor(chosen->blue()) << 16);
+        return str(vopStrings::ColorToWebColor(color));
+    }
+    case FreeFocus:
+        return {};
+    case ExtractZips:
+        return str(vopStrings::ExtractZipBlocks(text(args, 0)));
+    case UpdateFromZips:
+        return str(vopStrings::MergeZipBlocks(text(args, 0), text(args, 1)));
+    case Navigate:
+        w.browserTab->Navigate(text(args, 0));
+        return {};
+    case ShowBrowser:
+        w.scripting->bringForward(true);
+        return {};
+    case SetBrowserText:
+        w.browserTab->ShowPageText(text(args, 0));
+        return {};
+    case selectedfile:
+        return str(w.filebox->FileName());
+    case loadModel:
+        w.modelPanel->LoadModelText(text(args, 0));
+        return {};
+    case FirstDrawing:
+    default:
+        break;
+    }
+    throw QuorvelError(std::string("Drawing on the image tab is not available in this version (") + memberName(id)
+                       + ")");
+}
+
+// ------------------------------------------------------------ pages' side
+
+bool TzaRada::isMethod(const std::string& name) const
+{
+    const DispId id = idOf(name);
+    if (id < 1)
+        return false;
+    const Kind k = kindOf(id);
+    // An indexed property is called with its index: external.Lines(3).
+    return (k.shape & Method) || k.args > 0;
+}
+
+namespace {
+
+ExternalValue toExternal(const Variant& v)
+{
+    switch (v.type()) {
+    case automation::vtBoolean:
+        return ExternalValue::boolean(v.asBool());
+    case automation::vtInteger:
+    case automation::vtLong:
+    case automation::vtByte:
+    case automation::vtSingle:
+    case automation::vtDouble:
+        return ExternalValue::number(v.toDouble());
+    default:
+        return v.toText();
+    }
+}
+
+std::string describe(const automation::Error& e, const std::string& name)
+{
+    if (e.number == 438)
+        return "Object doesn't support this property or method: '" + name + "'";
+    return e.description;
+}
+
+} // namespace
+
+ExternalValue TzaRada::getProperty(const std::string& name)
+{
+    try {
+        Variant result;
+        invoke(idOf(name), InvokeKind::PropertyGet, {}, &result);
+        return toExternal(result);
+    } catch (const automation::Error& e) {
+        throw std::runtime_error(describe(e, name));
+    }
+}
+
+void TzaRada::putProperty(const std::string& name, const std::string& value)
+{
+    try {
+        Variant v = Variant::str(value);
+        Variant* args[] = {&v};
+        invoke(idOf(name), InvokeKind::PropertyPut, args, nullptr);
+    } catch (const automation::Error& e) {
+        throw std::runtime_error(describe(e, name));
+    }
+}
+
+ExternalValue TzaRada::callMethod(const std::string& name, const std::vector<std::string>& args)
+{
+    try {
+        std::vector<Variant> values;
+        values.reserve(args.size());
+        for (const auto& a : args)
+            values.push_back(Variant::str(a));
+        std::vector<Variant*> pointers;
+        for (auto& v : values)
+            pointers.push_back(&v);
+        Variant result;
+        invoke(idOf(name), InvokeKind::Method, pointers, &result);
+        return toExternal(result);
+    } catch (const automation::Error& e) {
+        throw std::runtime_error(describe(e, name));
+    }
+}
