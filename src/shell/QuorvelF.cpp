@@ -159,10 +159,16 @@ void TQuorvelF::closeEvent(QCloseEvent* event)
 
 void TQuorvelF::startWithoutShowing()
 {
-    if (!shown_) {
-        shown_ = true;
-        runCommand([this] { FormShow(); });
+    if (shown_)
+        return;
+    shown_ = true;
+    // A run without a document of its own starts empty and leaves the last
+    // file for the next ordinary start.
+    if (options_.arguments.empty()) {
+        unopenedLastFile_ = currentFileName;
+        currentFileName.clear();
     }
+    runCommand([this] { FormShow(); });
 }
 
 void TQuorvelF::FormClose()
@@ -204,7 +210,7 @@ void TQuorvelF::FormDestroy()
     iconExtensions.clear();
     // The settings are one file: one report when it cannot be written.
     runCommand([this] {
-        ini_.WriteString("Settings", "lastfile", currentFileName);
+        ini_.WriteString("Settings", "lastfile", currentFileName.empty() ? unopenedLastFile_ : currentFileName);
         ini_.WriteInteger("Settings", "fontsize", editorFontSize());
         ini_.SaveForm(*this);
     });

@@ -103,7 +103,8 @@ public:
     // Runs FormClose and FormDestroy once, whichever way the program ends.
     void finish();
     // What showing the window does first (the document of the command line),
-    // for a run that never shows it.
+    // for a run that never shows it; without a document the editor starts
+    // empty and the last file stays the last file.
     void startWithoutShowing();
 
     // --- controls (names as the rest of the program knows them) ---
@@ -189,6 +190,7 @@ private:
     std::map<QString, QAction*> actions_;
     std::map<QString, QMenu*> menus_;
     bool shown_ = false;
+    std::string unopenedLastFile_;
     bool closed_ = false;
     bool destroyed_ = false;
 };

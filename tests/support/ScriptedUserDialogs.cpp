@@ -108,18 +108,21 @@ std::optional<std::string> ScriptedUserDialogs::inputBox(const std::string& capt
 
 std::optional<std::string> ScriptedUserDialogs::openFileName(const FileDialogRequest& r)
 {
+    lastFileRequest_ = r;
     auto e = take(Kind::OpenFile, r.title);
     return e ? e->text : std::nullopt;
 }
 
 std::vector<std::string> ScriptedUserDialogs::openFileNames(const FileDialogRequest& r)
 {
+    lastFileRequest_ = r;
     auto e = take(Kind::OpenFiles, r.title);
     return e ? e->texts : std::vector<std::string>{};
 }
 
 std::optional<std::string> ScriptedUserDialogs::saveFileName(const FileDialogRequest& r)
 {
+    lastFileRequest_ = r;
     auto e = take(Kind::SaveFile, r.title);
     return e ? e->text : std::nullopt;
 }

@@ -27,6 +27,8 @@ public:
 
     const std::vector<std::string>& asked() const { return asked_; }
     bool done() const { return queue_.empty(); }
+    // What the last open or save dialog was asked to start with.
+    const FileDialogRequest& lastFileRequest() const { return lastFileRequest_; }
 
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
@@ -57,6 +59,7 @@ private:
 
     std::deque<Expected> queue_;
     std::vector<std::string> asked_;
+    FileDialogRequest lastFileRequest_;
 };
 
 } // namespace testsupport

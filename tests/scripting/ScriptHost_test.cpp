@@ -1,0 +1,186 @@
+// The script host on the main window: the run commands, the debug output
+// window and the object pages share with scripts.
+#include "platform/browser/WebBrowser.h"
+#include "scripting/RebolF.h"
+#include "scripting/ScriptHost.h"
+#include "support/MainWindowFixture.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+class ScriptHost : public testsupport::MainWindowFixture {
+protected:
+    void run(const char* command) { window->action(QString::fromLatin1(command))->trigger(); }
+    void setEditor(const std::string& text) { window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str()); }
+    std::string debugText() const { return window->scripting->RebolF->SynMemo1->textBytes(); }
+    void runText(const std::string& text) { window->scripting->RunScriptText(text, false); }
+};
+
+TEST_F(ScriptHost, EveryRunStartsEmptyWithTheEditorObject)
+{
+    TQuorvelF& w = start();
+    runText("x = 5\neditor.debug \"first \" & x");
+    runText("editor.debug \"second [\" & x & \"] \" & IsEmpty(x)");
+    EXPECT_EQ(debugText(), "first 5\r\nsecond [] True\r\n");
+    EXPECT_TRUE(w.scripting->RebolF->isVisible()) << "debug lines show the window";
+    runText("editor.debugclear");
+    EXPECT_EQ(debugText(), "");
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(ScriptHost, RunFromEditorTakesTheSelectionOrTheWholeText)
+{
+    TQuorvelF& w = start();
+    setEditor("editor.debug \"all\"\r\neditor.debug \"part\"\r\n");
+    run("RunfromEditor1");
+    EXPECT_EQ(debugText(), "all\r\npart\r\n");
+    w.editor->setSelStartNumber(20);
+    w.editor->setSelEndNumber(39);
+    run("RunfromEditor1");
+    EXPECT_EQ(debugText(), "all\r\npart\r\npart\r\n");
+    setEditor("");
+    run("RunfromEditor1");
+    EXPECT_TRUE(dialogs.done()) << "an empty text runs and does nothing";
+}
+
+TEST_F(ScriptHost, ScriptErrorsAreReportedAndTheNextRunWorks)
+{
+    TQuorvelF& w = start();
+    setEditor("editor.debug \"one\"\r\ny = CLng(\"nope\")\r\neditor.debug \"two\"\r\n");
+    dialogs.expectError("Type mismatch");
+    run("RunfromEditor1");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_NE(dialogs.asked().back().find("Line 2"), std::string::npos) << dialogs.asked().back();
+    EXPECT_EQ(debugText(), "one\r\n");
+    setEditor("editor.debug \"again\"");
+    run("RunfromEditor1");
+    EXPECT_EQ(debugText(), "one\r\nagain\r\n");
+    (void)w;
+}
+
+TEST_F(ScriptHost, ScriptFilesQuickScriptsAndTheScriptList)
+{
+    app.write("scripts/hello.vbs", "editor.debug \"hello\"");
+    app.write("scripts/quick.vbs", "editor.debug \"quick v1\"");
+    TQuorvelF& w = start();
+
+    run("ASPReportLine1");
+    EXPECT_EQ(debugText(), "") << "no quick script selected yet";
+
+    dialogs.expectOpenFile(app.file("scripts/hello.vbs"));
+    run("RunScript1");
+    dialogs.expectOpenFile(std::nullopt);
+    run("RunScript1");
+    dialogs.expectOpenFile(app.file("scripts/missing.vbs"));
+    run("RunScript1");
+    EXPECT_EQ(debugText(), "hello\r\n");
+
+    dialogs.expectOpenFile(app.file("scripts/quick.vbs"));
+    run("SelectQuickScript1");
+    EXPECT_EQ(debugText(), "hello\r\n") << "selecting runs nothing";
+    app.write("scripts/quick.vbs", "editor.debug \"quick v2\"");
+    run("ASPReportLine1");
+    EXPECT_EQ(debugText(), "hello\r\nquick v1\r\n") << "the text selected runs, not the file as it is now";
+
+    ASSERT_GE(w.scriptbox->count(), 2);
+    for (int i = 0; i < w.scriptbox->count(); ++i)
+        if (w.scriptbox->item(i)->text().startsWith(QStringLiteral("hello")))
+            w.scriptbox->setCurrentRow(i);
+    emit w.scriptbox->itemDoubleClicked(w.scriptbox->currentItem());
+    EXPECT_EQ(debugText(), "hello\r\nquick v1\r\nhello\r\n");
+
+    w.scripting->RunNamedScript("hello.vbs");
+    w.scripting->RunNamedScript("absent.vbs");
+    EXPECT_EQ(debugText(), "hello\r\nquick v1\r\nhello\r\nhello\r\n");
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(ScriptHost, HighlighterFollowsTheExtensionList)
+{
+    app.write("highlighters/xml.ini", "[Keywords]\nXSL\n");
+    app.write("highlighters/html.ini", "[Keywords]\nP\n");
+    app.write("user/extensions.txt", ".xml=xml\r\n.htm=html\r\n");
+    TQuorvelF& w = start();
+    runText("editor.Highlighter = \".xml\"");
+    EXPECT_EQ(w.statusText(0), QStringLiteral("xml"));
+    runText("editor.Highlighter = \"htm\"");
+    EXPECT_EQ(w.statusText(0), QStringLiteral("xml")) << "no full stop names no extension";
+    runText("editor.Highlighter = \".htm\"");
+    EXPECT_EQ(w.statusText(0), QStringLiteral("html"));
+}
+
+TEST_F(ScriptHost, DialogMembersUseTheProgramsDialogs)
+{
+    TQuorvelF& w = start();
+    dialogs.expectOpenFile(app.file("a.txt"));
+    dialogs.expectSaveFile(app.file("b.txt"));
+    dialogs.expectFolder(app.path());
+    dialogs.expectColor(QColor(255, 0, 0));
+    dialogs.expectColor(std::nullopt);
+    runText("editor.debug editor.OpenDialog\neditor.debug editor.SaveDialog\neditor.debug editor.SelectDirectory\n"
+            "editor.debug editor.selectColor\neditor.debug \"[\" & editor.selectColor & \"]\"");
+    EXPECT_EQ(debugText(), app.file("a.txt") + "\r\n" + app.file("b.txt") + "\r\n" + app.path() + "\r\n#FF0000\r\n[]\r\n");
+    EXPECT_EQ(w.colorDialogColor, QColor(255, 0, 0)) << "the colour dialog starts at the colour chosen last";
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(ScriptHost, TypeInfoShowsAFileOfTheTypeinfoFolder)
+{
+    app.write("typeinfo/lib.html", "<html><body><p id=\"t\">members</p></body></html>");
+    TQuorvelF& w = start();
+    dialogs.expectOpenFile(app.file("typeinfo/lib.html"));
+    run("ypeInfo1");
+    EXPECT_EQ(dialogs.lastFileRequest().folder, app.file("typeinfo"));
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
+    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), app.file("typeinfo/lib.html"));
+}
+
+// A page and a script reach the same object: what one writes the other reads.
+TEST_F(ScriptHost, PagesAndScriptsShareTheObject)
+{
+    TQuorvelF& w = start();
+    setEditor("abc");
+    w.browser->loadText(QStringLiteral(R"(<html><body><script>
+var e = window.external;
+var before = e.Text;
+e.SelStart = 3; e.SelText = "-page";
+document.title = [JSON.stringify(before), e.LineCount + 1, e.FileExists(e.Path + "nothing"),
+                  e.ExtractFileExt("a.tar.gz"), e.Lines(0)].join("|");
+</script></body></html>)"));
+    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(w.browser->title().toStdString(), "\"abc\\r\\n\"|2|false|.gz|abc-page");
+    runText("editor.SelText = \"-script\"\neditor.debug editor.Text");
+    EXPECT_EQ(debugText(), "abc-page-script\r\n");
+}
+
+TEST_F(ScriptHost, WithoutAnEngineScriptCommandsReportAndTheRestWorks)
+{
+    const auto saved = TScriptHost::engineFactory;
+    TScriptHost::engineFactory = []() -> std::unique_ptr<vbs::Engine> { throw automation::Error(429); };
+    dialogs.expectError("Unable to initialize the script engine, scripting can not be used");
+    TQuorvelF& w = start();
+    TScriptHost::engineFactory = saved;
+    EXPECT_TRUE(dialogs.done());
+
+    app.write("scripts/s.vbs", "editor.Text = \"changed\"");
+    setEditor("kept");
+    dialogs.expectOpenFile(app.file("scripts/s.vbs"));
+    dialogs.expectError("script engine");
+    run("RunScript1");
+    dialogs.expectError("script engine");
+    run("RunfromEditor1");
+    dialogs.expectOpenFile(app.file("scripts/s.vbs"));
+    run("SelectQuickScript1");
+    dialogs.expectError("script engine");
+    run("ASPReportLine1");
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(w.EditorText(), "kept\r\n");
+}
+
+} // namespace
