@@ -119,8 +119,10 @@ void TScriptHost::RunScriptText(const std::string& text, bool returnFocus)
         BusyCursor busy;
         scriptEngine->executeStatement(text);
     } catch (const vbs::ScriptError& e) {
+        editorObject->flushAppends();
         throw TScriptError(e);
     }
+    editorObject->flushAppends();
     if (returnFocus) {
         w_.raise();
         w_.activateWindow();
@@ -219,6 +221,7 @@ void TScriptHost::bringForward(bool browser)
 
 int TScriptHost::msgBox(const std::string& prompt, int buttons, const std::string&)
 {
+    editorObject->flushAppends();
     enum { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
     switch (buttons & 7) {
     case 1: // OK and Cancel
@@ -243,6 +246,7 @@ int TScriptHost::msgBox(const std::string& prompt, int buttons, const std::strin
 std::string TScriptHost::inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
                                   bool& cancelled)
 {
+    editorObject->flushAppends();
     auto answer = w_.dialogs().inputBox(title.empty() ? std::string("Quorvel 6") : title, prompt, defaultText);
     cancelled = !answer;
     return answer.value_or(std::string());

@@ -119,6 +119,24 @@ const void* TzaRada::classKey() const { return &names(); }
 
 DispId TzaRada::getIdOfName(std::string_view name) { return idOf(name); }
 
+void TzaRada::detach()
+{
+    flushAppends();
+    window_.clear();
+}
+
+void TzaRada::flushAppends()
+{
+    if (pendingAppends_.empty())
+        return;
+    std::vector<std::string> lines;
+    lines.swap(pendingAppends_);
+    if (!window_)
+        return;
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    window_->editor->appendLines(views);
+}
+
 TQuorvelF& TzaRada::window() const
 {
     if (!window_)
@@ -138,6 +156,8 @@ void TzaRada::invoke(DispId id, InvokeKind kind, Args args, Variant* result)
     automation::requireArgs(args, k.args + (put ? 1 : 0), k.args + (put ? 1 : 0));
     Variant value;
     try {
+        if (id != Append)
+            flushAppends();
         value = call(id, kind, args);
     } catch (const automation::Error&) {
         throw;
@@ -198,19 +218,20 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
     }
     case Lines: {
         const int index = number(args, 0);
-        const int count = ed.lineCountOfText();
         if (put) {
             if (index < 0)
                 throw QuorvelError("Invalid stringlist index " + std::to_string(index));
             ed.replaceLine(index, text(args, 1));
             return {};
         }
-        return str(index >= 0 && index < count ? ed.lineBytes(index) : std::string());
+        // Past the last line, and on the empty line after a final break, a
+        // line reads empty.
+        return str(ed.lineBytes(index));
     }
     case LineCount:
         return Variant::longv(ed.lineCountOfText());
     case Append:
-        ed.appendLine(text(args, 0));
+        pendingAppends_.push_back(text(args, 0));
         return {};
     case debug:
         w.scripting->AddDebugLine(text(args, 0));

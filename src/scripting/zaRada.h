@@ -8,6 +8,9 @@
 
 #include <QPointer>
 
+#include <string>
+#include <vector>
+
 class TQuorvelF;
 
 // Identity of the object's interface, for clients that bind by identifier.
@@ -30,7 +33,12 @@ public:
     explicit TzaRada(TQuorvelF& window);
 
     // Scripts reach no window once it is gone; calls then fail cleanly.
-    void detach() { window_.clear(); }
+    void detach();
+
+    // Lines a script appends are gathered and go into the editor in one
+    // insert before anything else reads or changes the program: any other
+    // member, a question of the engine's own, the end of the run.
+    void flushAppends();
 
     automation::DispId getIdOfName(std::string_view name) override;
     void invoke(automation::DispId id, automation::InvokeKind kind, automation::Args args,
@@ -48,4 +56,5 @@ private:
     TQuorvelF& window() const;
 
     QPointer<TQuorvelF> window_;
+    std::vector<std::string> pendingAppends_;
 };

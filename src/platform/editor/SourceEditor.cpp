@@ -202,19 +202,46 @@ std::string SourceEditor::selectedBytes() const
     return std::string(base, std::size_t(end - start));
 }
 
-void SourceEditor::appendLine(std::string_view line)
+void SourceEditor::appendLine(std::string_view line) { appendLines({&line, 1}); }
+
+void SourceEditor::appendLines(std::span<const std::string_view> lines)
 {
     const long length = SendScintilla(SB::SCI_GETLENGTH);
-    std::string add;
-    if (length > 0) {
+    bool nonEmpty = length > 0;
+    bool endsWithBreak = false;
+    if (nonEmpty) {
         const int last = char(SendScintilla(SB::SCI_GETCHARAT, length - 1));
-        if (last != '\n' && last != '\r')
-            add = "\r\n";
+        endsWithBreak = last == '\n' || last == '\r';
     }
-    bool changed = false;
-    const std::string normal = normalisedBreaks(line, changed);
-    add += changed ? std::string_view(normal) : line;
+    std::string add;
+    for (std::string_view line : lines) {
+        if (nonEmpty && !endsWithBreak) {
+            add += "\r\n";
+            endsWithBreak = true;
+        }
+        bool changed = false;
+        const std::string normal = normalisedBreaks(line, changed);
+        const std::string_view text = changed ? std::string_view(normal) : line;
+        if (!text.empty()) {
+            add += text;
+            nonEmpty = true;
+            endsWithBreak = text.back() == '\n' || text.back() == '\r';
+        }
+    }
+    if (add.empty())
+        return;
+    // The screen-reader notice of every insert counts characters from the
+    // start of the text; with none listening, appends go without it. The text
+    // has CR LF breaks only, so nothing this editor tracks is missed.
+    const bool quiet = !QAccessible::isActive();
+    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
+    if (quiet)
+        SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
     SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(add.size()), add.data());
+    if (quiet) {
+        SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
+        emit textChanged();
+    }
 }
 
 void SourceEditor::replaceLine(int line, std::string_view text)
@@ -248,9 +275,14 @@ long SourceEditor::lineLengthAt(int line) const
 
 std::string SourceEditor::lineBytes(int line) const
 {
+    if (line < 0)
+        return {};
+    // Scripts read texts line by line: as few questions to the widget as may be.
     const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
-    const long length = lineLengthAt(line);
-    if (start < 0 || length <= 0)
+    if (start < 0)
+        return {};
+    const long length = SendScintilla(SB::SCI_GETLINEENDPOSITION, line) - start;
+    if (length <= 0)
         return {};
     const char* base = reinterpret_cast<const char*>(
         SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), length));

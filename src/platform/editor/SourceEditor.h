@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,8 @@ public:
     std::string selectedBytes() const;
     // Adds `line` as a new last line of the text.
     void appendLine(std::string_view line);
+    // The same for several lines, in one insert.
+    void appendLines(std::span<const std::string_view> lines);
     // Replaces the text of line `line` (from 0) when it is a line of the text.
     void replaceLine(int line, std::string_view text);
     int lineCountOfText() const; // lines as the text has them ("a\r\n" is one line)
