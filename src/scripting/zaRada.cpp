@@ -402,6 +402,8 @@ ExternalValue TzaRada::callMethod(const std::string& name, const std::vector<std
             pointers.push_back(&v);
         Variant result;
         invoke(idOf(name), InvokeKind::Method, pointers, &result);
+        // A page's call ends outside any script run: nothing may wait.
+        flushAppends();
         return toExternal(result);
     } catch (const automation::Error& e) {
         throw std::runtime_error(describe(e, name));

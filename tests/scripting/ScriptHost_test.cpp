@@ -157,6 +157,13 @@ document.title = [JSON.stringify(before), e.LineCount + 1, e.FileExists(e.Path +
     EXPECT_EQ(w.browser->title().toStdString(), "\"abc\\r\\n\"|2|false|.gz|abc-page");
     runText("editor.SelText = \"-script\"\neditor.debug editor.Text");
     EXPECT_EQ(debugText(), "abc-page-script\r\n");
+
+    // The sidebar's pages reach the same object.
+    w.sidebar->loadText(QStringLiteral("<html><body><script>document.title = window.external.Text.length;"
+                                       "window.external.Append('from the sidebar');</script></body></html>"));
+    ASSERT_TRUE(w.sidebar->waitForDocument());
+    EXPECT_EQ(w.sidebar->title(), QStringLiteral("17"));
+    EXPECT_EQ(w.EditorText(), "abc-page-script\r\nfrom the sidebar\r\n");
 }
 
 TEST_F(ScriptHost, WithoutAnEngineScriptCommandsReportAndTheRestWorks)
