@@ -111,13 +111,13 @@ TEST_F(MainWindow, MenuKeysWinOverTheEditorsOwn)
         const int combined = QKeySequence(key)[0].toCombined();
         EXPECT_EQ(w.editor->standardCommands()->boundTo(combined), nullptr) << key;
     }
-    bool ran = false;
-    w.bindCommand("ypeInfo1", [&] { ran = true; });
+    // Ctrl+T is "TypeInfo", which asks for a file of the "typeinfo" folder.
+    dialogs.expectOpenFile(std::nullopt);
     w.activateWindow();
     w.editor->setFocus();
     const QByteArray before = w.editor->text().toUtf8();
     QTest::keyClick(w.editor->viewport(), Qt::Key_T, Qt::ControlModifier);
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(w.editor->text().toUtf8(), before);
 }
 
