@@ -5,6 +5,7 @@
 //  - the memory one open document costs with its size.
 // Usage: bench_documents [megabytes]
 #include "filetools/vopStrings.h"
+#include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
 #include "shell/Documents.h"
 #include "shell/QuorvelF.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The main window holds the web browsers, which need this before the application.
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     const std::size_t mb = argc > 1 ? std::size_t(std::atoi(argv[1])) : 50;
     const std::string dir = (std::filesystem::temp_directory_path() / "quorvel-bench-docs").string() + "/";

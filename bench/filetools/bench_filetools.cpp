@@ -4,6 +4,7 @@
 //    `grep -r -o -i '<a [^>]*>' DIR`.
 // Usage: bench_filetools [scale]   (scale 1 is the full size; 0.1 a tenth of it)
 #include "filetools/vopStrings.h"
+#include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
 #include "shell/QuorvelF.h"
 
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
 {
     const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The main window holds the web browsers, which need this before the application.
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
 
     const fs::path base = fs::temp_directory_path() / "quorvel-bench-filetools";
