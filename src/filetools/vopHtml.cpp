@@ -2,7 +2,9 @@
 #include "filetools/vopStrings.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,20 +24,32 @@ std::string_view trimmed(std::string_view s)
 }
 
 // 0-based position of the next "<a " (any case) at or after `from`, or npos.
-// "<" and the blank have no other case, so a byte search for "<" does it.
+// Pages are full of other tags: sixteen places are tried at once, so the scan
+// does not stop at every "<".
 std::size_t findAnchorTag(std::string_view html, std::size_t from)
 {
-    const char* data = html.data();
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const auto* data = reinterpret_cast<const unsigned char*>(html.data());
     const std::size_t n = html.size();
-    while (from + 3 <= n) {
-        const void* lt = std::memchr(data + from, '<', n - from);
-        if (!lt)
-            return std::string_view::npos;
-        std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
-        if (at + 3 <= n && (data[at + 1] == 'a' || data[at + 1] == 'A') && data[at + 2] == ' ')
-            return at;
-        from = at + 1;
+    std::size_t at = from;
+    for (; at + 18 <= n; at += 16) {
+        Bytes lt, letter, blank;
+        std::memcpy(&lt, data + at, 16);
+        std::memcpy(&letter, data + at + 1, 16);
+        std::memcpy(&blank, data + at + 2, 16);
+        // Lanes of all ones where "<", "a" or "A", and " " follow each other.
+        const auto hits = (lt == '<') & ((letter | 0x20) == 'a') & (blank == ' ');
+        std::uint64_t low, high;
+        std::memcpy(&low, &hits, 8);
+        std::memcpy(&high, reinterpret_cast<const char*>(&hits) + 8, 8);
+        if (low != 0)
+            return at + std::size_t(std::countr_zero(low)) / 8;
+        if (high != 0)
+            return at + 8 + std::size_t(std::countr_zero(high)) / 8;
     }
+    for (; at + 3 <= n; ++at)
+        if (data[at] == '<' && (data[at + 1] | 0x20) == 'a' && data[at + 2] == ' ')
+            return at;
     return std::string_view::npos;
 }
 
@@ -163,10 +177,17 @@ std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std:
         output += "]\r\n";
         appendTagAttributes(text, attribute, output);
         output += "\r\n\r\n";
-        // Most trees hold pages alike: room for the rest at the first one's rate,
-        // within reason.
-        if (i == 0)
-            output.reserve(std::min<std::size_t>(output.size() * files.size() + output.size() / 4, 64u << 20));
+        // Most trees hold pages alike: room for the rest at the first one's rate
+        // of links, their paths and an eighth more, within reason, so that the
+        // output is not moved as it grows.
+        if (i == 0) {
+            std::size_t paths = 0;
+            for (const std::string& file : files)
+                paths += file.size();
+            const std::size_t links = output.size() - files[0].size();
+            const std::size_t expected = links * files.size() + paths;
+            output.reserve(std::min<std::size_t>(expected + expected / 8, 64u << 20));
+        }
     }
     return output;
 }

@@ -1,5 +1,6 @@
 #include "filetools/vopStrings.h"
 
+#include "platform/memory/LargeBlocks.h"
 #include "shell/QuorvelError.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,19 +85,6 @@ bool noCaseEq(char a, char b)
 {
     const auto& up = tables().upper;
     return up[static_cast<unsigned char>(a)] == up[static_cast<unsigned char>(b)];
-}
-
-// Most of the time of reading a large file into fresh memory goes on faulting
-// that memory in page by page; huge pages cut it to a small share.
-void preferHugePages(char* data, std::size_t size)
-{
-    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    if (size < 2 * huge)
-        return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 mode_t currentUmask()
@@ -189,15 +176,17 @@ void ReadFileInto(const std::string& path, std::string& text)
         throw QuorvelError("Cannot open file " + path);
     }
     // A regular file is read straight into the result (huge pages for a large
-    // one: faulting fresh memory in is most of the cost); when its expected
-    // size is in, small reads tell whether it grew meanwhile. Pipes and devices
-    // come in chunks.
+    // one: faulting fresh memory in is most of the cost), with room for one
+    // byte more than its size: a read that brings exactly the size and leaves
+    // the extra byte empty is the end of the file, so a file that did not
+    // change takes one read. Anything else (pipes, devices, files of the
+    // kernel's that report no size, a file that grew) reads on to the end.
     text.clear();
     if (S_ISREG(st.st_mode)) {
-        const auto size = static_cast<std::size_t>(st.st_size);
+        const auto size = static_cast<std::size_t>(st.st_size) + 1;
         if (size > text.capacity()) {
             text.reserve(size);
-            preferHugePages(text.data(), size);
+            largeblocks::preferHugePages(text.data(), size);
         }
         text.resize(size);
     }
@@ -205,7 +194,8 @@ void ReadFileInto(const std::string& path, std::string& text)
     char chunk[65536];
     for (;;) {
         const bool full = used == text.size();
-        ssize_t n = full ? ::read(fd, chunk, sizeof chunk) : ::read(fd, text.data() + used, text.size() - used);
+        const std::size_t room = full ? sizeof chunk : text.size() - used;
+        ssize_t n = full ? ::read(fd, chunk, room) : ::read(fd, text.data() + used, room);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -217,6 +207,8 @@ void ReadFileInto(const std::string& path, std::string& text)
         if (full)
             text.append(chunk, static_cast<std::size_t>(n));
         used += static_cast<std::size_t>(n);
+        if (!full && static_cast<std::size_t>(n) < room && used == static_cast<std::size_t>(st.st_size))
+            break;
     }
     text.resize(used);
     ::close(fd);

@@ -2,6 +2,7 @@
 #include "platform/editor/SourceEditor.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,32 @@ TEST_F(SourceEditorTest, EveryByteSurvivesAndLinesComeOutWithCrLf)
     EXPECT_EQ(text(), std::string("aX\0Ycd\r\n", 8));
     editor.undo();
     EXPECT_EQ(text(), "ab\r\ncd\r\n");
+}
+
+TEST_F(SourceEditorTest, ALargeTextReplacesTheSelectionAsOneStep)
+{
+    std::string large, expected;
+    for (int i = 0; large.size() < 200000; ++i) {
+        large += "line " + std::to_string(i) + "\n";
+        expected += "line " + std::to_string(i) + "\r\n";
+    }
+    editor.setTextBytes("head\ntail\n");
+    editor.SendScintilla(SB::SCI_SETSEL, 0, 4);
+    editor.replaceSelectionBytes(large);
+    EXPECT_EQ(text(), expected + "\r\ntail\r\n");
+    EXPECT_EQ(editor.selStartNumber(), int(expected.size()) + 1) << "the caret after the text";
+    editor.undo();
+    EXPECT_EQ(text(), "head\r\ntail\r\n");
+
+    // Those who watch the text hear of the insert, and of later edits as before.
+    editor.SendScintilla(SB::SCI_SETSEL, 0UL, 0L);
+    QSignalSpy changed(&editor, &QsciScintilla::textChanged);
+    QSignalSpy lines(&editor, &QsciScintilla::linesChanged);
+    editor.replaceSelectionBytes(large);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(lines.count(), 1);
+    editor.replaceSelectionBytes("x");
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(SourceEditorTest, CharacterNumbersCountBreaksAsTwo)

@@ -51,6 +51,28 @@ TEST(HtmlScan, AnchorsAndLinksOneALineInFileOrder)
     EXPECT_THROW(ListAnchorNames(""), QuorvelError);
 }
 
+TEST(HtmlScan, AnchorsAreFoundWhereverTheyStand)
+{
+    // The scan looks at many places at once: an anchor at each offset, among
+    // other tags and near the text's end, is found once.
+    for (std::size_t offset = 0; offset < 40; ++offset) {
+        for (const char* filler : {"x", "<b>", "<ab>", "<A"}) {
+            std::string html;
+            while (html.size() < offset)
+                html += filler;
+            html.resize(offset);
+            html += offset % 2 ? "<A HREF=u.htm>" : "<a href=u.htm>";
+            for (const std::size_t tail : {0, 1, 17}) {
+                const std::string text = html + std::string(tail, '<');
+                EXPECT_EQ(ListTagAttributes(text, "href"), "u.htm") << text;
+                EXPECT_EQ(ListTagAttributes(text + text, "href"), "u.htm\r\nu.htm") << text;
+            }
+        }
+    }
+    EXPECT_EQ(ListTagAttributes("<a", "href"), "");
+    EXPECT_EQ(ListTagAttributes("<a>", "href"), "");
+}
+
 TEST(HtmlScan, TagNames)
 {
     EXPECT_EQ(FirstTagName("text <td class=x>cell</td>"), "td");

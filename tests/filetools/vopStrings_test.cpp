@@ -81,6 +81,12 @@ TEST(vopStrings, WholeFilesKeepEveryByte)
     dir.write("small.txt", "abc");
     ReadFileInto(dir.file("small.txt"), buffer);
     EXPECT_EQ(buffer, "abc");
+
+    // Files of the kernel's report no size and come a page at a time: read on
+    // to their end all the same.
+    const std::string maps = ReadFileText("/proc/self/maps");
+    EXPECT_GT(maps.size(), 4096u);
+    EXPECT_EQ(maps.back(), '\n');
 }
 
 TEST(vopStrings, FileErrorsNameThePath)

@@ -158,18 +158,29 @@ void SourceEditor::replaceSelectionBytes(std::string_view bytes)
 
 void SourceEditor::addLargeText(std::string_view text)
 {
-    // The widget turns every inserted text into a Qt string for screen readers;
-    // with none listening, a large insert goes without that notice. The text
-    // here has CR LF breaks only, so nothing this editor tracks is missed.
+    // Every change notice hands the inserted text to the widget's own
+    // listeners, which make a Qt string of it for screen readers: for a large
+    // text that is most of the insert's cost. The text here has CR LF breaks
+    // only, so with no screen reader listening the notice is left out and what
+    // this editor and the widget track of an insert is done here instead.
     const bool quiet = text.size() > (std::size_t(1) << 16) && !QAccessible::isActive();
-    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
-    if (quiet)
-        SendScintilla(SB::SCI_SETMODEVENTMASK, mask & ~long(SB::SC_MOD_INSERTTEXT));
-    SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
-    if (quiet) {
-        SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
-        emit textChanged();
+    if (!quiet) {
+        SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        return;
     }
+    const long position = SendScintilla(SB::SCI_GETCURRENTPOS);
+    const long linesBefore = SendScintilla(SB::SCI_GETLINECOUNT);
+    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
+    // The notice goes out when any of its flags is in the mask, not only the
+    // kind of change: nothing may pass.
+    SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
+    SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
+    if (SendScintilla(SB::SCI_GETUNDOCOLLECTION))
+        editedLine_ = int(SendScintilla(SB::SCI_LINEFROMPOSITION, position));
+    emit textChanged();
+    if (SendScintilla(SB::SCI_GETLINECOUNT) != linesBefore)
+        emit linesChanged();
 }
 
 std::string SourceEditor::selectedBytes() const

@@ -1,0 +1,60 @@
+#include "platform/memory/LargeBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The VmFlags line of the mapping that holds `address`, from /proc/self/smaps.
+std::string flagsOfMappingAt(const void* address)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t begin = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> begin >> dash >> end && dash == '-' && line.find(':') > line.find(' ')) {
+            inside = begin <= at && at < end;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line;
+    }
+    return {};
+}
+
+TEST(LargeBlocks, LargeBlocksStartOnAHugePageAndAskForHugePages)
+{
+    using largeblocks::kHugePage;
+    using largeblocks::kLargeBlock;
+    for (const std::size_t size : {kLargeBlock, kLargeBlock + 12345, 5 * kLargeBlock}) {
+        std::unique_ptr<char[]> block(new char[size]);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % kHugePage, 0u) << size;
+        std::memset(block.get(), 1, size);
+        EXPECT_EQ(block[size - 1], 1);
+        EXPECT_NE(flagsOfMappingAt(block.get() + size - 1).find(" hg"), std::string::npos) << size;
+    }
+    // Small blocks are plain ones; all of them go back by delete.
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4096), kLargeBlock - 1}) {
+        auto* p = static_cast<char*>(::operator new(size));
+        auto* q = new (std::nothrow) char[size + 1];
+        ASSERT_NE(q, nullptr);
+        q[size] = 0;
+        ::operator delete(p);
+        delete[] q;
+    }
+    EXPECT_THROW((void)::operator new(std::size_t(-1) / 2), std::bad_alloc);
+    EXPECT_EQ(::operator new(std::size_t(-1) / 2, std::nothrow), nullptr);
+}
+
+} // namespace
