@@ -69,6 +69,7 @@ TBrowserTab::TBrowserTab(TQuorvelF& window) : window_(window)
     connect(w.browser, &WebBrowser::documentComplete, this, [this] { browserDocumentComplete(); });
     connect(w.sidebars, &QListWidget::itemDoubleClicked, this,
             [this] { window_.runCommand([this] { sidebarsDblClick(); }); });
+    connect(w.filebox, &QListWidget::itemClicked, this, [this] { window_.runCommand([this] { fileboxClick(); }); });
     connect(w.filebox, &QListWidget::itemDoubleClicked, this,
             [this] { window_.runCommand([this] { fileboxDblClick(); }); });
 
@@ -203,12 +204,30 @@ void TBrowserTab::ShowImageThumbnails1Click()
     Navigate(file);
 }
 
+namespace {
+
+// The file list's selected file when it is a media file, or "".
+std::string selectedMediaFile(TQuorvelF& w)
+{
+    const std::string path = w.filebox->FileName();
+    if (!isExistingFile(path) || !w.filePanel || !w.filePanel->isMediaFile(path))
+        return {};
+    return path;
+}
+
+} // namespace
+
+void TBrowserTab::fileboxClick()
+{
+    const std::string path = selectedMediaFile(window_);
+    if (!path.empty())
+        Navigate(path);
+}
+
 void TBrowserTab::fileboxDblClick()
 {
-    const std::string path = window_.filebox->FileName();
-    if (!isExistingFile(path))
-        return;
-    if (!window_.filePanel || !window_.filePanel->isMediaFile(path))
+    const std::string path = selectedMediaFile(window_);
+    if (path.empty())
         return;
     window_.Rbook->setCurrentWidget(window_.browsertab);
     Navigate(path);

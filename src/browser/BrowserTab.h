@@ -41,7 +41,9 @@ public:
     void SideBars1Click();
     void DefaultSidebar1Click();
     void ShowImageThumbnails1Click();
-    // A double-click on a media file in the file list shows it here.
+    // A click on a media file in the file list shows it here, the page shown
+    // on the right staying; a double-click shows the Browser page as well.
+    void fileboxClick();
     void fileboxDblClick();
     bool browserDragOver(const QMimeData* data) const;
     void browserDragDrop(const QMimeData* data);

@@ -1,6 +1,7 @@
 #include "browser/BrowserTab.h"
 #include "shell/DragData.h"
 #include "browser/Thumbnails.h"
+#include "filetools/vopFileListBox.h"
 #include "platform/browser/WebBrowser.h"
 #include "support/MainWindowFixture.h"
 
@@ -129,6 +130,58 @@ TEST_F(BrowserTab, FilesDroppedFromTheFileAndFoundListsAreShown)
     w.browserTab->browserDragDrop(fromFiles.get());
     ASSERT_TRUE(w.browser->waitForDocument());
     EXPECT_EQ(script(QStringLiteral("document.getElementById('d').textContent")), QStringLiteral("dropped"));
+}
+
+TEST_F(BrowserTab, MediaFilesFromTheFileListShowInTheBrowser)
+{
+    testsupport::TempDir site;
+    site.write("pic.GIF", "GIF89a");
+    site.write("page.htm", "<p>page</p>");
+    auto row = [](TvopFileListBox& list, const char* name) {
+        for (int i = 0; i < list.count(); ++i)
+            if (list.itemName(i) == name)
+                return list.item(i);
+        return static_cast<QListWidgetItem*>(nullptr);
+    };
+    // A real click, as the user gives it, on a visible list.
+    auto click = [&](TQuorvelF& w, const char* name) {
+        w.book->setCurrentWidget(w.filestab);
+        QListWidgetItem* item = row(*w.filebox, name);
+        EXPECT_NE(item, nullptr) << name;
+        if (item)
+            QTest::mouseClick(w.filebox->viewport(), Qt::LeftButton, {}, w.filebox->visualItemRect(item).center());
+    };
+    const std::string folder = site.path().substr(0, site.path().size() - 1);
+    {
+        // Without a media list a click shows nothing.
+        TQuorvelF& w = start();
+        w.DirectoryListBox1->setDirectory(folder);
+        click(w, "pic.GIF");
+        EXPECT_EQ(w.filebox->FileName(), site.file("pic.GIF"));
+        QTest::qWait(200);
+        EXPECT_TRUE(w.browser->url().isEmpty() || w.browser->url().toLocalFile().isEmpty()) << w.browser->url().toString().toStdString();
+        stop();
+    }
+    app.write("user/mediafiles.txt", ".gif\r\n");
+    TQuorvelF& w = start();
+    w.DirectoryListBox1->setDirectory(folder);
+    click(w, "pic.GIF");
+    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), site.file("pic.GIF"));
+    EXPECT_EQ(w.Rbook->currentWidget(), w.editortab) << "a click leaves the right-hand page as it was";
+    EXPECT_EQ(w.currentFileName, "");
+
+    click(w, "page.htm");
+    emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
+    EXPECT_EQ(w.currentFileName, site.file("page.htm")) << "not a media file: opened as a document";
+    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), site.file("pic.GIF"));
+
+    w.Rbook->setCurrentWidget(w.editortab);
+    click(w, "pic.GIF");
+    emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
+    EXPECT_EQ(w.currentFileName, site.file("page.htm")) << "a media file is no document";
+    EXPECT_TRUE(dialogs.done());
 }
 
 TEST_F(BrowserTab, ThumbnailsPageOfTheFileListFolder)
