@@ -67,6 +67,11 @@ TBrowserTab::TBrowserTab(TQuorvelF& window) : window_(window)
         return true;
     });
     connect(w.browser, &WebBrowser::documentComplete, this, [this] { browserDocumentComplete(); });
+    // Pages open their new windows in the Browser page, the sidebar's as well:
+    // a page opened from the narrow sidebar wants the room.
+    w.sidebar->setNewWindowBrowser(w.browser);
+    connect(w.browser, &WebBrowser::openedAsNewWindow, this,
+            [this] { window_.Rbook->setCurrentWidget(window_.browsertab); });
     connect(w.sidebars, &QListWidget::itemDoubleClicked, this,
             [this] { window_.runCommand([this] { sidebarsDblClick(); }); });
     connect(w.filebox, &QListWidget::itemClicked, this, [this] { window_.runCommand([this] { fileboxClick(); }); });

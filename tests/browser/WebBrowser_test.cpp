@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <QHostAddress>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -85,6 +86,37 @@ QString runScript(WebBrowser& browser, const QString& code)
     return out;
 }
 
+// Serves one page over http on 127.0.0.1, whatever is asked for.
+class PageServer {
+public:
+    explicit PageServer(QByteArray page) : page_(std::move(page))
+    {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s, page = page_] {
+                    s->readAll();
+                    s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                             + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/page.html").arg(server_.serverPort()); }
+
+private:
+    QByteArray page_;
+    QTcpServer server_;
+};
+
+// A click as the user gives it, on the page's render widget.
+void clickPage(WebBrowser& browser, QPoint at = QPoint(30, 30))
+{
+    QWidget* target = browser.focusProxy() ? browser.focusProxy() : &browser;
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+}
+
 TEST(WebBrowser, LocalPagesCallTheExternalObjectSynchronously)
 {
     testsupport::TempDir dir;
@@ -123,27 +155,91 @@ var r = window.prompt("\u0001quorvel-external", JSON.stringify({op: "put", name:
 var t; try { t = window.external.Text; } catch (e) { t = "error"; }
 document.title = "done:" + (r === null ? "null" : r) + ":" + t;
 </script></body></html>)";
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* s = server.nextPendingConnection()) {
-            QObject::connect(s, &QTcpSocket::readyRead, s, [s, page] {
-                s->readAll();
-                s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                         + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
-                s->disconnectFromHost();
-            });
-        }
-    });
+    PageServer server(page);
     TestObject object;
     WebBrowser browser;
     browser.setExternalObject(&object);
-    browser.navigate(QStringLiteral("http://127.0.0.1:%1/page.html").arg(server.serverPort()));
+    browser.navigate(server.address());
     ASSERT_TRUE(browser.waitForDocument());
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser.title().startsWith(QLatin1String("done:")); }, 10000));
     EXPECT_EQ(object.calls, 0);
     EXPECT_EQ(object.props.count("Result"), 0u);
     EXPECT_FALSE(browser.title().contains(QLatin1String("hello"))) << browser.title().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(WebBrowser, WhatAPageMayOpenAsANewWindow)
+{
+    struct Case {
+        const char *opener, *target;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"file:///pics/thumbs.html", "file:///pics/a.gif", true},
+        {"file:///site/page.htm", "https://example.org/", true},
+        {"quorvel:tool", "file:///site/page.htm", true},
+        {"http://example.org/", "https://example.org/next", true},
+        {"http://example.org/", "file:///home/user/page.html", false},
+        {"https://example.org/", "quorvel:tool", false},
+        {"data:text/html,x", "file:///site/page.htm", false},
+        {"file:///site/page.htm", "javascript:alert(1)", false},
+        {"file:///site/page.htm", "data:text/html,<p>x</p>", false},
+        {"file:///site/page.htm", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WebBrowser::mayOpenWindow(QUrl(QString::fromLatin1(c.opener)), QUrl(QString::fromLatin1(c.target))),
+                  c.allowed)
+            << c.opener << " opens " << c.target;
+}
+
+TEST(WebBrowser, NewWindowsOpenInTheBrowserThatIsNamedForThem)
+{
+    // A page with one large link that opens its target in a new window.
+    auto linkPage = [](const QString& target) {
+        return QStringLiteral("<html><body style=\"margin:0\"><a href=\"%1\" target=\"_blank\" "
+                              "style=\"display:block;height:300px\">open</a></body></html>")
+            .arg(target);
+    };
+    testsupport::TempDir dir;
+    dir.write("probe.html", probePage);
+    TestObject object;
+    WebBrowser side, main;
+    for (WebBrowser* b : {&side, &main}) {
+        b->setExternalObject(&object);
+        b->resize(400, 300);
+        b->show();
+    }
+    side.setNewWindowBrowser(&main);
+
+    // A local page opens a local one: it keeps the external object.
+    dir.write("links.html", linkPage(QStringLiteral("probe.html")).toStdString());
+    side.navigate(QString::fromStdString(dir.file("links.html")));
+    ASSERT_TRUE(side.waitForDocument());
+    QSignalSpy opened(&main, &WebBrowser::openedAsNewWindow);
+    clickPage(side);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 10000));
+    ASSERT_TRUE(main.waitForDocument());
+    EXPECT_EQ(main.url().toLocalFile().toStdString(), dir.file("probe.html"));
+    EXPECT_EQ(object.props["Result"], expected);
+    EXPECT_EQ(side.url().toLocalFile().toStdString(), dir.file("links.html")) << "the opener stays";
+
+    // A page from the network opens no local page, with or without a browser named.
+    PageServer server(linkPage(QUrl::fromLocalFile(QString::fromStdString(dir.file("probe.html"))).toString()).toUtf8());
+    object.props.clear();
+    for (WebBrowser* b : {&main, &side}) {
+        b->navigate(server.address());
+        ASSERT_TRUE(b->waitForDocument());
+    }
+    for (WebBrowser* b : {&main, &side}) {
+        clickPage(*b);
+        QTest::qWait(300);
+        EXPECT_EQ(main.url().scheme(), QStringLiteral("http"));
+        EXPECT_EQ(opened.count(), 1);
+        EXPECT_EQ(object.props.count("Result"), 0u);
+    }
 }
 
 } // namespace

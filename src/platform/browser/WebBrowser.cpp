@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -182,6 +183,10 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
     page->scripts().insert(script);
     setPage(page);
     connect(page, &QWebEnginePage::linkHovered, this, &WebBrowser::statusTextChanged);
+    // Asked for when createWindow gives no window: the page opens in a
+    // browser that exists instead (the engine drops its own new window).
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { openNewWindow(request.requestedUrl()); });
     // Drops land on the engine's render widget, a child made when a page first
     // shows: watch the view's children as they come.
     installEventFilter(this);
@@ -196,13 +201,30 @@ WebBrowser::~WebBrowser() = default;
 
 void WebBrowser::setExternalObject(ExternalObject* object) { external_ = object; }
 
-QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType)
+QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType) { return nullptr; }
+
+bool WebBrowser::mayOpenWindow(const QUrl& opener, const QUrl& target)
 {
-    auto* view = new WebBrowser;
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->resize(size().expandedTo(QSize(640, 480)));
-    view->show();
-    return view;
+    if (!target.isValid())
+        return false;
+    const QString scheme = target.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return true;
+    // The program loads the page itself, past the engine's own rule that
+    // keeps network pages from local files: a network page must not get a
+    // local page, with the external object, opened for it. Other addresses
+    // (javascript:, data:) would run in whatever the target browser shows.
+    return isProgramOrigin(target) && isProgramOrigin(opener);
+}
+
+void WebBrowser::openNewWindow(const QUrl& target)
+{
+    if (!mayOpenWindow(page()->url(), target))
+        return;
+    WebBrowser* browser = newWindowBrowser_ ? newWindowBrowser_.data() : this;
+    browser->loading_ = true;
+    browser->load(target);
+    emit browser->openedAsNewWindow();
 }
 
 void WebBrowser::navigate(const QString& addressOrPath)

@@ -66,18 +66,31 @@ public:
     // when running as root (Chromium refuses to start otherwise).
     static void prepareApplication();
 
+    // Where the pages shown here open what they ask to open in a new window
+    // (a link with a target of its own, window.open): in `browser`, or here
+    // when it is nullptr. No top-level window is made: the page opens in the
+    // browser, with that browser's history to go back by.
+    void setNewWindowBrowser(WebBrowser* browser) { newWindowBrowser_ = browser; }
+    // Whether a page at `opener` may open `target` as its new window: pages
+    // from the network may open pages from the network only; the program's
+    // own pages may open those and the program's own.
+    static bool mayOpenWindow(const QUrl& opener, const QUrl& target);
+
 signals:
     void statusTextChanged(const QString& text);
     void documentComplete(bool ok);
+    // A page (of this browser or another) opened a page here as its new window.
+    void openedAsNewWindow();
 
 protected:
-    // A link with a target of its own opens in a new top-level browser window,
-    // which pages do not reach the program from.
+    // Refused: new windows open in a browser that exists (see setNewWindowBrowser).
     QWebEngineView* createWindow(QWebEnginePage::WebWindowType type) override;
 
 private:
     class BridgePage;
     void printInto(QPrinter* printer);
+    void openNewWindow(const QUrl& target);
+    QPointer<WebBrowser> newWindowBrowser_;
 
     ExternalObject* external_ = nullptr;
     bool loading_ = false;
