@@ -79,7 +79,8 @@ public:
         : t_(o.t_)
         , u_(o.u_)
     {
-        addRef();
+        if (counted(t_))
+            addRef();
     }
     Variant(Variant&& o) noexcept
         : t_(o.t_)
@@ -89,7 +90,7 @@ public:
     }
     ~Variant()
     {
-        if (t_ >= vtString)
+        if (counted(t_))
             releaseSlow();
     }
     Variant& operator=(const Variant& o) noexcept
@@ -263,16 +264,18 @@ public:
     }
     void clear() noexcept
     {
-        if (t_ >= vtString)
+        if (counted(t_))
             releaseSlow();
         t_ = vtEmpty;
         u_.i64 = 0;
     }
 
 private:
+    // Strings, objects and arrays hold a counted reference.
+    static bool counted(VarType t) { return t == vtString || t == vtObject || t == vtArray; }
     void setScalar(VarType t, uint64_t bits) noexcept
     {
-        if (t_ >= vtString)
+        if (counted(t_))
             releaseSlow();
         t_ = t;
         u_.i64 = int64_t(bits);

@@ -644,6 +644,34 @@ Variant fnReplace(Frame&, Variant* a, int n)
         hay = folded;
         needle = foldedFind;
     }
+    if (needle.size() == 1 && count < 0) {
+        // Every occurrence of one byte: counted first, the result written once.
+        const char c = needle[0];
+        size_t hits = size_t(std::count(hay.begin(), hay.end(), c));
+        if (hits == 0)
+            return ret(std::string(src));
+        size_t size = src.size() - hits + hits * with.s.size();
+        chargeMemory(size);
+        releaseMemory(size);
+        out.resize(size);
+        char* w = out.data();
+        const char* r = with.s.data();
+        const size_t rn = with.s.size();
+        for (size_t i = 0; i < hay.size(); ++i) {
+            if (hay[i] != c) {
+                *w++ = src[i];
+            } else if (rn <= 4) {
+                // Short replacements by hand: a library call each is slower.
+                for (size_t k = 0; k < rn; ++k)
+                    w[k] = r[k];
+                w += rn;
+            } else {
+                std::memcpy(w, r, rn);
+                w += rn;
+            }
+        }
+        return retAscii(std::move(out), s.ascii && with.ascii);
+    }
     size_t pos = 0;
     long done = 0;
     if (with.s.size() > find.s.size())

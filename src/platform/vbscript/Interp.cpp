@@ -743,7 +743,8 @@ template <class T> bool compareAs(BinOp op, T x, T y)
 }
 } // namespace
 
-const Variant* BinaryExpr::operands(Frame& f, Variant& tmpA, Variant& tmpB, const Variant*& b)
+[[gnu::always_inline]] inline const Variant* BinaryExpr::operands(
+    Frame& f, Variant& tmpA, Variant& tmpB, const Variant*& b)
 {
     // Operands that are variables or constants are read in place; the left
     // one only when reading the right one cannot change it.
@@ -751,7 +752,10 @@ const Variant* BinaryExpr::operands(Frame& f, Variant& tmpA, Variant& tmpB, cons
     if (plainRead(r.get()))
         a = &evalRef(l.get(), f, tmpA);
     else {
-        tmpA = l->eval(f);
+        if (plainRead(l.get()))
+            tmpA = plainValue(l.get(), f);
+        else
+            tmpA = l->eval(f);
         a = &tmpA;
     }
     b = &evalRef(r.get(), f, tmpB);
@@ -763,6 +767,9 @@ Variant BinaryExpr::eval(Frame& f)
     Variant tmpA, tmpB;
     const Variant* pb;
     const Variant* pa = operands(f, tmpA, tmpB, pb);
+    Variant result;
+    if (numericFast(op, *pa, *pb, result))
+        return result;
     return apply(*pa, *pb);
 }
 

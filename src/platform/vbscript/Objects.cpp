@@ -187,7 +187,7 @@ public:
             if (find(*args[1]) >= 0)
                 raise(457);
             keys_[size_t(i)] = *args[1];
-            norm_[size_t(i)] = Key(keyOf(*args[1]));
+            norm_[size_t(i)] = keyFor(*args[1]);
             reindex();
             return;
         }
@@ -230,22 +230,7 @@ private:
         std::string_view str;
         const void* obj;
     };
-    struct Key {
-        char kind;
-        double num;
-        std::string str;
-        const void* obj;
-        explicit Key(const KeyView& v)
-            : kind(v.kind)
-            , num(v.num)
-            , str(v.str)
-            , obj(v.obj)
-        {
-        }
-        operator KeyView() const { return { kind, num, str, obj }; }
-    };
     struct Hash {
-        using is_transparent = void;
         size_t operator()(const KeyView& k) const
         {
             switch (k.kind) {
@@ -259,8 +244,31 @@ private:
                 return size_t(k.kind);
             }
         }
-        size_t operator()(const Key& k) const { return (*this)(KeyView(k)); }
     };
+    // A key in its compared form. Its text is a shared string: the key
+    // itself, or its folded copy in text mode.
+    struct Key {
+        char kind;
+        uint32_t hash; // kept, so that growing the table hashes nothing again
+        double num;
+        Variant text;
+        const void* obj;
+        Key(const KeyView& v, const Variant& original)
+            : kind(v.kind)
+            , hash(uint32_t(Hash()(v)))
+            , num(v.num)
+            , obj(v.obj)
+        {
+            if (kind == 's')
+                text = original.isString() && original.asString().data() == v.str.data() ? original
+                                                                                         : Variant::str(v.str);
+        }
+        operator KeyView() const
+        {
+            return { kind, num, text.isString() ? std::string_view(text.asString()) : std::string_view(), obj };
+        }
+    };
+    Key keyFor(const Variant& k) const { return Key(keyOf(k), k); }
     struct Eq {
         using is_transparent = void;
         static bool same(const KeyView& a, const KeyView& b)
@@ -294,31 +302,35 @@ private:
     }
     // An open-addressing table of entry numbers; norm_ holds each entry's
     // key in its compared form.
+    // Each slot keeps its entry's hash, so that a probe rarely has to look
+    // at a key that does not match.
     long find(const Variant& k) const
     {
         if (slots_.empty())
             return -1;
         KeyView v = keyOf(k);
+        uint32_t h = uint32_t(Hash()(v));
         size_t mask = slots_.size() - 1;
-        for (size_t i = Hash()(v) & mask;; i = (i + 1) & mask) {
-            int32_t e = slots_[i];
-            if (e < 0)
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.entry < 0)
                 return -1;
-            if (Eq::same(norm_[size_t(e)], v))
-                return e;
+            if (s.hash == h && Eq::same(norm_[size_t(s.entry)], v))
+                return s.entry;
         }
     }
     void place(size_t entry)
     {
         size_t mask = slots_.size() - 1;
-        size_t i = Hash()(norm_[entry]) & mask;
-        while (slots_[i] >= 0)
+        uint32_t h = norm_[entry].hash;
+        size_t i = h & mask;
+        while (slots_[i].entry >= 0)
             i = (i + 1) & mask;
-        slots_[i] = int32_t(entry);
+        slots_[i] = { int32_t(entry), h };
     }
     void insert(const Variant& k, const Variant& v)
     {
-        norm_.emplace_back(keyOf(k));
+        norm_.push_back(keyFor(k));
         keys_.push_back(k);
         items_.push_back(v);
         if (norm_.size() * 2 > slots_.size())
@@ -331,19 +343,23 @@ private:
         if (norm_.size() != keys_.size()) {
             norm_.clear();
             for (auto& k : keys_)
-                norm_.emplace_back(keyOf(k));
+                norm_.push_back(keyFor(k));
         }
         size_t n = 16;
         while (n < norm_.size() * 2 + 2)
             n *= 2;
-        slots_.assign(n, -1);
+        slots_.assign(n, Slot { -1, 0 });
         for (size_t i = 0; i < norm_.size(); ++i)
             place(i);
     }
 
     std::vector<Variant> keys_, items_;
     std::vector<Key> norm_;
-    std::vector<int32_t> slots_;
+    struct Slot {
+        int32_t entry;
+        uint32_t hash;
+    };
+    std::vector<Slot> slots_;
     mutable std::string scratch_;
     bool textMode_ = false;
 };
