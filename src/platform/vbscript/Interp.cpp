@@ -495,7 +495,7 @@ void MemberExpr::assign(Frame& f, Variant v, bool isSet)
 
 Variant* IndexExpr::fastElement(Frame& f, bool write)
 {
-    if (args.args.size() != 1 || !args.args[0])
+    if (fast != FastElement)
         return nullptr;
     Variant* p = fastStorage(base.get(), f);
     if (!p || !p->isArray() || p->asArray()->dims() != 1)
@@ -516,6 +516,11 @@ Variant* IndexExpr::fastElement(Frame& f, bool write)
     if (write)
         return &p->mutableArray()->data[size_t(k)];
     return const_cast<Variant*>(&a->data[size_t(k)]);
+}
+
+Variant* fastElementOf(Expr* e, Frame& f, bool write)
+{
+    return static_cast<IndexExpr*>(e)->fastElement(f, write);
 }
 
 Variant IndexExpr::eval(Frame& f)
@@ -749,10 +754,10 @@ template <class T> bool compareAs(BinOp op, T x, T y)
     // Operands that are variables or constants are read in place; the left
     // one only when reading the right one cannot change it.
     const Variant* a;
-    if (plainRead(r.get()))
+    if (plainRead(r.get(), f))
         a = &evalRef(l.get(), f, tmpA);
     else {
-        if (plainRead(l.get()))
+        if (plainRead(l.get(), f))
             tmpA = plainValue(l.get(), f);
         else
             tmpA = l->eval(f);
@@ -850,6 +855,20 @@ Flow CallStmt::exec(Frame& f)
     return FlowNormal;
 }
 
+namespace {
+// Storage an assignment writes directly: a plain variable, or an array
+// element named with a plain subscript (so that looking again is harmless).
+// Null when the target needs its own assign.
+inline Variant* directTarget(Expr* lhs, Frame& f)
+{
+    if (Variant* p = fastStorage(lhs, f))
+        return p;
+    if (lhs->fast == Expr::FastElement && plainRead(lhs->fastIndex, f))
+        return fastElementOf(lhs, f, true);
+    return nullptr;
+}
+} // namespace
+
 Flow AssignStmt::exec(Frame& f)
 {
     if (appendForm < 0) {
@@ -895,10 +914,15 @@ Flow AssignStmt::exec(Frame& f)
         Variant tmpA, tmpB;
         const Variant* pb;
         const Variant* pa = bin->operands(f, tmpA, tmpB, pb);
-        if (Variant* p = fastStorage(lhs.get(), f))
+        if (Variant* p = directTarget(lhs.get(), f))
             if (numericFast(bin->op, *pa, *pb, *p))
                 return FlowNormal;
-        lhs->assign(f, bin->apply(*pa, *pb), false);
+        Variant v = bin->apply(*pa, *pb);
+        if (Variant* p = directTarget(lhs.get(), f)) {
+            *p = std::move(v);
+            return FlowNormal;
+        }
+        lhs->assign(f, std::move(v), false);
         return FlowNormal;
     }
     Variant v = rhs->eval(f);
@@ -910,7 +934,7 @@ Flow AssignStmt::exec(Frame& f)
             raise(91);
         v = defaultValue(v);
     }
-    if (Variant* p = fastStorage(lhs.get(), f)) {
+    if (Variant* p = directTarget(lhs.get(), f)) {
         *p = std::move(v);
         return FlowNormal;
     }

@@ -1295,6 +1295,11 @@ private:
                 ix->base = std::move(e);
                 parseArgs(ix->args, true);
                 expectOp(")", 1006);
+                if (ix->args.args.size() == 1 && ix->args.args[0]) {
+                    ix->fast = Expr::FastElement;
+                    ix->fastBase = ix->base.get();
+                    ix->fastIndex = ix->args.args[0];
+                }
                 e = std::move(ix);
             } else {
                 return e;

@@ -38,10 +38,14 @@ struct Expr {
     // How evalRef reaches the value without evaluating the node: a constant
     // value, a frame slot or a global (an implicit global only while it holds
     // a value: when Empty it may still name a procedure defined later).
-    enum FastKind : uint8_t { FastNone, FastValue, FastLocal, FastGlobal, FastImplicitGlobal };
+    // FastElement is an element of a variable with one subscript: it is
+    // reached directly while the variable holds a one-dimensional array.
+    enum FastKind : uint8_t { FastNone, FastValue, FastLocal, FastGlobal, FastImplicitGlobal, FastElement };
     FastKind fast = FastNone;
     int fastSlot = 0;
     Variant* fastPtr = nullptr;
+    Expr* fastBase = nullptr; // FastElement: the variable and the subscript
+    Expr* fastIndex = nullptr;
     virtual ~Expr() = default;
     virtual Variant eval(Frame& f) = 0;
     // Storage of the named variable, for by-reference arguments; null when
@@ -207,49 +211,6 @@ struct Frame {
     bool resumeNext = false;
 };
 
-// The value of an expression, without a copy when it is a variable or a
-// constant; anything else is evaluated into tmp. The reference is valid
-// until other code runs.
-inline const Variant& evalRef(Expr* e, Frame& f, Variant& tmp)
-{
-    switch (e->fast) {
-    case Expr::FastValue:
-    case Expr::FastGlobal:
-        return *e->fastPtr;
-    case Expr::FastLocal:
-        return *f.slots[e->fastSlot];
-    case Expr::FastImplicitGlobal:
-        if (!e->fastPtr->isEmpty())
-            return *e->fastPtr;
-        break;
-    default:
-        break;
-    }
-    tmp = e->eval(f);
-    return tmp;
-}
-
-// True when reading the expression's value runs no script code.
-inline bool plainRead(const Expr* e)
-{
-    switch (e->fast) {
-    case Expr::FastValue:
-    case Expr::FastLocal:
-    case Expr::FastGlobal:
-        return true;
-    case Expr::FastImplicitGlobal:
-        return !e->fastPtr->isEmpty();
-    default:
-        return false;
-    }
-}
-
-// The value of an expression for which plainRead is true.
-inline const Variant& plainValue(const Expr* e, Frame& f)
-{
-    return e->fast == Expr::FastLocal ? *f.slots[e->fastSlot] : *e->fastPtr;
-}
-
 // Storage of a plain variable named by the expression, or null.
 inline Variant* fastStorage(Expr* e, Frame& f)
 {
@@ -262,6 +223,71 @@ inline Variant* fastStorage(Expr* e, Frame& f)
     default:
         return nullptr;
     }
+}
+
+// The element a FastElement expression names when its variable holds a
+// one-dimensional array (the subscript is evaluated then, and may raise 9);
+// null, with nothing evaluated, otherwise. Writing unshares the array.
+Variant* fastElementOf(Expr* e, Frame& f, bool write);
+
+// True when reading the expression's value runs no script code.
+inline bool plainRead(const Expr* e, Frame& f)
+{
+    switch (e->fast) {
+    case Expr::FastValue:
+    case Expr::FastLocal:
+    case Expr::FastGlobal:
+        return true;
+    case Expr::FastImplicitGlobal:
+        return !e->fastPtr->isEmpty();
+    case Expr::FastElement: {
+        if (!plainRead(e->fastIndex, f))
+            return false;
+        const Variant* p = fastStorage(e->fastBase, f);
+        return p && p->isArray() && p->asArray()->dims() == 1;
+    }
+    default:
+        return false;
+    }
+}
+
+// The value of an expression for which plainRead is true.
+inline const Variant& plainValue(Expr* e, Frame& f)
+{
+    switch (e->fast) {
+    case Expr::FastLocal:
+        return *f.slots[e->fastSlot];
+    case Expr::FastElement:
+        return *fastElementOf(e, f, false);
+    default:
+        return *e->fastPtr;
+    }
+}
+
+// The value of an expression, without a copy when it is a variable, an
+// array element or a constant; anything else is evaluated into tmp. The
+// reference is valid until other code runs.
+inline const Variant& evalRef(Expr* e, Frame& f, Variant& tmp)
+{
+    switch (e->fast) {
+    case Expr::FastValue:
+    case Expr::FastGlobal:
+        return *e->fastPtr;
+    case Expr::FastLocal:
+        return *f.slots[e->fastSlot];
+    case Expr::FastImplicitGlobal:
+        if (!e->fastPtr->isEmpty())
+            return *e->fastPtr;
+        break;
+    case Expr::FastElement:
+        if (Variant* el = fastElementOf(e, f, false))
+            return *el;
+        break;
+    default:
+        break;
+    }
+    tmp = e->eval(f);
+    return tmp;
 }
 
 struct ErrState {
