@@ -65,12 +65,12 @@ Ref<Dispatch> createObject(std::string_view progId)
         if (c == '/' || c == '\0')
             cannotCreate();
     // ProgIDs ignore case; library files are looked for as written and in lower case.
-    std::vector<std::string> files{"lib" + lib + ".so"};
+    std::vector<std::string> files { "lib" + lib + ".so" };
     if (lowerAscii(lib) != lib)
         files.push_back("lib" + lowerAscii(lib) + ".so");
     // Beside the executable (the build tree, a portable copy), then where an
     // installed copy keeps its libraries, then the extra folders.
-    std::vector<std::string> folders{applicationFolder(), applicationFolder() + "/../lib/quorvel6"};
+    std::vector<std::string> folders { applicationFolder(), applicationFolder() + "/../lib/quorvel6" };
     if (const char* env = std::getenv("QUORVEL_COMPONENT_PATH")) {
         std::string_view rest(env);
         while (!rest.empty()) {

@@ -164,6 +164,24 @@ void Variant::addRef() const noexcept
     }
 }
 
+// The old value goes last: releasing it may run code that looks at this
+// variable.
+void Variant::copySlow(const Variant& o) noexcept
+{
+    if (this != &o) {
+        Variant tmp(o);
+        swap(tmp);
+    }
+}
+
+void Variant::moveSlow(Variant& o) noexcept
+{
+    if (this != &o) {
+        Variant tmp(std::move(o));
+        swap(tmp);
+    }
+}
+
 void Variant::releaseSlow() noexcept
 {
     switch (t_) {
@@ -864,7 +882,10 @@ Variant Variant::convert(VarType to) const
 namespace {
 // The word the published texts of errors 1051, 1057 and 1058 use for a
 // declaration's clause; those texts are kept word for word.
-std::string declarationClause() { return std::string("speci") + "fication"; }
+std::string declarationClause()
+{
+    return std::string("speci") + "fication";
+}
 } // namespace
 
 std::string_view errorText(int32_t n)
@@ -1092,9 +1113,9 @@ std::string_view errorText(int32_t n)
         return "Expected Let or Set or Get in property declaration";
     case 1050:
         return "Expected 'Property'";
-    case 1051:
-    {
-        static const std::string text = "Number of arguments must be consistent across properties " + declarationClause();
+    case 1051: {
+        static const std::string text
+            = "Number of arguments must be consistent across properties " + declarationClause();
         return text;
     }
     case 1052:
@@ -1105,13 +1126,11 @@ std::string_view errorText(int32_t n)
         return "Property set or let must have at least one argument";
     case 1055:
         return "Unexpected 'Next'";
-    case 1057:
-    {
+    case 1057: {
         static const std::string text = "'Default' " + declarationClause() + " must also specify 'Public'";
         return text;
     }
-    case 1058:
-    {
+    case 1058: {
         static const std::string text = "'Default' " + declarationClause() + " can only be on Property Get";
         return text;
     }

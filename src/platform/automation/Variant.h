@@ -95,17 +95,24 @@ public:
     }
     Variant& operator=(const Variant& o) noexcept
     {
-        if (this != &o) {
-            Variant tmp(o);
-            swap(tmp);
+        if (!counted(t_) && !counted(o.t_)) {
+            t_ = o.t_;
+            u_ = o.u_;
+        } else {
+            copySlow(o);
         }
         return *this;
     }
     Variant& operator=(Variant&& o) noexcept
     {
-        if (this != &o) {
-            Variant tmp(std::move(o));
-            swap(tmp);
+        if (!counted(t_)) {
+            VarType t = o.t_;
+            U u = o.u_;
+            o.t_ = vtEmpty;
+            t_ = t;
+            u_ = u;
+        } else {
+            moveSlow(o);
         }
         return *this;
     }
@@ -281,6 +288,8 @@ private:
         u_.i64 = int64_t(bits);
     }
     void addRef() const noexcept;
+    void copySlow(const Variant& o) noexcept;
+    void moveSlow(Variant& o) noexcept;
     void releaseSlow() noexcept;
 
     VarType t_ = vtEmpty;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/vbscript/Nodes.h"
 
@@ -175,13 +176,18 @@ Flow Block::execFrom(Frame& f, size_t i)
     } catch (Error& e) {
         passOver(f, e, *stmts[i]);
     } catch (std::bad_alloc&) {
-        Error e(7);
-        e.fatal = true;
-        e.line = stmts[i]->line;
-        e.column = stmts[i]->column;
-        throw e;
+        outOfMemory(*stmts[i]);
     }
     return execFrom(f, i + 1);
+}
+
+void Block::outOfMemory(const Stmt& at)
+{
+    Error e(7);
+    e.fatal = true;
+    e.line = at.line;
+    e.column = at.column;
+    throw e;
 }
 
 void Block::passOver(Frame& f, Error& e, const Stmt& at)
@@ -518,6 +524,14 @@ Variant* IndexExpr::fastElement(Frame& f, bool write)
     return const_cast<Variant*>(&a->data[size_t(k)]);
 }
 
+bool plainElement(const Expr* e, Frame& f)
+{
+    if (!plainRead(e->fastIndex, f))
+        return false;
+    const Variant* p = fastStorage(e->fastBase, f);
+    return p && p->isArray() && p->asArray()->dims() == 1;
+}
+
 Variant* fastElementOf(Expr* e, Frame& f, bool write)
 {
     return static_cast<IndexExpr*>(e)->fastElement(f, write);
@@ -651,82 +665,118 @@ Variant NewExpr::eval(Frame& f)
 namespace {
 template <class T> bool compareAs(BinOp op, T x, T y);
 
-// Integer, Long and Double operands of + - * / and of comparisons, stored
-// straight into out (which may be one of the operands); false leaves every
-// other case to the general operators.
-[[gnu::always_inline]] inline bool numericFast(BinOp op, const Variant& a, const Variant& b, Variant& out)
+[[gnu::always_inline]] inline bool numOf(const Variant& v, Num& n)
 {
-    VarType ta = a.type(), tb = b.type();
-    if ((ta == vtLong || ta == vtInteger) && (tb == vtLong || tb == vtInteger)) {
-        int64_t x = ta == vtLong ? a.asLong() : a.asInteger();
-        int64_t y = tb == vtLong ? b.asLong() : b.asInteger();
-        int64_t r;
-        switch (op) {
-        case BinOp::Add:
-            r = x + y;
-            break;
-        case BinOp::Sub:
-            r = x - y;
-            break;
-        case BinOp::Mul:
-            r = x * y;
-            break;
-        case BinOp::Eq:
-        case BinOp::Ne:
-        case BinOp::Lt:
-        case BinOp::Gt:
-        case BinOp::Le:
-        case BinOp::Ge:
-            out.setBool(compareAs(op, x, y));
-            return true;
-        default:
-            return false;
-        }
-        if (ta == vtInteger && tb == vtInteger && r >= -32768 && r <= 32767)
-            out.setInteger(int16_t(r));
-        else if (r >= INT32_MIN && r <= INT32_MAX)
-            out.setLong(int32_t(r));
-        else
-            out.setDouble(double(r));
+    switch (v.type()) {
+    case vtLong:
+        n.t = vtLong, n.i = v.asLong();
         return true;
+    case vtInteger:
+        n.t = vtInteger, n.i = v.asInteger();
+        return true;
+    case vtDouble:
+        n.t = vtDouble, n.d = v.asDouble();
+        return true;
+    default:
+        return false;
     }
-    if ((ta == vtDouble || tb == vtDouble) && (ta == vtDouble || ta == vtLong || ta == vtInteger)
-        && (tb == vtDouble || tb == vtLong || tb == vtInteger)) {
-        double x = ta == vtDouble ? a.asDouble() : ta == vtLong ? a.asLong() : a.asInteger();
-        double y = tb == vtDouble ? b.asDouble() : tb == vtLong ? b.asLong() : b.asInteger();
-        double r;
-        switch (op) {
-        case BinOp::Add:
-            r = x + y;
-            break;
-        case BinOp::Sub:
-            r = x - y;
-            break;
-        case BinOp::Mul:
-            r = x * y;
-            break;
-        case BinOp::Div:
+}
+
+[[gnu::always_inline]] inline void store(const Num& n, Variant& out)
+{
+    switch (n.t) {
+    case vtInteger:
+        out.setInteger(int16_t(n.i));
+        break;
+    case vtLong:
+        out.setLong(int32_t(n.i));
+        break;
+    case vtBoolean:
+        out.setBool(n.i != 0);
+        break;
+    default:
+        out.setDouble(n.d);
+        break;
+    }
+}
+
+// + - * (and / on reals) of two numbers of one kind into r, or a
+// comparison's answer (0 or 1) into cmp; false when the operator has no
+// short way.
+template <class T> [[gnu::always_inline]] inline bool applyOp(BinOp op, T x, T y, T& r, int& cmp)
+{
+    cmp = -1;
+    switch (op) {
+    case BinOp::Add:
+        r = x + y;
+        return true;
+    case BinOp::Sub:
+        r = x - y;
+        return true;
+    case BinOp::Mul:
+        r = x * y;
+        return true;
+    case BinOp::Div:
+        if constexpr (std::is_floating_point_v<T>) {
             if (y == 0)
                 return false;
             r = x / y;
-            break;
-        case BinOp::Eq:
-        case BinOp::Ne:
-        case BinOp::Lt:
-        case BinOp::Gt:
-        case BinOp::Le:
-        case BinOp::Ge:
-            out.setBool(compareAs(op, x, y));
             return true;
-        default:
+        } else {
             return false;
         }
-        if (!std::isfinite(r))
+    case BinOp::Eq:
+    case BinOp::Ne:
+    case BinOp::Lt:
+    case BinOp::Gt:
+    case BinOp::Le:
+    case BinOp::Ge:
+        cmp = compareAs(op, x, y);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The operator on two such numbers with the types VBScript gives; false
+// leaves every other case (and every error) to the general operators.
+[[gnu::always_inline]] inline bool numOp(BinOp op, const Num& a, const Num& b, Num& out)
+{
+    int cmp;
+    if (a.t != vtDouble && b.t != vtDouble) {
+        int64_t r;
+        if (!applyOp(op, a.i, b.i, r, cmp))
             return false;
-        out.setDouble(r);
+        if (cmp >= 0)
+            out.t = vtBoolean, out.i = cmp;
+        else if (a.t == vtInteger && b.t == vtInteger && r >= -32768 && r <= 32767)
+            out.t = vtInteger, out.i = r;
+        else if (r >= INT32_MIN && r <= INT32_MAX)
+            out.t = vtLong, out.i = r;
+        else
+            out.t = vtDouble, out.d = double(r);
         return true;
     }
-    return false;
+    double r;
+    if (!applyOp(op, a.t == vtDouble ? a.d : double(a.i), b.t == vtDouble ? b.d : double(b.i), r, cmp))
+        return false;
+    if (cmp >= 0)
+        out.t = vtBoolean, out.i = cmp;
+    else if (std::isfinite(r))
+        out.t = vtDouble, out.d = r;
+    else
+        return false;
+    return true;
+}
+
+// numOp on variants, stored straight into out (which may be an operand).
+[[gnu::always_inline]] inline bool numericFast(BinOp op, const Variant& a, const Variant& b, Variant& out)
+{
+    Num x, y, r;
+    if (!numOf(a, x) || !numOf(b, y) || !numOp(op, x, y, r))
+        return false;
+    store(r, out);
+    return true;
 }
 
 template <class T> bool compareAs(BinOp op, T x, T y)
@@ -767,15 +817,49 @@ template <class T> bool compareAs(BinOp op, T x, T y)
     return a;
 }
 
+// An operand of a number expression: a plain variable, element or constant
+// holding a number, or a nested arithmetic operator. Reading it runs no
+// script code, so that a false answer can be followed by the general way.
+[[gnu::always_inline]] inline bool numOperand(Expr* e, Frame& f, Num& n)
+{
+    switch (e->fast) {
+    case Expr::FastValue:
+    case Expr::FastGlobal:
+    case Expr::FastImplicitGlobal: // while Empty: not a number, the general way
+        return numOf(*e->fastPtr, n);
+    case Expr::FastLocal:
+        return numOf(*f.slots[e->fastSlot], n);
+    case Expr::FastElement:
+        return plainElement(e, f) && numOf(*fastElementOf(e, f, false), n);
+    default:
+        return e->arith && static_cast<BinaryExpr*>(e)->evalNum(f, n) && n.t != vtBoolean;
+    }
+}
+
+bool BinaryExpr::evalNum(Frame& f, Num& out)
+{
+    Num a, b;
+    return numOperand(l.get(), f, a) && numOperand(r.get(), f, b) && numOp(op, a, b, out);
+}
+
 Variant BinaryExpr::eval(Frame& f)
+{
+    Variant result;
+    Num n;
+    if (evalNum(f, n))
+        store(n, result);
+    else
+        evalInto(f, result);
+    return result;
+}
+
+void BinaryExpr::evalInto(Frame& f, Variant& result)
 {
     Variant tmpA, tmpB;
     const Variant* pb;
     const Variant* pa = operands(f, tmpA, tmpB, pb);
-    Variant result;
-    if (numericFast(op, *pa, *pb, result))
-        return result;
-    return apply(*pa, *pb);
+    if (!numericFast(op, *pa, *pb, result))
+        result = apply(*pa, *pb);
 }
 
 Variant BinaryExpr::apply(const Variant& a, const Variant& b)
@@ -904,27 +988,6 @@ Flow AssignStmt::exec(Frame& f)
             return FlowNormal;
         }
     }
-    if (arithForm < 0) {
-        auto* bin = dynamic_cast<BinaryExpr*>(rhs.get());
-        arithForm = !isSet && bin && bin->op != BinOp::Concat && bin->op != BinOp::Is;
-    }
-    // "x = a + b": a number result is stored straight into a plain variable.
-    if (arithForm == 1) {
-        auto* bin = static_cast<BinaryExpr*>(rhs.get());
-        Variant tmpA, tmpB;
-        const Variant* pb;
-        const Variant* pa = bin->operands(f, tmpA, tmpB, pb);
-        if (Variant* p = directTarget(lhs.get(), f))
-            if (numericFast(bin->op, *pa, *pb, *p))
-                return FlowNormal;
-        Variant v = bin->apply(*pa, *pb);
-        if (Variant* p = directTarget(lhs.get(), f)) {
-            *p = std::move(v);
-            return FlowNormal;
-        }
-        lhs->assign(f, std::move(v), false);
-        return FlowNormal;
-    }
     Variant v = rhs->eval(f);
     if (isSet) {
         if (!v.isObject())
@@ -939,6 +1002,37 @@ Flow AssignStmt::exec(Frame& f)
         return FlowNormal;
     }
     lhs->assign(f, std::move(v), isSet);
+    return FlowNormal;
+}
+
+// "x = a + b": a number result is stored straight into a plain variable or
+// array element.
+Flow ArithAssignStmt::exec(Frame& f)
+{
+    auto* bin = static_cast<BinaryExpr*>(rhs.get());
+    Num n;
+    if (bin->evalNum(f, n))
+        if (Variant* p = directTarget(lhs.get(), f)) {
+            store(n, *p);
+            return FlowNormal;
+        }
+    return assignFrom(f, bin);
+}
+
+Flow ArithAssignStmt::assignFrom(Frame& f, BinaryExpr* bin)
+{
+    Variant tmpA, tmpB;
+    const Variant* pb;
+    const Variant* pa = bin->operands(f, tmpA, tmpB, pb);
+    if (Variant* p = directTarget(lhs.get(), f))
+        if (numericFast(bin->op, *pa, *pb, *p))
+            return FlowNormal;
+    Variant v = bin->apply(*pa, *pb);
+    if (Variant* p = directTarget(lhs.get(), f)) {
+        *p = std::move(v);
+        return FlowNormal;
+    }
+    lhs->assign(f, std::move(v), false);
     return FlowNormal;
 }
 
@@ -1122,6 +1216,45 @@ Flow ForStmt::exec(Frame& f)
     };
     const bool endIsInt = end.type() == vtLong || end.type() == vtInteger;
     const int64_t endInt = end.type() == vtLong ? end.asLong() : end.type() == vtInteger ? end.asInteger() : 0;
+    const bool incIsInt = inc.type() == vtLong || inc.type() == vtInteger;
+    const int64_t incInt = inc.type() == vtLong ? inc.asLong() : inc.type() == vtInteger ? inc.asInteger() : 0;
+    // A whole-number loop over a plain variable, while the counter stays a
+    // whole number; the general loop below takes over when it does not.
+    if (Variant* cv = fastStorage(counter, f); cv && endIsInt && incIsInt) {
+        const bool up = stepSign >= 0;
+        for (;;) {
+            VarType t = cv->type();
+            int64_t x;
+            if (t == vtLong)
+                x = cv->asLong();
+            else if (t == vtInteger)
+                x = cv->asInteger();
+            else
+                break;
+            if (up ? x > endInt : x < endInt)
+                return FlowNormal;
+            Flow fl = body.exec(f);
+            if (fl != FlowNormal)
+                return fl == FlowExitFor ? FlowNormal : fl;
+            f.rt->tick();
+            t = cv->type();
+            if (t == vtLong) {
+                int64_t next = cv->asLong() + incInt;
+                if (next >= INT32_MIN && next <= INT32_MAX)
+                    cv->setLong(int32_t(next));
+                else
+                    cv->setDouble(double(next));
+            } else if (t == vtInteger && inc.type() == vtInteger) {
+                int32_t next = int32_t(cv->asInteger()) + inc.asInteger();
+                if (next >= -32768 && next <= 32767)
+                    cv->setInteger(int16_t(next));
+                else
+                    cv->setLong(next);
+            } else {
+                *cv = opAdd(*cv, inc);
+            }
+        }
+    }
     for (;;) {
         var = storage();
         int c;

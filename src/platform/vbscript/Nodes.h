@@ -90,6 +90,14 @@ enum class BinOp : uint8_t {
     Is,
 };
 
+// A number on the short way: an Integer, Long or Double operand, or the
+// result of + - * / or of a comparison (then Boolean) of such operands.
+struct Num {
+    automation::VarType t;
+    int64_t i;
+    double d;
+};
+
 struct BinaryExpr : Expr {
     BinOp op;
     ExprPtr l, r;
@@ -97,6 +105,10 @@ struct BinaryExpr : Expr {
     // The operands' values, read in place where that is safe (see evalRef).
     const Variant* operands(Frame& f, Variant& tmpA, Variant& tmpB, const Variant*& b);
     Variant apply(const Variant& a, const Variant& b);
+    void evalInto(Frame& f, Variant& result); // result is Empty
+    // The value when every operand is a number read without running script
+    // code; false, with nothing changed, otherwise.
+    bool evalNum(Frame& f, Num& out);
 };
 
 struct UnaryExpr : Expr {
@@ -117,8 +129,13 @@ struct AssignStmt : Stmt {
     ExprPtr lhs, rhs;
     bool isSet = false;
     int8_t appendForm = -1; // "s = s & x": -1 not yet known, 0 no, 1 yes
-    int8_t arithForm = -1; // "x = a op b" with an operator other than & and Is
     Flow exec(Frame& f) override;
+};
+
+// "x = a op b" with an operator other than & and Is.
+struct ArithAssignStmt : AssignStmt {
+    Flow exec(Frame& f) override;
+    Flow assignFrom(Frame& f, BinaryExpr* bin);
 };
 
 struct DimItem {

@@ -719,11 +719,14 @@ private:
     // The value part of an assignment whose target and "=" are read.
     void parseAssignment(Block& b, const Token& st, ExprPtr target, bool isSet)
     {
-        auto s = std::make_unique<AssignStmt>();
+        ExprPtr value = parseExpr();
+        auto* bin = dynamic_cast<BinaryExpr*>(value.get());
+        bool arith = !isSet && bin && bin->op != BinOp::Concat && bin->op != BinOp::Is;
+        std::unique_ptr<AssignStmt> s = arith ? std::make_unique<ArithAssignStmt>() : std::make_unique<AssignStmt>();
         at_pos(s.get(), st);
         s->isSet = isSet;
         s->lhs = std::move(target);
-        s->rhs = parseExpr();
+        s->rhs = std::move(value);
         endStatement();
         b.stmts.push_back(std::move(s));
     }
@@ -1144,6 +1147,7 @@ private:
     {
         auto e = std::make_unique<BinaryExpr>();
         e->op = op;
+        e->arith = op <= BinOp::Div || (op >= BinOp::Eq && op <= BinOp::Ge);
         e->l = std::move(l);
         e->r = std::move(r);
         e->line = t.line, e->column = t.column;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,8 @@ using automation::Variant;
 
 struct Runtime;
 struct Proc;
+struct Num;
+struct BinaryExpr;
 struct ClassDef;
 class ClassInstance;
 struct Frame;
@@ -46,6 +49,7 @@ struct Expr {
     Variant* fastPtr = nullptr;
     Expr* fastBase = nullptr; // FastElement: the variable and the subscript
     Expr* fastIndex = nullptr;
+    bool arith = false; // a BinaryExpr whose operator has a short way for numbers
     virtual ~Expr() = default;
     virtual Variant eval(Frame& f) = 0;
     // Storage of the named variable, for by-reference arguments; null when
@@ -76,6 +80,7 @@ struct Block {
 
 private:
     static void passOver(Frame& f, Error& e, const Stmt& at);
+    [[noreturn, gnu::cold]] static void outOfMemory(const Stmt& at);
 };
 
 // Where a name lives once resolved.
@@ -212,7 +217,7 @@ struct Frame {
 };
 
 // Storage of a plain variable named by the expression, or null.
-inline Variant* fastStorage(Expr* e, Frame& f)
+[[gnu::always_inline]] inline Variant* fastStorage(Expr* e, Frame& f)
 {
     switch (e->fast) {
     case Expr::FastGlobal:
@@ -230,8 +235,10 @@ inline Variant* fastStorage(Expr* e, Frame& f)
 // null, with nothing evaluated, otherwise. Writing unshares the array.
 Variant* fastElementOf(Expr* e, Frame& f, bool write);
 
+bool plainElement(const Expr* e, Frame& f); // plainRead of a FastElement
+
 // True when reading the expression's value runs no script code.
-inline bool plainRead(const Expr* e, Frame& f)
+[[gnu::always_inline]] inline bool plainRead(const Expr* e, Frame& f)
 {
     switch (e->fast) {
     case Expr::FastValue:
@@ -240,19 +247,15 @@ inline bool plainRead(const Expr* e, Frame& f)
         return true;
     case Expr::FastImplicitGlobal:
         return !e->fastPtr->isEmpty();
-    case Expr::FastElement: {
-        if (!plainRead(e->fastIndex, f))
-            return false;
-        const Variant* p = fastStorage(e->fastBase, f);
-        return p && p->isArray() && p->asArray()->dims() == 1;
-    }
+    case Expr::FastElement:
+        return plainElement(e, f);
     default:
         return false;
     }
 }
 
 // The value of an expression for which plainRead is true.
-inline const Variant& plainValue(Expr* e, Frame& f)
+[[gnu::always_inline]] inline const Variant& plainValue(Expr* e, Frame& f)
 {
     switch (e->fast) {
     case Expr::FastLocal:
@@ -265,9 +268,9 @@ inline const Variant& plainValue(Expr* e, Frame& f)
 }
 
 // The value of an expression, without a copy when it is a variable, an
-// array element or a constant; anything else is evaluated into tmp. The
-// reference is valid until other code runs.
-inline const Variant& evalRef(Expr* e, Frame& f, Variant& tmp)
+// array element or a constant; anything else is evaluated into tmp, which
+// must be Empty. The reference is valid until other code runs.
+[[gnu::always_inline]] inline const Variant& evalRef(Expr* e, Frame& f, Variant& tmp)
 {
     switch (e->fast) {
     case Expr::FastValue:
@@ -286,7 +289,8 @@ inline const Variant& evalRef(Expr* e, Frame& f, Variant& tmp)
     default:
         break;
     }
-    tmp = e->eval(f);
+    // tmp is Empty and holds nothing to release: the value is built in place.
+    new (&tmp) Variant(e->eval(f));
     return tmp;
 }
 
