@@ -253,14 +253,12 @@ Variant Variant::newArray(const std::vector<int32_t>& ubounds)
     return array(a);
 }
 
-ArrayRep* Variant::mutableArray()
+ArrayRep* Variant::unshareArray()
 {
-    if (u_.a->refs - u_.a->pins > 1) {
-        ArrayRep* copy = new ArrayRep(*u_.a);
-        --u_.a->refs;
-        u_.a = copy;
-    }
-    return u_.a;
+    ArrayRep* copy = new ArrayRep(*u_.a);
+    --u_.a->refs;
+    u_.a = copy;
+    return copy;
 }
 
 bool Variant::isNumeric() const

@@ -229,7 +229,12 @@ public:
     Dispatch* asObject() const { return u_.o; }
     const ArrayRep* asArray() const { return u_.a; }
     // An array that this variant alone holds, copied first when shared.
-    ArrayRep* mutableArray();
+    ArrayRep* mutableArray()
+    {
+        if (u_.a->refs - u_.a->pins > 1)
+            return unshareArray();
+        return u_.a;
+    }
 
     // Conversions following the automation rules; they throw Error 13 (type
     // mismatch), 6 (overflow) or 94 (invalid use of Null).
@@ -288,6 +293,7 @@ private:
         u_.i64 = int64_t(bits);
     }
     void addRef() const noexcept;
+    ArrayRep* unshareArray();
     void copySlow(const Variant& o) noexcept;
     void moveSlow(Variant& o) noexcept;
     void releaseSlow() noexcept;

@@ -156,11 +156,6 @@ Variant Expr::call(Frame& f, std::vector<Expr*>& args, bool)
 
 // ---- Block ----
 
-Flow Block::exec(Frame& f)
-{
-    return execFrom(f, 0);
-}
-
 // The statements from i on. An error that Resume Next passes over goes on
 // with the statement after the failing one.
 Flow Block::execFrom(Frame& f, size_t i)
@@ -506,16 +501,23 @@ Variant* IndexExpr::fastElement(Frame& f, bool write)
     Variant* p = fastStorage(base.get(), f);
     if (!p || !p->isArray() || p->asArray()->dims() != 1)
         return nullptr;
-    Variant tmp;
-    const Variant& sv = evalRef(args.args[0], f, tmp);
-    int64_t k = sv.type() == vtLong ? sv.asLong() : sv.type() == vtInteger ? sv.asInteger() : valueOf(sv).toLong();
-    // The subscript may have run code that changed the variable.
-    p = fastStorage(base.get(), f);
-    if (!p->isArray())
-        raiseNamed(13, base->describe());
+    Expr* ix = args.args[0];
+    int64_t k;
+    if (plainRead(ix, f)) {
+        const Variant& sv = plainValue(ix, f);
+        k = sv.type() == vtLong ? sv.asLong() : sv.type() == vtInteger ? sv.asInteger() : valueOf(sv).toLong();
+    } else {
+        Variant tmp;
+        const Variant& sv = evalRef(ix, f, tmp);
+        k = sv.type() == vtLong ? sv.asLong() : sv.type() == vtInteger ? sv.asInteger() : valueOf(sv).toLong();
+        // The subscript ran code that may have changed the variable.
+        p = fastStorage(base.get(), f);
+        if (!p->isArray())
+            raiseNamed(13, base->describe());
+        if (p->asArray()->dims() != 1)
+            raise(9);
+    }
     const ArrayRep* a = p->asArray();
-    if (a->dims() != 1)
-        raise(9);
     k -= a->lbound[0];
     if (k < 0 || k >= a->count[0])
         raise(9);
@@ -830,16 +832,25 @@ template <class T> bool compareAs(BinOp op, T x, T y)
     case Expr::FastLocal:
         return numOf(*f.slots[e->fastSlot], n);
     case Expr::FastElement:
-        return plainElement(e, f) && numOf(*fastElementOf(e, f, false), n);
+        if (!plainRead(e->fastIndex, f))
+            return false;
+        if (const Variant* el = fastElementOf(e, f, false))
+            return numOf(*el, n);
+        return false;
     default:
         return e->arith && static_cast<BinaryExpr*>(e)->evalNum(f, n) && n.t != vtBoolean;
     }
 }
 
-bool BinaryExpr::evalNum(Frame& f, Num& out)
+[[gnu::always_inline]] inline bool evalNumInline(BinaryExpr* e, Frame& f, Num& out)
 {
     Num a, b;
-    return numOperand(l.get(), f, a) && numOperand(r.get(), f, b) && numOp(op, a, b, out);
+    return numOperand(e->l.get(), f, a) && numOperand(e->r.get(), f, b) && numOp(e->op, a, b, out);
+}
+
+bool BinaryExpr::evalNum(Frame& f, Num& out)
+{
+    return evalNumInline(this, f, out);
 }
 
 Variant BinaryExpr::eval(Frame& f)
@@ -1011,7 +1022,7 @@ Flow ArithAssignStmt::exec(Frame& f)
 {
     auto* bin = static_cast<BinaryExpr*>(rhs.get());
     Num n;
-    if (bin->evalNum(f, n))
+    if (evalNumInline(bin, f, n))
         if (Variant* p = directTarget(lhs.get(), f)) {
             store(n, *p);
             return FlowNormal;

@@ -75,7 +75,7 @@ using StmtPtr = std::unique_ptr<Stmt>;
 
 struct Block {
     std::vector<StmtPtr> stmts;
-    Flow exec(Frame& f);
+    Flow exec(Frame& f) { return execFrom(f, 0); }
     Flow execFrom(Frame& f, size_t i);
 
 private:
