@@ -6,9 +6,14 @@
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -181,6 +186,58 @@ TEST_F(BrowserTab, MediaFilesFromTheFileListShowInTheBrowser)
     emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
     EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
     EXPECT_EQ(w.currentFileName, site.file("page.htm")) << "a media file is no document";
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(BrowserTab, HoveredLinkPrintPreviewAndSaveAs)
+{
+    TQuorvelF& w = start();
+    w.Rbook->setCurrentWidget(w.browsertab);
+    testsupport::TempDir site;
+    site.write("page.htm", "<html><body style=\"margin:0\"><a href=\"next.htm\" style=\"display:block;height:200px\">"
+                           "next</a><p id=\"p\">the page</p></body></html>");
+    run("btnback"); // nothing to go back to: no message
+    w.browserTab->Navigate(site.file("page.htm"));
+    ASSERT_TRUE(w.browser->waitForDocument());
+    script(QStringLiteral("document.getElementById('p').textContent = 'changed by the page'"));
+
+    // The hovered link's address goes to the second status panel.
+    QWidget* surface = w.browser->focusProxy() ? w.browser->focusProxy() : w.browser;
+    QTest::mouseMove(surface, QPoint(20, 20));
+    const QString link = QUrl::fromLocalFile(QString::fromStdString(site.file("next.htm"))).toString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.statusText(1) == link; }, 10000)) << w.statusText(1).toStdString();
+
+    // Print preview of the page as it is; closing the preview prints nothing.
+    int pages = -1;
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* preview = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+        const bool ready = preview && preview->pageCount() > 0;
+        if (!ready && since.elapsed() < 30000)
+            return;
+        pages = preview ? preview->pageCount() : 0;
+        poll.stop();
+        if (dialog)
+            dialog->reject();
+    });
+    poll.start(50);
+    run("ToolButton8");
+    EXPECT_EQ(pages, 1);
+
+    // Save As writes the page's HTML as it is now; a cancelled dialog writes
+    // nothing; a file that cannot be written is reported.
+    dialogs.expectSaveFile(site.file("saved.html"));
+    run("ToolButton9");
+    EXPECT_NE(site.read("saved.html").find("changed by the page"), std::string::npos);
+    dialogs.expectSaveFile(std::nullopt);
+    run("ToolButton9");
+    dialogs.expectSaveFile(site.file("missing/saved.html"));
+    dialogs.expectError("Cannot create file " + site.file("missing/saved.html"));
+    run("ToolButton9");
+    EXPECT_FALSE(site.exists("missing"));
     EXPECT_TRUE(dialogs.done());
 }
 
