@@ -150,6 +150,17 @@ TEST_F(EngineFixture, NextWithSeveralNamesNeedsThatManyLoops)
     EXPECT_EQ(12, engine.eval("n").toLong());
 }
 
+TEST_F(EngineFixture, ResumeNextPassesOverAnyNumberOfFailingStatements)
+{
+    prepare();
+    std::string text = "On Error Resume Next\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "x = 1 / 0\n";
+    text += "n = Err.Number";
+    engine.executeStatement(text);
+    EXPECT_EQ(11, engine.eval("n").toLong());
+}
+
 TEST_F(EngineFixture, TimeoutEndsARunawayScriptEvenUnderResumeNext)
 {
     prepare();

@@ -161,19 +161,20 @@ Variant Expr::call(Frame& f, std::vector<Expr*>& args, bool)
 Flow Block::execFrom(Frame& f, size_t i)
 {
     const size_t n = stmts.size();
-    try {
-        for (; i < n; ++i) {
-            Flow fl = stmts[i]->exec(f);
-            if (fl != FlowNormal)
-                return fl;
+    for (;; ++i) {
+        try {
+            for (; i < n; ++i) {
+                Flow fl = stmts[i]->exec(f);
+                if (fl != FlowNormal)
+                    return fl;
+            }
+            return FlowNormal;
+        } catch (Error& e) {
+            passOver(f, e, *stmts[i]);
+        } catch (std::bad_alloc&) {
+            outOfMemory(*stmts[i]);
         }
-        return FlowNormal;
-    } catch (Error& e) {
-        passOver(f, e, *stmts[i]);
-    } catch (std::bad_alloc&) {
-        outOfMemory(*stmts[i]);
     }
-    return execFrom(f, i + 1);
 }
 
 void Block::outOfMemory(const Stmt& at)
