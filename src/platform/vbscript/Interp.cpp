@@ -503,15 +503,17 @@ Variant* IndexExpr::fastElement(Frame& f, bool write)
     if (!p || !p->isArray() || p->asArray()->dims() != 1)
         return nullptr;
     Expr* ix = args.args[0];
+    Variant tmp;
+    const Variant& sv = evalRef(ix, f, tmp);
     int64_t k;
-    if (plainRead(ix, f)) {
-        const Variant& sv = plainValue(ix, f);
-        k = sv.type() == vtLong ? sv.asLong() : sv.type() == vtInteger ? sv.asInteger() : valueOf(sv).toLong();
+    if (sv.type() == vtLong && plainRead(ix, f)) {
+        k = sv.asLong();
+    } else if (sv.type() == vtInteger && plainRead(ix, f)) {
+        k = sv.asInteger();
     } else {
-        Variant tmp;
-        const Variant& sv = evalRef(ix, f, tmp);
-        k = sv.type() == vtLong ? sv.asLong() : sv.type() == vtInteger ? sv.asInteger() : valueOf(sv).toLong();
-        // The subscript ran code that may have changed the variable.
+        k = valueOf(sv).toLong();
+        // The subscript or its conversion ran code that may have changed
+        // the variable.
         p = fastStorage(base.get(), f);
         if (!p->isArray())
             raiseNamed(13, base->describe());
@@ -806,8 +808,10 @@ template <class T> bool compareAs(BinOp op, T x, T y)
 {
     // Operands that are variables or constants are read in place; the left
     // one only when reading the right one cannot change it.
+    // An element is copied: the operator may run code (an object's default
+    // member) that changes its array.
     const Variant* a;
-    if (plainRead(r.get(), f))
+    if (plainRead(r.get(), f) && l->fast != FastElement)
         a = &evalRef(l.get(), f, tmpA);
     else {
         if (plainRead(l.get(), f))
@@ -816,7 +820,12 @@ template <class T> bool compareAs(BinOp op, T x, T y)
             tmpA = l->eval(f);
         a = &tmpA;
     }
-    b = &evalRef(r.get(), f, tmpB);
+    if (r->fast == FastElement) {
+        new (&tmpB) Variant(r->eval(f));
+        b = &tmpB;
+    } else {
+        b = &evalRef(r.get(), f, tmpB);
+    }
     return a;
 }
 
@@ -1592,7 +1601,7 @@ void resolveKind(Runtime& rt, Unit& u, NameExpr* n)
         n->kind = NameKind::Constant;
         return;
     }
-    if (isExplicit) {
+    if (isExplicit && !n->declares) {
         n->kind = NameKind::Undefined;
         return;
     }

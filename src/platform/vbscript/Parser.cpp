@@ -776,13 +776,11 @@ private:
         for (auto& it : s->items) {
             if (it.dims.empty())
                 fail(1005);
-            // ReDim of an undeclared name declares it.
+            // ReDim of a name that is neither local nor global declares a
+            // local; a global array is resized in place (known only once
+            // the names are resolved).
             if (proc_ && !scope_->locals.count(it.name->lower)) {
-                bool known = false;
-                if (cls_ && cls_->fields.count(it.name->lower))
-                    known = true;
-                if (!known && !unit_.optionExplicit)
-                    scope_->locals.emplace(it.name->lower, proc_->nlocals++);
+                it.name->declares = true;
             } else if (!proc_) {
                 decls.dims.push_back(it.name->lower);
             }

@@ -120,6 +120,7 @@ struct NameExpr : Expr {
     Variant constant;
     Scope* scope = nullptr; // for resolution
     bool implicitGlobal = false;
+    bool declares = false; // ReDim in a procedure: a local when nothing else
     DispId dispId = 0; // may become a procedure defined later by ExecuteGlobal
 
     Variant eval(Frame& f) override;

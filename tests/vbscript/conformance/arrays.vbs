@@ -42,3 +42,12 @@ WScript.Echo Err.Number
 Err.Clear
 ReDim Preserve d(2, 2)
 WScript.Echo Err.Number
+' ReDim in a procedure resizes a script-level array; a name known nowhere
+' becomes the procedure's own.
+Dim grown()
+Sub Grow(n) : ReDim Preserve grown(n) : grown(n) = n : End Sub
+Grow 2 : Grow 4
+WScript.Echo UBound(grown), grown(2), grown(4)
+Sub Own() : ReDim scratchList(5) : scratchList(5) = "local" : WScript.Echo UBound(scratchList), scratchList(5) : End Sub
+Own
+WScript.Echo IsEmpty(scratchList)
