@@ -305,6 +305,18 @@ TEST_F(BrowserTab, DefaultSidebarAtStartAndSidebarPagesByDoubleClick)
     ASSERT_TRUE(w.sidebar->waitForDocument());
     EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/tool.htm"));
 
+    // A page the sidebar opens in a new window wants the room of the Browser page.
+    app.write("sidebars/help.htm", "<p>help</p>");
+    app.write("sidebars/links.htm", "<body style=\"margin:0\"><a href=\"help.htm\" target=\"_blank\" "
+                                    "style=\"display:block;height:300px\">help</a></body>");
+    w.sidebar->navigate(QString::fromStdString(app.file("sidebars/links.htm")));
+    ASSERT_TRUE(w.sidebar->waitForDocument());
+    QTest::mouseClick(w.sidebar->focusProxy() ? w.sidebar->focusProxy() : w.sidebar, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Rbook->currentWidget() == w.browsertab; }, 10000));
+    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), app.file("sidebars/help.htm"));
+    EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/links.htm"));
+
     w.book->setCurrentIndex(0);
     run("DefaultSidebar1");
     EXPECT_EQ(w.book->currentWidget(), w.globetab);
