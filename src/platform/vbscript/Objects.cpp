@@ -127,6 +127,7 @@ public:
         case 3: // Items
         case 4: { // Keys
             requireArgs(args, 0, 0);
+            reindexIfRemoved();
             Variant arr = Variant::newArray({ int32_t(keys_.size()) - 1 });
             ArrayRep* a = arr.mutableArray();
             for (size_t i = 0; i < keys_.size(); ++i)
@@ -139,10 +140,7 @@ public:
             long i = find(*args[0]);
             if (i < 0)
                 raise(32811);
-            keys_.erase(keys_.begin() + i);
-            items_.erase(items_.begin() + i);
-            norm_.erase(norm_.begin() + i);
-            reindex();
+            bury(size_t(i));
             return;
         }
         case 6: // RemoveAll
@@ -150,9 +148,10 @@ public:
             items_.clear();
             norm_.clear();
             slots_.clear();
+            removed_ = 0;
             return;
         case 7: // Count
-            setResult(result, Variant::longv(int32_t(keys_.size())));
+            setResult(result, Variant::longv(int32_t(keys_.size() - removed_)));
             return;
         case kDispIdValue:
         case 8: { // Item
@@ -193,7 +192,7 @@ public:
         }
         case 10: // CompareMode
             if (put) {
-                if (!keys_.empty())
+                if (keys_.size() != removed_)
                     raise(5);
                 long m = valueOf(*args[0]).toLong();
                 if (m < 0)
@@ -212,7 +211,11 @@ public:
         }
     }
 
-    Ref<Enumerator> newEnum() override { return Ref<Enumerator>(new VectorEnumerator(keys_)); }
+    Ref<Enumerator> newEnum() override
+    {
+        reindexIfRemoved();
+        return Ref<Enumerator>(new VectorEnumerator(keys_));
+    }
 
 private:
     static const NameTable& names()
@@ -313,8 +316,10 @@ private:
         size_t mask = slots_.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const Slot& s = slots_[i];
-            if (s.entry < 0)
+            if (s.entry == kFree)
                 return -1;
+            if (s.entry == kRemoved)
+                continue;
             if (s.hash == h && Eq::same(norm_[size_t(s.entry)], v))
                 return s.entry;
         }
@@ -338,8 +343,47 @@ private:
         else
             place(norm_.size() - 1);
     }
+    // A removed entry stays in place, emptied, with its slot marked, until
+    // half the entries are removed ones: removing is not a pass over all.
+    void bury(size_t entry)
+    {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = norm_[entry].hash & mask;; i = (i + 1) & mask)
+            if (slots_[i].entry == int32_t(entry)) {
+                slots_[i].entry = kRemoved;
+                break;
+            }
+        keys_[entry].clear();
+        items_[entry].clear();
+        norm_[entry] = Key(KeyView { 0, 0, {}, nullptr }, Variant());
+        if (++removed_ * 2 > keys_.size())
+            reindex();
+    }
+    void reindexIfRemoved()
+    {
+        if (removed_)
+            reindex();
+    }
+    // Drops removed entries and builds the slots again.
     void reindex()
     {
+        if (removed_) {
+            size_t w = 0;
+            for (size_t r = 0; r < keys_.size(); ++r) {
+                if (norm_[r].kind == 0)
+                    continue;
+                if (w != r) {
+                    keys_[w] = std::move(keys_[r]);
+                    items_[w] = std::move(items_[r]);
+                    norm_[w] = std::move(norm_[r]);
+                }
+                ++w;
+            }
+            keys_.resize(w);
+            items_.resize(w);
+            norm_.resize(w, Key(KeyView { 0, 0, {}, nullptr }, Variant()));
+            removed_ = 0;
+        }
         if (norm_.size() != keys_.size()) {
             norm_.clear();
             for (auto& k : keys_)
@@ -348,7 +392,7 @@ private:
         size_t n = 16;
         while (n < norm_.size() * 2 + 2)
             n *= 2;
-        slots_.assign(n, Slot { -1, 0 });
+        slots_.assign(n, Slot { kFree, 0 });
         for (size_t i = 0; i < norm_.size(); ++i)
             place(i);
     }
@@ -360,6 +404,8 @@ private:
         uint32_t hash;
     };
     std::vector<Slot> slots_;
+    static constexpr int32_t kFree = -1, kRemoved = -2;
+    size_t removed_ = 0; // entries removed but still in place
     mutable std::string scratch_;
     bool textMode_ = false;
 };

@@ -37,3 +37,23 @@ WScript.Echo Err.Number
 Err.Clear
 d.CompareMode = 0
 WScript.Echo Err.Number
+' Removing keeps the order of the others and frees the keys for new entries.
+Set rd = CreateObject("Scripting.Dictionary")
+For i = 1 To 10 : rd.Add i, "v" & i : Next
+rd.Remove 3 : rd.Remove 7 : rd.Remove 1
+WScript.Echo rd.Count, Join(rd.Keys, ","), Join(rd.Items, ",")
+rd.Add 3, "again"
+WScript.Echo rd.Exists(3), rd.Exists(7), rd(3), rd.Count
+keyList = ""
+For Each k In rd : keyList = keyList & k & " " : Next
+WScript.Echo keyList
+rd.Key(2) = "two"
+WScript.Echo rd("two"), rd.Exists(2)
+For i = 1 To 10
+  If rd.Exists(i) Then rd.Remove i
+Next
+WScript.Echo rd.Count, Join(rd.Keys, ",")
+rd.Remove "two"
+rd.CompareMode = 1
+rd.Add "A", 1
+WScript.Echo rd.Count, rd.Exists("a")
