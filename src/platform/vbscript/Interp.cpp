@@ -1627,8 +1627,23 @@ void resolveScope(Runtime& rt, Unit& u, Scope* s)
 
 void Runtime::resolve(Unit& u)
 {
-    // Procedures first: a name a procedure uses without declaring it is its
-    // own local unless a global of that name exists before this text runs.
+    // A name the script level assigns without declaring it is a global the
+    // script's procedures share ("count = 0" at script level, "count = count
+    // + 1" in a Sub); a name no script-level code assigns is the own local of
+    // a procedure that uses it undeclared.
+    const auto isMergedMember = [this](const std::string& l) {
+        for (auto& m : merged)
+            if (m->getIdOfName(l) != kDispIdUnknown)
+                return true;
+        return false;
+    };
+    if (!u.optionExplicit)
+        for (const std::string& l : u.scriptLevelAssigned)
+            if (!globals.count(l) && !findBuiltin(l) && !isMergedMember(l)) {
+                Variant ignored;
+                if (!findConstant(l, ignored))
+                    globalVar(l, false);
+            }
     for (auto& p : u.procs)
         resolveScope(*this, u, p->scope.get());
     for (auto& c : u.classes)

@@ -716,6 +716,13 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
+    void noteScriptLevelAssignment(const Expr* target)
+    {
+        if (!proc_)
+            if (auto* n = dynamic_cast<const NameExpr*>(target))
+                unit_.scriptLevelAssigned.push_back(n->lower);
+    }
+
     // The value part of an assignment whose target and "=" are read.
     void parseAssignment(Block& b, const Token& st, ExprPtr target, bool isSet)
     {
@@ -724,6 +731,7 @@ private:
         bool arith = !isSet && bin && bin->op != BinOp::Concat && bin->op != BinOp::Is;
         std::unique_ptr<AssignStmt> s = arith ? std::make_unique<ArithAssignStmt>() : std::make_unique<AssignStmt>();
         at_pos(s.get(), st);
+        noteScriptLevelAssignment(target.get());
         s->isSet = isSet;
         s->lhs = std::move(target);
         s->rhs = std::move(value);
@@ -961,6 +969,7 @@ private:
             auto s = std::make_unique<ForEachStmt>();
             at_pos(s.get(), st);
             s->var = makeName(cur());
+            noteScriptLevelAssignment(s->var.get());
             identifier();
             expectKw("in", 1046);
             s->group = parseExpr();
@@ -976,6 +985,7 @@ private:
         auto s = std::make_unique<ForStmt>();
         at_pos(s.get(), st);
         s->var = makeName(cur());
+        noteScriptLevelAssignment(s->var.get());
         identifier();
         expectOp("=", 1011);
         s->from = parseExpr();

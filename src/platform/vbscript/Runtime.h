@@ -186,6 +186,9 @@ struct Unit {
     std::vector<std::unique_ptr<ClassDef>> classes;
     std::unique_ptr<Scope> scope;
     bool optionExplicit = false;
+    // Names the script level assigns without declaring them: they are the
+    // script's globals, also for its procedures.
+    std::vector<std::string> scriptLevelAssigned;
 };
 
 // Names declared in a procedure (or the global code of a unit).

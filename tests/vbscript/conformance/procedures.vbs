@@ -79,3 +79,10 @@ On Error Resume Next
 EraseWhileHeld held(1)
 WScript.Echo Err.Number, Err.Description, held(1), UBound(held)
 On Error GoTo 0
+' A name the script level assigns without Dim is shared with procedures, also
+' with those defined before the assignment.
+Function Doubled() : Doubled = shared * 2 : End Function
+counted = 0
+Sub Count() : counted = counted + 1 : End Sub
+Count : Count : shared = 21
+WScript.Echo counted, Doubled()
