@@ -177,13 +177,15 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
 
     switch (Member(id)) {
     case Text:
-        if (put)
-            ed.setTextBytes(text(args, 0));
-        return str(ed.textBytes());
+        if (!put)
+            return str(ed.textBytes());
+        ed.setTextBytes(text(args, 0));
+        return {};
     case SelText:
-        if (put)
-            ed.replaceSelectionBytes(text(args, 0));
-        return str(ed.selectedBytes());
+        if (!put)
+            return str(ed.selectedBytes());
+        ed.replaceSelectionBytes(text(args, 0));
+        return {};
     case Close:
         w.docs().Close1Click();
         return {};
