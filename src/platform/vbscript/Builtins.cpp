@@ -655,20 +655,33 @@ Variant fnReplace(Frame&, Variant* a, int n)
         releaseMemory(size);
         out.resize(size);
         char* w = out.data();
-        const char* r = with.s.data();
         const size_t rn = with.s.size();
-        for (size_t i = 0; i < hay.size(); ++i) {
-            if (hay[i] != c) {
-                *w++ = src[i];
-            } else if (rn <= 4) {
-                // Short replacements by hand: a library call each is slower.
-                for (size_t k = 0; k < rn; ++k)
-                    w[k] = r[k];
-                w += rn;
-            } else {
-                std::memcpy(w, r, rn);
-                w += rn;
+        // The replacement repeated, so that a run of hits is written in a few
+        // block copies; the text between runs is copied whole.
+        std::string block;
+        if (rn > 0)
+            for (size_t k = std::max<size_t>(1, 256 / rn); k > 0; --k)
+                block += with.s;
+        const char* const base = hay.data();
+        const char* const end = base + hay.size();
+        const char* p = base;
+        while (p < end) {
+            const char* hit = static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
+            const char* plainEnd = hit ? hit : end;
+            std::memcpy(w, src.data() + (p - base), size_t(plainEnd - p));
+            w += plainEnd - p;
+            if (!hit)
+                break;
+            const char* runEnd = hit;
+            while (runEnd < end && *runEnd == c)
+                ++runEnd;
+            for (size_t left = size_t(runEnd - hit) * rn; left > 0;) {
+                const size_t chunk = std::min(left, block.size());
+                std::memcpy(w, block.data(), chunk);
+                w += chunk;
+                left -= chunk;
             }
+            p = runEnd;
         }
         return retAscii(std::move(out), s.ascii && with.ascii);
     }

@@ -28,3 +28,4 @@ WScript.Echo Err.Number
 Err.Clear
 x = String(-1, "a")
 WScript.Echo Err.Number
+WScript.Echo Replace("aXbxxc", "x", "", 1, -1, 1) & "|" & Replace("abcabc", "c", "<>") & "|" & Replace("cc", "c", "12345678") & "|" & Len(Replace(String(1000, "z"), "z", "xyz")) & "|" & Replace("xx", "x", "")  & "|"
