@@ -33,6 +33,19 @@ TEST_F(ScriptHost, EveryRunStartsEmptyWithTheEditorObject)
     EXPECT_TRUE(dialogs.done());
 }
 
+TEST_F(ScriptHost, NoSecondRunWhileAScriptWaitsInADialog)
+{
+    TQuorvelF& w = start();
+    dialogs.expectMessage("waiting", [&] {
+        dialogs.expectError("A script is already running");
+        setEditor("editor.debug \"second\"");
+        w.action(QStringLiteral("RunfromEditor1"))->trigger();
+    });
+    runText("MsgBox \"waiting\"\neditor.debug \"first done\"");
+    EXPECT_EQ(debugText(), "first done\r\n");
+    EXPECT_TRUE(dialogs.done());
+}
+
 TEST_F(ScriptHost, RunFromEditorTakesTheSelectionOrTheWholeText)
 {
     TQuorvelF& w = start();

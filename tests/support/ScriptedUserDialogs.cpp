@@ -20,7 +20,12 @@ ScriptedUserDialogs::~ScriptedUserDialogs()
         ADD_FAILURE() << "expected " << kindName(int(e.kind)) << " \"" << e.containing << "\" was never shown";
 }
 
-void ScriptedUserDialogs::expectMessage(std::string c) { queue_.emplace_back(Kind::Message, std::move(c)); }
+void ScriptedUserDialogs::expectMessage(std::string c, std::function<void()> whileShown)
+{
+    Expected e(Kind::Message, std::move(c));
+    e.whileShown = std::move(whileShown);
+    queue_.push_back(std::move(e));
+}
 void ScriptedUserDialogs::expectError(std::string c) { queue_.emplace_back(Kind::Error, std::move(c)); }
 void ScriptedUserDialogs::expectConfirm(std::string c, DialogAnswer a)
 {
@@ -88,7 +93,12 @@ std::optional<ScriptedUserDialogs::Expected> ScriptedUserDialogs::take(Kind kind
     return e;
 }
 
-void ScriptedUserDialogs::showMessage(const std::string& text) { take(Kind::Message, text); }
+void ScriptedUserDialogs::showMessage(const std::string& text)
+{
+    auto e = take(Kind::Message, text);
+    if (e && e->whileShown)
+        e->whileShown();
+}
 void ScriptedUserDialogs::showError(const std::string& text) { take(Kind::Error, text); }
 
 DialogAnswer ScriptedUserDialogs::confirm(const std::string& text, bool withCancel)

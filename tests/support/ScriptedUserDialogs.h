@@ -2,6 +2,8 @@
 #include "platform/dialogs/UserDialogs.h"
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -14,7 +16,8 @@ public:
     ~ScriptedUserDialogs() override;
 
     // `containing` must occur in the text shown (the prompt, for input boxes).
-    void expectMessage(std::string containing);
+    // `whileShown` runs while the notice is up, as a user acting then would.
+    void expectMessage(std::string containing, std::function<void()> whileShown = {});
     void expectError(std::string containing);
     void expectConfirm(std::string containing, DialogAnswer answer);
     void expectInput(std::string containing, std::optional<std::string> answer);
@@ -53,6 +56,7 @@ private:
         std::vector<std::string> texts;
         std::optional<QColor> color;
         std::optional<QFont> font;
+        std::function<void()> whileShown;
     };
     // Takes the next expectation if it is of this kind and its text matches.
     std::optional<Expected> take(Kind kind, const std::string& shown);
