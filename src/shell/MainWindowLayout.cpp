@@ -124,14 +124,7 @@ void TQuorvelF::buildLayout()
 
     editor = new SourceEditor;
     editor->setObjectName(QStringLiteral("editor"));
-    // "Courier New", 17 pixels high: 13 points at 96 dots an inch, kept in points.
-    QFont editorFont(QStringLiteral("Courier New"));
-    editorFont.setStyleHint(QFont::Monospace);
-    editorFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                            QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
-    editorFont.setPointSize(13);
-    editor->setFont(editorFont);
-    editor->setFontPoints(13);
+    editor->useCourierNew();
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     editortab = column(nullptr, {editor});
     editortab->setObjectName(QStringLiteral("editortab"));
@@ -172,7 +165,7 @@ void TQuorvelF::buildLayout()
     modeltree = new QTreeWidget;
     modeltree->setObjectName(QStringLiteral("modeltree"));
     modeltree->setHeaderHidden(true);
-    modeltree->setFont(editorFont);
+    modeltree->setFont(SourceEditor::courierNew());
     auto* modelSplit = verticalSplit({modellist, modeltree});
     modelSplit->setSizes({129, 300});
     modeltab = column(nullptr, {modelSplit});

@@ -557,6 +557,23 @@ void SourceEditor::setGutterDigits(int digits)
     setMarginWidth(0, QString(gutterDigits_ + 1, QLatin1Char('0')));
 }
 
+QFont SourceEditor::courierNew()
+{
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::Monospace);
+    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
+                   QStringLiteral("Monospace")});
+    f.setPointSize(13);
+    return f;
+}
+
+void SourceEditor::useCourierNew()
+{
+    const QFont f = courierNew();
+    setFont(f);
+    setFontPoints(f.pointSize());
+}
+
 int SourceEditor::fontPoints() const
 {
     const QFont f = font();

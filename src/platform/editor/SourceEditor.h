@@ -93,6 +93,11 @@ public:
     void setGutterDigits(int digits);
     int fontPoints() const;
     void setFontPoints(int points);
+    // "Courier New", 17 pixels high (13 points at 96 dots an inch), or the
+    // nearest monospace font the system has.
+    static QFont courierNew();
+    // Shows the text, margins included, in courierNew().
+    void useCourierNew();
     void gotoMatchingBracket();
     void indentBlock(bool in);
 
