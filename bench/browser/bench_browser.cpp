@@ -40,8 +40,8 @@ std::string makePage(std::size_t bytes)
 {
     std::string page = "<html><head><title>bench</title></head><body>\r\n";
     for (int i = 0; page.size() < bytes; ++i)
-        page += "<p class=\"row\">Row " + std::to_string(i)
-            + " <b>bold</b> <i>italic</i> <a href=\"#r" + std::to_string(i) + "\">link</a> text text text</p>\r\n";
+        page += "<p class=\"row\">Row " + std::to_string(i) + " <b>bold</b> <i>italic</i> <a href=\"#r"
+            + std::to_string(i) + "\">link</a> text text text</p>\r\n";
     return page + "</body></html>\r\n";
 }
 
@@ -191,14 +191,14 @@ int main(int argc, char** argv)
         bestLoad = std::min(bestLoad, std::chrono::duration<double>(Clock::now() - t0).count());
     }
     std::printf("1 MB page, Browse Quick to document complete: %.1f ms; QWebEngineView::load: %.1f ms; ratio %.2f\n",
-                bestQuick * 1000, bestLoad * 1000, bestQuick / bestLoad);
+        bestQuick * 1000, bestLoad * 1000, bestQuick / bestLoad);
     window.finish();
 
     auto memory = [&](const char* mode) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--memory"), QString::fromLatin1(mode), QString::fromStdString(pagePath),
-                 QString::fromStdString(folder)});
+            { QStringLiteral("--memory"), QString::fromLatin1(mode), QString::fromStdString(pagePath),
+                QString::fromStdString(folder) });
         p.waitForFinished(120000);
         return QString::fromLatin1(p.readAllStandardOutput()).trimmed().toLong();
     };
@@ -209,6 +209,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("Memory with the Browser tab showing the page: %ld KB; bare QWebEngineView: %ld KB; ratio %.2f\n",
-                withWindow, bareView, double(withWindow) / double(bareView));
+        withWindow, bareView, double(withWindow) / double(bareView));
     return 0;
 }

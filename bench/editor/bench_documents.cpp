@@ -27,10 +27,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
-template <typename F>
-double best(int runs, F f)
+template <typename F> double best(int runs, F f)
 {
     double m = 1e9;
     for (int i = 0; i < runs; ++i) {
@@ -94,7 +96,10 @@ int main(int argc, char** argv)
     // Reading: ours against cat.
     const std::string cat = "cat '" + a + "' > /dev/null";
     const double tCat = best(5, [&] { [[maybe_unused]] int r = std::system(cat.c_str()); });
-    const double tRead = best(5, [&] { volatile auto n = vopStrings::ReadFileText(a).size(); (void)n; });
+    const double tRead = best(5, [&] {
+        volatile auto n = vopStrings::ReadFileText(a).size();
+        (void)n;
+    });
 
     // QScintilla alone taking the bytes.
     QsciScintilla plain;
@@ -145,7 +150,7 @@ int main(int argc, char** argv)
     std::printf("OpenDocument:   %8.1f ms   ratio to SCI_SETTEXT %.2f (target <= 1.5)\n", tOpen * 1e3, tOpen / tSci);
     std::printf("switch:         %8.3f ms   ratio to opening %.4f (target < 0.05)\n", tSwitch * 1e3, tSwitch / tOpen);
     std::printf("memory:         %8.1f MB   ratio to file size %.2f (target <= 2.5)\n", double(after - before) / 1024.0,
-                perDoc);
+        perDoc);
     window.docs().CloseAllDocuments();
     owner.reset();
     std::filesystem::remove_all(dir);

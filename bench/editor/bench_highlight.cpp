@@ -18,15 +18,18 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 std::string page(std::size_t bytes)
 {
-    const std::string block =
-        "<div class=\"item\" id=\"n1\">\n  <p>Some <b>bold</b> text &amp; an <a href=\"x.htm\">anchor</a></p>\n"
-        "  <!-- a comment -->\n  <img src=\"pic.png\" alt=\"picture\" width=\"20\">\n</div>\n"
-        "<script type=\"text/javascript\">\n  var total = 0;\n  for (var i = 0; i < 10; i++) { total += i; }\n"
-        "  document.write(\"<p>\" + total + \"</p>\"); // done\n</script>\n";
+    const std::string block
+        = "<div class=\"item\" id=\"n1\">\n  <p>Some <b>bold</b> text &amp; an <a href=\"x.htm\">anchor</a></p>\n"
+          "  <!-- a comment -->\n  <img src=\"pic.png\" alt=\"picture\" width=\"20\">\n</div>\n"
+          "<script type=\"text/javascript\">\n  var total = 0;\n  for (var i = 0; i < 10; i++) { total += i; }\n"
+          "  document.write(\"<p>\" + total + \"</p>\"); // done\n</script>\n";
     std::string text;
     text.reserve(bytes + block.size());
     while (text.size() < bytes)
@@ -79,7 +82,7 @@ int main(int argc, char** argv)
         tTheirs = std::min(tTheirs, colourAll(editor));
     std::printf("whole page, ours:        %8.1f ms\n", tOurs * 1e3);
     std::printf("whole page, QScintilla:  %8.1f ms   ratio ours/QScintilla %.2f (target <= 1)\n", tTheirs * 1e3,
-                tOurs / tTheirs);
+        tOurs / tTheirs);
 
     // Typing at the top of 100,000 lines: what must be lexed to show the screen again.
     editor.setLexer(&ours);
@@ -103,7 +106,7 @@ int main(int argc, char** argv)
         total += s;
     }
     std::printf("typing at the top of %d lines: %.3f ms per screen of %ld lines (worst %.3f ms; target < 1 ms)\n",
-                editor.lineCountOfText(), total / typed * 1e3, screenLines, worst * 1e3);
+        editor.lineCountOfText(), total / typed * 1e3, screenLines, worst * 1e3);
     editor.setLexer(nullptr);
     return 0;
 }

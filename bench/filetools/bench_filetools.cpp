@@ -40,8 +40,7 @@ struct Timing {
     double wall = 1e9, cpu = 1e9;
 };
 
-template <typename F, typename S>
-Timing best(int runs, bool children, F f, S setUp)
+template <typename F, typename S> Timing best(int runs, bool children, F f, S setUp)
 {
     Timing t;
     const int who = children ? RUSAGE_CHILDREN : RUSAGE_SELF;
@@ -56,8 +55,7 @@ Timing best(int runs, bool children, F f, S setUp)
     return t;
 }
 
-template <typename F>
-Timing best(int runs, bool children, F f)
+template <typename F> Timing best(int runs, bool children, F f)
 {
     return best(runs, children, f, [] {});
 }
@@ -65,8 +63,8 @@ Timing best(int runs, bool children, F f)
 void report(const char* what, const Timing& ours, const char* peer, const Timing& theirs, double target)
 {
     std::printf("%-20s %8.1f ms (cpu %7.1f ms)  %-14s %8.1f ms (cpu %7.1f ms)  ratio %.2f, cpu %.2f (target <= %.1f)\n",
-                what, ours.wall * 1e3, ours.cpu * 1e3, peer, theirs.wall * 1e3, theirs.cpu * 1e3, ours.wall / theirs.wall,
-                ours.cpu / theirs.cpu, target);
+        what, ours.wall * 1e3, ours.cpu * 1e3, peer, theirs.wall * 1e3, theirs.cpu * 1e3, ours.wall / theirs.wall,
+        ours.cpu / theirs.cpu, target);
 }
 
 void writeFile(const fs::path& p, const std::string& bytes)
@@ -173,7 +171,7 @@ int main(int argc, char** argv)
     report("Extract HTML Links", tExtract, "grep -o -i", tGrep, 2.0);
     std::printf("  of which reading and scanning the files %.1f ms (cpu %.1f ms): ratio %.2f, cpu %.2f;"
                 " the editor taking the output the rest\n",
-                tScan.wall * 1e3, tScan.cpu * 1e3, tScan.wall / tGrep.wall, tScan.cpu / tGrep.cpu);
+        tScan.wall * 1e3, tScan.cpu * 1e3, tScan.wall / tGrep.wall, tScan.cpu / tGrep.cpu);
     window.finish();
     fs::remove_all(base);
     return 0;

@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     std::printf("picture %d x %d, %.1f MB\n", w, h, picture.byteCount() / 1e6);
 
     std::vector<std::uint8_t> target(picture.byteCount());
-    const double copy = best(15, [] {}, [&] { std::memcpy(target.data(), picture.bits(), picture.byteCount()); });
+    const double copy = best(
+        15, [] {}, [&] { std::memcpy(target.data(), picture.bits(), picture.byteCount()); });
     std::printf("%-22s %8.1f ms  (the peer)\n", "plain copy", copy * 1e3);
 
     const std::vector<Op> ops = {
@@ -111,7 +112,10 @@ int main(int argc, char** argv)
         { "ButtonizeOval", false, [&](Bitmap24& b, const Bitmap24&) { fx.ButtonizeOval(b, 10, "round", 120); } },
         { "ButtonizeRectangle", false, [&](Bitmap24& b, const Bitmap24&) { fx.ButtonizeRectangle(b, 10, 120); } },
         { "Seamless", false, [&](Bitmap24& b, const Bitmap24&) { fx.Seamless(b, 10); } },
-        { "MaskOval", false, [&](Bitmap24& b, const Bitmap24&) { fx.MaskOval(b, { 255, 255, 255 }); } },
+        { "MaskOval", false,
+            [&](Bitmap24& b, const Bitmap24&) {
+                fx.MaskOval(b, { 255, 255, 255 });
+            } },
     };
     // The machine is shared, so each operation's runs alternate with runs of
     // the copy, and the best of each is compared.
@@ -143,16 +147,21 @@ int main(int argc, char** argv)
     const std::string theirs = (dir / "theirs.bmp").string();
     images::SaveImage(in, picture);
     Bitmap24 loaded;
-    const double oursTime = best(3, [] {}, [&] {
-        images::LoadImage(in, loaded);
-        images::ResizeImage(loaded, 1000, true);
-        images::SaveImage(ours, loaded);
-    });
+    const double oursTime = best(
+        3, [] {},
+        [&] {
+            images::LoadImage(in, loaded);
+            images::ResizeImage(loaded, 1000, true);
+            images::SaveImage(ours, loaded);
+        });
     Bitmap24 only;
-    const double resampleOnly = best(3, [&] { only = picture; }, [&] { images::ResizeImage(only, 1000, true); });
-    const std::string command = "/usr/bin/convert -limit thread 1 '" + in + "' -filter Lanczos -resize 1000x '" + theirs + "'";
+    const double resampleOnly = best(
+        3, [&] { only = picture; }, [&] { images::ResizeImage(only, 1000, true); });
+    const std::string command
+        = "/usr/bin/convert -limit thread 1 '" + in + "' -filter Lanczos -resize 1000x '" + theirs + "'";
     int status = 0;
-    const double theirsTime = best(3, [] {}, [&] { status = std::system(command.c_str()); });
+    const double theirsTime = best(
+        3, [] {}, [&] { status = std::system(command.c_str()); });
     std::printf("%-22s %8.1f ms  (Resample alone %.1f ms) to %d x %d\n", "Lanczos3 resize", oursTime * 1e3,
         resampleOnly * 1e3, loaded.width(), loaded.height());
     if (status != 0) {

@@ -61,7 +61,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < calls; ++i)
         lines += "line number " + std::to_string(i) + "\r\n";
 
-    const std::string classDef = "Class Probe\nSub M(v)\nEnd Sub\nFunction F(i)\nEnd Function\nEnd Class\nSet c = New Probe\n";
+    const std::string classDef
+        = "Class Probe\nSub M(v)\nEnd Sub\nFunction F(i)\nEnd Function\nEnd Class\nSet c = New Probe\n";
     const double loop = timeRun(w, "For i = 0 To " + n + " - 1\nNext\n", {});
     const double method = timeRun(w, classDef + "For i = 0 To " + n + " - 1\nc.M \"line\"\nNext\n", {});
     const double function = timeRun(w, classDef + "For i = 0 To " + n + " - 1\ns = c.F(i)\nNext\n", {});
@@ -77,9 +78,9 @@ int main(int argc, char** argv)
     std::printf("editor.Append \"line\"       %8.3f s  %12.0f calls/s\n", append, perSecond(append));
     std::printf("editor.Lines(i)            %8.3f s  %12.0f calls/s\n", read, perSecond(read));
     std::printf("ratio Append / method call:   %.2f (loop taken off: %.2f; target <= 3)\n", append / method,
-                callCost(append) / callCost(method));
+        callCost(append) / callCost(method));
     std::printf("ratio Lines(i) / function call: %.2f (loop taken off: %.2f; target <= 3)\n", read / function,
-                callCost(read) / callCost(function));
+        callCost(read) / callCost(function));
     w.finish();
     return 0;
 }

@@ -86,18 +86,18 @@ int main(int argc, char** argv)
         std::vector<int> lastAt;
         for (const auto& [level, text] : o) {
             lastAt.resize(size_t(level) + 1);
-            read.nodes.push_back({level == 0 ? -1 : lastAt[size_t(level) - 1], level, text});
+            read.nodes.push_back({ level == 0 ? -1 : lastAt[size_t(level) - 1], level, text });
             lastAt[size_t(level)] = int(read.nodes.size()) - 1;
         }
         models::FillTree(&tree, read);
     });
 
-    std::printf("library: %zu bytes, %zu types, %zu member lines, %zu tree nodes\n", readSize, types, members,
-                outline.size());
+    std::printf(
+        "library: %zu bytes, %zu types, %zu member lines, %zu tree nodes\n", readSize, types, members, outline.size());
     std::printf("read bytes      %9.3f ms (peer)\n", tRead * 1e3);
     std::printf("open (parse)    %9.3f ms  %7.1f x read\n", tOpen * 1e3, tOpen / tRead);
     std::printf("GetAll          %9.3f ms  %7.2f x open   %.0f members/s\n", tGetAll * 1e3, tGetAll / tOpen,
-                double(members) / tGetAll);
+        double(members) / tGetAll);
     std::printf("  formatting    %9.3f us a member\n", (tGetAll - tOpen) / double(members) * 1e6);
     std::printf("viewer outline  %9.3f ms  %7.1f x read\n", tOutline * 1e3, tOutline / tRead);
     std::printf("viewer tree     %9.3f ms  %7.1f x read\n", tTree * 1e3, tTree / tRead);

@@ -23,11 +23,14 @@ namespace {
 
 bool isExistingFile(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-QString toQString(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString toQString(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 std::string folderOf(const std::string& path)
 {
@@ -37,21 +40,22 @@ std::string folderOf(const std::string& path)
 
 } // namespace
 
-TBrowserTab::TBrowserTab(TQuorvelF& window) : window_(window)
+TBrowserTab::TBrowserTab(TQuorvelF& window)
+    : window_(window)
 {
     TQuorvelF& w = window_;
     using Handler = void (TBrowserTab::*)();
     const std::pair<const char*, Handler> commands[] = {
-        {"BrowseQuick1", &TBrowserTab::BrowseQuick1Click},
-        {"BrowseHTML1", &TBrowserTab::BrowseHTML1Click},
-        {"btnback", &TBrowserTab::btnbackClick},
-        {"btnforward", &TBrowserTab::btnforwardClick},
-        {"btnstop", &TBrowserTab::btnstopClick},
-        {"ToolButton8", &TBrowserTab::ToolButton8Click},
-        {"ToolButton9", &TBrowserTab::ToolButton9Click},
-        {"SideBars1", &TBrowserTab::SideBars1Click},
-        {"DefaultSidebar1", &TBrowserTab::DefaultSidebar1Click},
-        {"ShowImageThumbnails1", &TBrowserTab::ShowImageThumbnails1Click},
+        { "BrowseQuick1", &TBrowserTab::BrowseQuick1Click },
+        { "BrowseHTML1", &TBrowserTab::BrowseHTML1Click },
+        { "btnback", &TBrowserTab::btnbackClick },
+        { "btnforward", &TBrowserTab::btnforwardClick },
+        { "btnstop", &TBrowserTab::btnstopClick },
+        { "ToolButton8", &TBrowserTab::ToolButton8Click },
+        { "ToolButton9", &TBrowserTab::ToolButton9Click },
+        { "SideBars1", &TBrowserTab::SideBars1Click },
+        { "DefaultSidebar1", &TBrowserTab::DefaultSidebar1Click },
+        { "ShowImageThumbnails1", &TBrowserTab::ShowImageThumbnails1Click },
     };
     for (const auto& [name, handler] : commands)
         w.bindCommand(QString::fromLatin1(name), [this, h = handler] { (this->*h)(); });
@@ -71,12 +75,12 @@ TBrowserTab::TBrowserTab(TQuorvelF& window) : window_(window)
     // a page opened from the narrow sidebar wants the room.
     w.sidebar->setNewWindowBrowser(w.browser);
     connect(w.browser, &WebBrowser::openedAsNewWindow, this,
-            [this] { window_.Rbook->setCurrentWidget(window_.browsertab); });
+        [this] { window_.Rbook->setCurrentWidget(window_.browsertab); });
     connect(w.sidebars, &QListWidget::itemDoubleClicked, this,
-            [this] { window_.runCommand([this] { sidebarsDblClick(); }); });
+        [this] { window_.runCommand([this] { sidebarsDblClick(); }); });
     connect(w.filebox, &QListWidget::itemClicked, this, [this] { window_.runCommand([this] { fileboxClick(); }); });
     connect(w.filebox, &QListWidget::itemDoubleClicked, this,
-            [this] { window_.runCommand([this] { fileboxDblClick(); }); });
+        [this] { window_.runCommand([this] { fileboxDblClick(); }); });
 
     if (isExistingFile(defaultSidebarPath()))
         w.sidebar->navigate(toQString(defaultSidebarPath()));
@@ -88,7 +92,10 @@ void TBrowserTab::setExternalObject(ExternalObject* object)
     window_.sidebar->setExternalObject(object);
 }
 
-bool TBrowserTab::editorPageActive() const { return window_.Rbook->currentWidget() == window_.editortab; }
+bool TBrowserTab::editorPageActive() const
+{
+    return window_.Rbook->currentWidget() == window_.editortab;
+}
 
 void TBrowserTab::showEditorPage()
 {
@@ -96,7 +103,10 @@ void TBrowserTab::showEditorPage()
     window_.editor->setFocus();
 }
 
-std::string TBrowserTab::defaultSidebarPath() const { return window_.userPath("sidebars/default.html"); }
+std::string TBrowserTab::defaultSidebarPath() const
+{
+    return window_.userPath("sidebars/default.html");
+}
 
 void TBrowserTab::ShowPageText(const std::string& text)
 {
@@ -105,7 +115,10 @@ void TBrowserTab::ShowPageText(const std::string& text)
     window_.browser->loadText(toQString(text), toQString(base));
 }
 
-void TBrowserTab::Navigate(const std::string& addressOrPath) { window_.browser->navigate(toQString(addressOrPath)); }
+void TBrowserTab::Navigate(const std::string& addressOrPath)
+{
+    window_.browser->navigate(toQString(addressOrPath));
+}
 
 void TBrowserTab::BrowseQuick1Click()
 {
@@ -137,11 +150,23 @@ void TBrowserTab::BrowseHTML1Click()
     Navigate(name);
 }
 
-void TBrowserTab::btnbackClick() { window_.browser->goBack(); }
-void TBrowserTab::btnforwardClick() { window_.browser->goForward(); }
-void TBrowserTab::btnstopClick() { window_.browser->stopLoading(); }
+void TBrowserTab::btnbackClick()
+{
+    window_.browser->goBack();
+}
+void TBrowserTab::btnforwardClick()
+{
+    window_.browser->goForward();
+}
+void TBrowserTab::btnstopClick()
+{
+    window_.browser->stopLoading();
+}
 
-void TBrowserTab::ToolButton8Click() { window_.browser->printPreview(); }
+void TBrowserTab::ToolButton8Click()
+{
+    window_.browser->printPreview();
+}
 
 void TBrowserTab::ToolButton9Click()
 {
@@ -158,9 +183,15 @@ void TBrowserTab::ToolButton9Click()
     }
 }
 
-void TBrowserTab::edURLKeyPress() { Navigate(window_.edURL->text().toStdString()); }
+void TBrowserTab::edURLKeyPress()
+{
+    Navigate(window_.edURL->text().toStdString());
+}
 
-void TBrowserTab::browserStatusTextChange(const QString& text) { window_.setStatusText(1, text); }
+void TBrowserTab::browserStatusTextChange(const QString& text)
+{
+    window_.setStatusText(1, text);
+}
 
 void TBrowserTab::browserDocumentComplete()
 {
@@ -177,7 +208,10 @@ void TBrowserTab::sidebarsDblClick()
         window_.sidebar->navigate(toQString(path));
 }
 
-void TBrowserTab::SideBars1Click() { window_.sidebars->Update(); }
+void TBrowserTab::SideBars1Click()
+{
+    window_.sidebars->Update();
+}
 
 void TBrowserTab::DefaultSidebar1Click()
 {
@@ -249,7 +283,7 @@ bool isLibraryFile(const std::string& path)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return false;
     const std::string ext = vopStrings::LowerCase(path.substr(dot));
-    for (const char* library : {".exe", ".ocx", ".dll", ".tlb", ".olb"})
+    for (const char* library : { ".exe", ".ocx", ".dll", ".tlb", ".olb" })
         if (ext == library)
             return true;
     return false;

@@ -20,7 +20,7 @@ namespace {
 
 bool isExistingFile(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -32,17 +32,19 @@ std::string withoutExtension(const std::string& name)
 
 } // namespace
 
-TFilePanel::TFilePanel(TQuorvelF& window) : window_(window), zipper_(window.dialogs())
+TFilePanel::TFilePanel(TQuorvelF& window)
+    : window_(window)
+    , zipper_(window.dialogs())
 {
     TQuorvelF& w = window_;
     QObject::connect(w.DriveComboBox1, &TvopDriveComboBox::placeChosen, w.DirectoryListBox1,
-                     [&w](const std::string& folder) { w.DirectoryListBox1->setDirectory(folder); });
+        [&w](const std::string& folder) { w.DirectoryListBox1->setDirectory(folder); });
     QObject::connect(w.DirectoryListBox1, &TvopDirectoryListBox::directoryChanged, w.filebox, [&w] {
         w.filebox->setDirectory(w.DirectoryListBox1->Directory());
         w.DriveComboBox1->showFolder(w.DirectoryListBox1->Directory());
     });
     QObject::connect(w.filebox, &QListWidget::itemDoubleClicked, w.filebox,
-                     [this] { window_.runCommand([this] { fileboxDblClick(); }); });
+        [this] { window_.runCommand([this] { fileboxDblClick(); }); });
     // The folder list follows the document in the editor; written files show at once.
     QObject::connect(&w.docs(), &TDocuments::documentShown, w.DirectoryListBox1, [&w](const QString& path) {
         const std::string p = QStringToPath(path);
@@ -59,30 +61,33 @@ TFilePanel::TFilePanel(TQuorvelF& window) : window_(window), zipper_(window.dial
     w.DirectoryListBox1->setDirectory(QStringToPath(QDir::currentPath()));
 
     const std::pair<const char*, void (TFilePanel::*)()> commands[] = {
-        {"Delete1", &TFilePanel::Delete1Click},
-        {"ListFileNames1", &TFilePanel::ListFileNames1Click},
-        {"ListFileNameslong1", &TFilePanel::ListFileNameslong1Click},
-        {"InsertasHyperlink1", &TFilePanel::InsertasHyperlink1Click},
-        {"InsertasHTMLImage1", &TFilePanel::InsertasHTMLImage1Click},
-        {"ListFileNames2", &TFilePanel::ListFileNames2Click},
-        {"SetReadOnlyFlag1", &TFilePanel::SetReadOnlyFlag1Click},
-        {"ClearReadOnlyFlag1", &TFilePanel::ClearReadOnlyFlag1Click},
-        {"ExtractAnchors1", &TFilePanel::ExtractAnchors1Click},
-        {"ExtractLinks1", &TFilePanel::ExtractLinks1Click},
-        {"ExtractAnchors2", &TFilePanel::ExtractAnchors2Click},
-        {"ExtractLinks2", &TFilePanel::ExtractLinks2Click},
-        {"FileBox1", &TFilePanel::FileBox1Click},
-        {"ExtractZIPs1", &TFilePanel::ExtractZIPs1Click},
-        {"CreateZIPPER1", &TFilePanel::CreateZIPPER1Click},
-        {"UpdateParent1", &TFilePanel::UpdateParent1Click},
-        {"Createengversion1", &TFilePanel::Createengversion1Click},
-        {"ZIPTag1", &TFilePanel::ZIPTag1Click},
+        { "Delete1", &TFilePanel::Delete1Click },
+        { "ListFileNames1", &TFilePanel::ListFileNames1Click },
+        { "ListFileNameslong1", &TFilePanel::ListFileNameslong1Click },
+        { "InsertasHyperlink1", &TFilePanel::InsertasHyperlink1Click },
+        { "InsertasHTMLImage1", &TFilePanel::InsertasHTMLImage1Click },
+        { "ListFileNames2", &TFilePanel::ListFileNames2Click },
+        { "SetReadOnlyFlag1", &TFilePanel::SetReadOnlyFlag1Click },
+        { "ClearReadOnlyFlag1", &TFilePanel::ClearReadOnlyFlag1Click },
+        { "ExtractAnchors1", &TFilePanel::ExtractAnchors1Click },
+        { "ExtractLinks1", &TFilePanel::ExtractLinks1Click },
+        { "ExtractAnchors2", &TFilePanel::ExtractAnchors2Click },
+        { "ExtractLinks2", &TFilePanel::ExtractLinks2Click },
+        { "FileBox1", &TFilePanel::FileBox1Click },
+        { "ExtractZIPs1", &TFilePanel::ExtractZIPs1Click },
+        { "CreateZIPPER1", &TFilePanel::CreateZIPPER1Click },
+        { "UpdateParent1", &TFilePanel::UpdateParent1Click },
+        { "Createengversion1", &TFilePanel::Createengversion1Click },
+        { "ZIPTag1", &TFilePanel::ZIPTag1Click },
     };
     for (const auto& [name, handler] : commands)
         w.bindCommand(QString::fromLatin1(name), [this, h = handler] { (this->*h)(); });
 }
 
-std::string TFilePanel::CurrentDirectory() const { return window_.DirectoryListBox1->Directory(); }
+std::string TFilePanel::CurrentDirectory() const
+{
+    return window_.DirectoryListBox1->Directory();
+}
 
 bool TFilePanel::isMediaFile(const std::string& path) const
 {
@@ -93,7 +98,10 @@ bool TFilePanel::isMediaFile(const std::string& path) const
     return false;
 }
 
-bool TFilePanel::hasFocusedFile() const { return window_.filebox->currentItem() != nullptr; }
+bool TFilePanel::hasFocusedFile() const
+{
+    return window_.filebox->currentItem() != nullptr;
+}
 
 void TFilePanel::fileboxDblClick()
 {
@@ -135,9 +143,15 @@ void TFilePanel::listSelected(bool withFolder)
     window_.PutText(text);
 }
 
-void TFilePanel::ListFileNames1Click() { listSelected(false); }
+void TFilePanel::ListFileNames1Click()
+{
+    listSelected(false);
+}
 
-void TFilePanel::ListFileNameslong1Click() { listSelected(true); }
+void TFilePanel::ListFileNameslong1Click()
+{
+    listSelected(true);
+}
 
 void TFilePanel::InsertasHyperlink1Click()
 {
@@ -161,13 +175,25 @@ void TFilePanel::ListFileNames2Click()
     window_.PutText(vopStrings::JoinLines(files));
 }
 
-void TFilePanel::SetReadOnlyFlag1Click() { vopStrings::SetReadOnlyTree(CurrentDirectory(), true); }
+void TFilePanel::SetReadOnlyFlag1Click()
+{
+    vopStrings::SetReadOnlyTree(CurrentDirectory(), true);
+}
 
-void TFilePanel::ClearReadOnlyFlag1Click() { vopStrings::SetReadOnlyTree(CurrentDirectory(), false); }
+void TFilePanel::ClearReadOnlyFlag1Click()
+{
+    vopStrings::SetReadOnlyTree(CurrentDirectory(), false);
+}
 
-void TFilePanel::ExtractAnchors1Click() { window_.PutText(vopStrings::ListAnchorNames(window_.filebox->FileName())); }
+void TFilePanel::ExtractAnchors1Click()
+{
+    window_.PutText(vopStrings::ListAnchorNames(window_.filebox->FileName()));
+}
 
-void TFilePanel::ExtractLinks1Click() { window_.PutText(vopStrings::ListLinkTargets(window_.filebox->FileName())); }
+void TFilePanel::ExtractLinks1Click()
+{
+    window_.PutText(vopStrings::ListLinkTargets(window_.filebox->FileName()));
+}
 
 void TFilePanel::extractFromTree(const char* attribute, bool countDown)
 {
@@ -182,29 +208,38 @@ void TFilePanel::extractFromTree(const char* attribute, bool countDown)
     QElapsedTimer sinceShown;
     sinceShown.start();
     bool first = true;
-    const std::string output = vopStrings::ListTagAttributesOfFiles(
-        files, attribute, [&](std::size_t left, const std::string& path) {
-            if (!first && left > 1 && sinceShown.elapsed() < 40)
-                return;
-            first = false;
-            sinceShown.restart();
-            const QString shown = PathToQString(path);
-            if (countDown) {
-                window_.setStatusText(1, QString::number(left) + QStringLiteral(": ") + shown);
-                window_.statusBar()->repaint();
-            } else {
-                window_.setStatusText(1, shown);
-            }
-        });
+    const std::string output
+        = vopStrings::ListTagAttributesOfFiles(files, attribute, [&](std::size_t left, const std::string& path) {
+              if (!first && left > 1 && sinceShown.elapsed() < 40)
+                  return;
+              first = false;
+              sinceShown.restart();
+              const QString shown = PathToQString(path);
+              if (countDown) {
+                  window_.setStatusText(1, QString::number(left) + QStringLiteral(": ") + shown);
+                  window_.statusBar()->repaint();
+              } else {
+                  window_.setStatusText(1, shown);
+              }
+          });
     window_.setStatusText(1, QString());
     window_.PutText(output);
 }
 
-void TFilePanel::ExtractAnchors2Click() { extractFromTree("name", false); }
+void TFilePanel::ExtractAnchors2Click()
+{
+    extractFromTree("name", false);
+}
 
-void TFilePanel::ExtractLinks2Click() { extractFromTree("href", true); }
+void TFilePanel::ExtractLinks2Click()
+{
+    extractFromTree("href", true);
+}
 
-void TFilePanel::FileBox1Click() { window_.filebox->Update(); }
+void TFilePanel::FileBox1Click()
+{
+    window_.filebox->Update();
+}
 
 void TFilePanel::ExtractZIPs1Click()
 {

@@ -11,7 +11,7 @@ namespace {
 
 bool fileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
@@ -20,13 +20,16 @@ std::pair<std::string, std::string> splitPath(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
-        return {std::string(), path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+        return { std::string(), path };
+    return { path.substr(0, slash + 1), path.substr(slash + 1) };
 }
 
 } // namespace
 
-std::string ZipperFileName(const std::string& page) { return page + "zip"; }
+std::string ZipperFileName(const std::string& page)
+{
+    return page + "zip";
+}
 
 std::string EnglishPageName(const std::string& page)
 {
@@ -34,7 +37,10 @@ std::string EnglishPageName(const std::string& page)
     return folder + "eng_" + name;
 }
 
-std::string EnglishZipperName(const std::string& page) { return EnglishPageName(page) + "zip"; }
+std::string EnglishZipperName(const std::string& page)
+{
+    return EnglishPageName(page) + "zip";
+}
 
 bool TZipperCommands::hasExtension(const std::string& page)
 {

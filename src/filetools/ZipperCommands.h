@@ -16,7 +16,10 @@ std::string EnglishPageName(const std::string& page);
 
 class TZipperCommands {
 public:
-    explicit TZipperCommands(UserDialogs& dialogs) : dialogs_(dialogs) {}
+    explicit TZipperCommands(UserDialogs& dialogs)
+        : dialogs_(dialogs)
+    {
+    }
 
     // The zip blocks of the file, for the editor.
     std::string ExtractZIPs(const std::string& file) const;

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;      // QByteArray: the full path
-constexpr int kNameRole = Qt::UserRole + 1;  // QByteArray: the name as the folder holds it
+constexpr int kPathRole = Qt::UserRole; // QByteArray: the full path
+constexpr int kNameRole = Qt::UserRole + 1; // QByteArray: the name as the folder holds it
 constexpr int kDepthRole = Qt::UserRole + 2; // int: indentation steps of a folder entry
 
 QIcon themeIcon(std::initializer_list<const char*> names, QStyle::StandardPixmap fallback, const QWidget* w)
@@ -55,7 +55,7 @@ std::vector<DirEntry> readFolder(const std::string& folder, bool folders)
     while (const dirent* d = ::readdir(dir)) {
         if (d->d_name[0] == '.')
             continue;
-        struct stat st {};
+        struct stat st { };
         bool isFolder = d->d_type == DT_DIR, isFile = d->d_type == DT_REG;
         if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
             if (::fstatat(fd, d->d_name, &st, 0) != 0)
@@ -64,7 +64,7 @@ std::vector<DirEntry> readFolder(const std::string& folder, bool folders)
             isFile = S_ISREG(st.st_mode);
         }
         if (folders ? isFolder : isFile)
-            out.push_back({d->d_name, isFolder});
+            out.push_back({ d->d_name, isFolder });
     }
     ::closedir(dir);
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
@@ -84,12 +84,18 @@ std::string normalFolder(const std::string& folder)
 
 bool isFolder(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
-std::string str(const QByteArray& b) { return std::string(b.constData(), std::size_t(b.size())); }
+QByteArray bytes(const std::string& s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+std::string str(const QByteArray& b)
+{
+    return std::string(b.constData(), std::size_t(b.size()));
+}
 
 // Dragged entries travel to the program's own controls with the list's name and
 // `path`, and to other programs as file addresses and plain paths.
@@ -128,7 +134,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        return {s.width() + 12 * index.data(kDepthRole).toInt(), 16};
+        return { s.width() + 12 * index.data(kDepthRole).toInt(), 16 };
     }
 };
 
@@ -138,7 +144,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 18};
+        return { QStyledItemDelegate::sizeHint(option, index).width(), 18 };
     }
 };
 
@@ -151,13 +157,20 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
-QString PathToQString(const std::string& path) { return QFile::decodeName(bytes(path)); }
+QString PathToQString(const std::string& path)
+{
+    return QFile::decodeName(bytes(path));
+}
 
-std::string QStringToPath(const QString& path) { return str(QFile::encodeName(path)); }
+std::string QStringToPath(const QString& path)
+{
+    return str(QFile::encodeName(path));
+}
 
 // --- TvopFileListBox ---
 
-TvopFileListBox::TvopFileListBox(QWidget* parent) : QListWidget(parent)
+TvopFileListBox::TvopFileListBox(QWidget* parent)
+    : QListWidget(parent)
 {
     setIconSize(QSize(16, 16));
     setUniformItemSizes(true);
@@ -191,7 +204,7 @@ void TvopFileListBox::Update()
     QRegularExpression pattern;
     if (!mask_.empty())
         pattern = QRegularExpression(QRegularExpression::wildcardToRegularExpression(QString::fromStdString(mask_)),
-                                     QRegularExpression::CaseInsensitiveOption);
+            QRegularExpression::CaseInsensitiveOption);
     for (const DirEntry& e : readFolder(directory_, false)) {
         const QString shown = PathToQString(e.name);
         if (!mask_.empty() && !pattern.match(shown).hasMatch())
@@ -233,7 +246,7 @@ QIcon TvopFileListBox::iconFor(const std::string& name, const std::string& path)
             icon = QFileIconProvider().icon(QFileInfo(PathToQString(path)));
         }
         if (icon.isNull())
-            icon = themeIcon({"text-x-generic"}, QStyle::SP_FileIcon, this);
+            icon = themeIcon({ "text-x-generic" }, QStyle::SP_FileIcon, this);
         typeIcons_.emplace(type.name(), icon);
     }
     extensions_.push_back(ext);
@@ -283,7 +296,8 @@ QMimeData* TvopFileListBox::mimeData(const QList<QListWidgetItem*>& items) const
 
 // --- TvopDirectoryListBox ---
 
-TvopDirectoryListBox::TvopDirectoryListBox(QWidget* parent) : QListWidget(parent)
+TvopDirectoryListBox::TvopDirectoryListBox(QWidget* parent)
+    : QListWidget(parent)
 {
     setIconSize(QSize(16, 16));
     setItemDelegate(new IndentDelegate(this));
@@ -291,7 +305,7 @@ TvopDirectoryListBox::TvopDirectoryListBox(QWidget* parent) : QListWidget(parent
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
     connect(this, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* i) { setDirectory(str(i->data(kPathRole).toByteArray())); });
+        [this](QListWidgetItem* i) { setDirectory(str(i->data(kPathRole).toByteArray())); });
 }
 
 void TvopDirectoryListBox::setDirectory(const std::string& folder)
@@ -315,8 +329,8 @@ std::string TvopDirectoryListBox::entryPath(int row) const
 void TvopDirectoryListBox::fill()
 {
     clear();
-    const QIcon open = themeIcon({"folder-open"}, QStyle::SP_DirOpenIcon, this);
-    const QIcon closed = themeIcon({"folder"}, QStyle::SP_DirClosedIcon, this);
+    const QIcon open = themeIcon({ "folder-open" }, QStyle::SP_DirOpenIcon, this);
+    const QIcon closed = themeIcon({ "folder" }, QStyle::SP_DirClosedIcon, this);
     auto add = [this](const QIcon& icon, const QString& text, const std::string& path, int depth) {
         auto* i = new QListWidgetItem(icon, text, this);
         i->setData(kPathRole, bytes(path));
@@ -324,7 +338,7 @@ void TvopDirectoryListBox::fill()
         i->setToolTip(PathToQString(path));
         return i;
     };
-    add(themeIcon({"drive-harddisk"}, QStyle::SP_DriveHDIcon, this), QStringLiteral("/"), "/", 0);
+    add(themeIcon({ "drive-harddisk" }, QStyle::SP_DriveHDIcon, this), QStringLiteral("/"), "/", 0);
     int depth = 0;
     std::size_t at = 1;
     while (at < directory_.size()) {
@@ -342,13 +356,14 @@ void TvopDirectoryListBox::fill()
 QMimeData* TvopDirectoryListBox::mimeData(const QList<QListWidgetItem*>& items) const
 {
     // The folder dragged is the entry under the mouse, not only the open one.
-    return dragData(this, items.isEmpty() ? directory_ : str(items.first()->data(kPathRole).toByteArray()),
-                    pathsOf(items));
+    return dragData(
+        this, items.isEmpty() ? directory_ : str(items.first()->data(kPathRole).toByteArray()), pathsOf(items));
 }
 
 // --- TvopPathListBox ---
 
-TvopPathListBox::TvopPathListBox(QWidget* parent) : QListWidget(parent)
+TvopPathListBox::TvopPathListBox(QWidget* parent)
+    : QListWidget(parent)
 {
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -371,7 +386,8 @@ QMimeData* TvopPathListBox::mimeData(const QList<QListWidgetItem*>& items) const
 
 // --- TvopDriveComboBox ---
 
-TvopDriveComboBox::TvopDriveComboBox(QWidget* parent) : QComboBox(parent)
+TvopDriveComboBox::TvopDriveComboBox(QWidget* parent)
+    : QComboBox(parent)
 {
     Update();
     connect(this, &QComboBox::activated, this, [this](int index) { emit placeChosen(placePath(index)); });
@@ -380,11 +396,11 @@ TvopDriveComboBox::TvopDriveComboBox(QWidget* parent) : QComboBox(parent)
 void TvopDriveComboBox::Update()
 {
     clear();
-    addItem(themeIcon({"drive-harddisk"}, QStyle::SP_DriveHDIcon, this), QStringLiteral("/"), QByteArray("/"));
+    addItem(themeIcon({ "drive-harddisk" }, QStyle::SP_DriveHDIcon, this), QStringLiteral("/"), QByteArray("/"));
     const QString home = QDir::homePath();
     if (!home.isEmpty() && home != QLatin1String("/"))
-        addItem(themeIcon({"user-home", "folder-home"}, QStyle::SP_DirHomeIcon, this),
-                QStringLiteral("Home (%1)").arg(home), QFile::encodeName(home));
+        addItem(themeIcon({ "user-home", "folder-home" }, QStyle::SP_DirHomeIcon, this),
+            QStringLiteral("Home (%1)").arg(home), QFile::encodeName(home));
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady())
             continue;
@@ -401,12 +417,15 @@ void TvopDriveComboBox::Update()
             continue;
         QString name = v.displayName();
         const QString text = name == root ? root : QStringLiteral("%1 (%2)").arg(name, root);
-        addItem(themeIcon({removable ? "drive-removable-media" : "drive-harddisk"}, QStyle::SP_DriveHDIcon, this),
-                text, QFile::encodeName(root));
+        addItem(themeIcon({ removable ? "drive-removable-media" : "drive-harddisk" }, QStyle::SP_DriveHDIcon, this),
+            text, QFile::encodeName(root));
     }
 }
 
-std::string TvopDriveComboBox::placePath(int index) const { return str(itemData(index).toByteArray()); }
+std::string TvopDriveComboBox::placePath(int index) const
+{
+    return str(itemData(index).toByteArray());
+}
 
 void TvopDriveComboBox::showFolder(const std::string& folder)
 {

@@ -38,9 +38,12 @@ std::vector<Entry> listFolder(const std::string& folder, bool withHidden)
         bool link = false;
         unsigned char type = d->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat st {};
+            struct stat st { };
             if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+                type = S_ISREG(st.st_mode) ? DT_REG
+                    : S_ISDIR(st.st_mode)  ? DT_DIR
+                    : S_ISLNK(st.st_mode)  ? DT_LNK
+                                           : DT_UNKNOWN;
         }
         if (type == DT_REG) {
             kind = Kind::File;
@@ -49,13 +52,13 @@ std::vector<Entry> listFolder(const std::string& folder, bool withHidden)
         } else if (type == DT_LNK) {
             // A link counts as what it points to, but a linked folder is never
             // walked: links could lead round in circles or out of the tree.
-            struct stat st {};
+            struct stat st { };
             link = true;
             if (::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode))
                 kind = Kind::File;
         }
         if (kind != Kind::Other)
-            entries.push_back({name, kind, link});
+            entries.push_back({ name, kind, link });
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -73,8 +76,7 @@ std::string joinPath(const std::string& folder, const std::string& name)
     return path;
 }
 
-template <typename OnFile>
-void walk(const std::string& folder, bool withHidden, const OnFile& onFile)
+template <typename OnFile> void walk(const std::string& folder, bool withHidden, const OnFile& onFile)
 {
     for (const Entry& e : listFolder(folder, withHidden)) {
         if (e.kind == Kind::Folder && !e.link)
@@ -96,7 +98,7 @@ void SetReadOnlyTree(const std::string& folder, bool flag)
     walk(folder, true, [flag](const std::string& path, const Entry& e) {
         if (e.link)
             return;
-        struct stat st {};
+        struct stat st { };
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return;
         mode_t mode = st.st_mode & 07777;

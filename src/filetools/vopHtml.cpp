@@ -12,7 +12,10 @@ namespace vopStrings {
 
 namespace {
 
-bool isBlankOrControl(unsigned char c) { return c <= ' '; }
+bool isBlankOrControl(unsigned char c)
+{
+    return c <= ' ';
+}
 
 std::string_view trimmed(std::string_view s)
 {
@@ -53,8 +56,7 @@ std::size_t findAnchorTag(std::string_view html, std::size_t from)
     return std::string_view::npos;
 }
 
-template <unsigned char (*Map)(unsigned char)>
-std::string mapTagNames(std::string_view text)
+template <unsigned char (*Map)(unsigned char)> std::string mapTagNames(std::string_view text)
 {
     std::string out(text);
     bool inTag = false, inName = false;
@@ -74,7 +76,7 @@ std::string mapTagNames(std::string_view text)
 }
 
 struct ZipBlock {
-    std::size_t start;  // 0-based position of the opening tag's "<"
+    std::size_t start; // 0-based position of the opening tag's "<"
     std::string_view opening, closing, contents;
     std::size_t closingAt; // 0-based position of the closing tag
 };
@@ -165,7 +167,7 @@ std::string ListTagAttributes(std::string_view html, std::string_view attribute)
 }
 
 std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std::string_view attribute,
-                                     const std::function<void(std::size_t, const std::string&)>& progress)
+    const std::function<void(std::size_t, const std::string&)>& progress)
 {
     std::string output, text;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -192,9 +194,15 @@ std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std:
     return output;
 }
 
-std::string ListAnchorNames(const std::string& path) { return ListTagAttributes(ReadFileText(path), "name"); }
+std::string ListAnchorNames(const std::string& path)
+{
+    return ListTagAttributes(ReadFileText(path), "name");
+}
 
-std::string ListLinkTargets(const std::string& path) { return ListTagAttributes(ReadFileText(path), "href"); }
+std::string ListLinkTargets(const std::string& path)
+{
+    return ListTagAttributes(ReadFileText(path), "href");
+}
 
 std::string FirstTagName(std::string_view text)
 {
@@ -208,9 +216,15 @@ std::string FirstTagName(std::string_view text)
     return std::string(inside.substr(0, inside.find(' ')));
 }
 
-std::string UpperTagNames(std::string_view text) { return mapTagNames<UpCase>(text); }
+std::string UpperTagNames(std::string_view text)
+{
+    return mapTagNames<UpCase>(text);
+}
 
-std::string LowerTagNames(std::string_view text) { return mapTagNames<LowCase>(text); }
+std::string LowerTagNames(std::string_view text)
+{
+    return mapTagNames<LowCase>(text);
+}
 
 TColor WebColorToColor(std::string_view text)
 {

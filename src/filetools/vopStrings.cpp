@@ -18,8 +18,8 @@ namespace vopStrings {
 namespace {
 
 struct CaseTables {
-    std::array<unsigned char, 256> upper{};
-    std::array<unsigned char, 256> lower{};
+    std::array<unsigned char, 256> upper {};
+    std::array<unsigned char, 256> lower {};
     CaseTables()
     {
         for (int i = 0; i < 256; ++i)
@@ -30,9 +30,9 @@ struct CaseTables {
         };
         for (int c = 'a'; c <= 'z'; ++c)
             pair(c, c - 32);
-        const int cyrillic[][2] = {{0x83, 0x81}, {0x90, 0x80}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D},
-                                   {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xB3, 0xB2}, {0xB4, 0xA5},
-                                   {0xB8, 0xA8}, {0xBA, 0xAA}, {0xBC, 0xA3}, {0xBE, 0xBD}, {0xBF, 0xAF}};
+        const int cyrillic[][2] = { { 0x83, 0x81 }, { 0x90, 0x80 }, { 0x9A, 0x8A }, { 0x9C, 0x8C }, { 0x9D, 0x8D },
+            { 0x9E, 0x8E }, { 0x9F, 0x8F }, { 0xA2, 0xA1 }, { 0xB3, 0xB2 }, { 0xB4, 0xA5 }, { 0xB8, 0xA8 },
+            { 0xBA, 0xAA }, { 0xBC, 0xA3 }, { 0xBE, 0xBD }, { 0xBF, 0xAF } };
         for (const auto& p : cyrillic)
             pair(p[0], p[1]);
         for (int c = 0xE0; c <= 0xFF; ++c)
@@ -46,8 +46,7 @@ const CaseTables& tables()
     return t;
 }
 
-template <typename Eq>
-bool matchesAt(std::string_view sought, std::string_view text, std::size_t at, Eq eq)
+template <typename Eq> bool matchesAt(std::string_view sought, std::string_view text, std::size_t at, Eq eq)
 {
     for (std::size_t k = 0; k < sought.size(); ++k)
         if (!eq(text[at + k], sought[k]))
@@ -55,8 +54,7 @@ bool matchesAt(std::string_view sought, std::string_view text, std::size_t at, E
     return true;
 }
 
-template <typename Eq>
-std::size_t findForward(std::string_view sought, std::string_view text, std::size_t start, Eq eq)
+template <typename Eq> std::size_t findForward(std::string_view sought, std::string_view text, std::size_t start, Eq eq)
 {
     if (sought.empty() || text.empty() || sought.size() > text.size())
         return 0;
@@ -69,8 +67,7 @@ std::size_t findForward(std::string_view sought, std::string_view text, std::siz
     return 0;
 }
 
-template <typename Eq>
-std::size_t findBackward(std::string_view sought, std::string_view text, Eq eq)
+template <typename Eq> std::size_t findBackward(std::string_view sought, std::string_view text, Eq eq)
 {
     if (sought.empty() || text.empty() || sought.size() > text.size())
         return 0;
@@ -80,7 +77,10 @@ std::size_t findBackward(std::string_view sought, std::string_view text, Eq eq)
     return 0;
 }
 
-bool exactEq(char a, char b) { return a == b; }
+bool exactEq(char a, char b)
+{
+    return a == b;
+}
 bool noCaseEq(char a, char b)
 {
     const auto& up = tables().upper;
@@ -113,8 +113,14 @@ bool writeAll(int fd, std::string_view text)
 
 } // namespace
 
-unsigned char UpCase(unsigned char c) { return tables().upper[c]; }
-unsigned char LowCase(unsigned char c) { return tables().lower[c]; }
+unsigned char UpCase(unsigned char c)
+{
+    return tables().upper[c];
+}
+unsigned char LowCase(unsigned char c)
+{
+    return tables().lower[c];
+}
 
 std::string UpperCase(std::string_view s)
 {
@@ -152,7 +158,10 @@ std::size_t FindFromNoCase(std::string_view sought, std::string_view text, std::
     return findForward(sought, text, start, noCaseEq);
 }
 
-std::size_t FindLast(std::string_view sought, std::string_view text) { return findBackward(sought, text, exactEq); }
+std::size_t FindLast(std::string_view sought, std::string_view text)
+{
+    return findBackward(sought, text, exactEq);
+}
 
 std::size_t FindLastNoCase(std::string_view sought, std::string_view text)
 {
@@ -169,7 +178,7 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
 void ReadFileInto(const std::string& path, std::string& text)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st { };
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
@@ -234,7 +243,7 @@ void WriteFileText(const std::string& path, std::string_view text)
         if (!ec)
             target = resolved;
     }
-    struct stat old {};
+    struct stat old { };
     const bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
         throw QuorvelError("Cannot create file " + path);

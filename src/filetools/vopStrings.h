@@ -74,7 +74,7 @@ std::string ListLinkTargets(const std::string& path);
 // CR LF. `progress` hears the number of files left, this one included, and the
 // path before each file is read. A file that cannot be read throws.
 std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std::string_view attribute,
-                                     const std::function<void(std::size_t, const std::string&)>& progress);
+    const std::function<void(std::size_t, const std::string&)>& progress);
 // The same, over a text already read.
 std::string ListTagAttributes(std::string_view html, std::string_view attribute);
 // The value of the attribute in the text of one tag ("<a href=x>"); empty when it

@@ -55,7 +55,8 @@ Apply fromCopy(std::function<void(const TvopPaintFX&, const Bitmap24&, Bitmap24&
 
 Apply filterKernel(int kernel)
 {
-    return [kernel](const TvopPaintFX& fx, Bitmap24& work, const std::vector<Arg>&) { fx.ApplyFilter(kernel, 0, work); };
+    return
+        [kernel](const TvopPaintFX& fx, Bitmap24& work, const std::vector<Arg>&) { fx.ApplyFilter(kernel, 0, work); };
 }
 
 Apply buttonizeOval(const char* style)

@@ -10,7 +10,10 @@ namespace images {
 
 namespace {
 
-codecs::BgrView viewOf(const Bitmap24& b) { return { b.width(), b.height(), b.bits(), b.stride() }; }
+codecs::BgrView viewOf(const Bitmap24& b)
+{
+    return { b.width(), b.height(), b.bits(), b.stride() };
+}
 
 // Lays the decoded image over `ground` (same size), by its transparency.
 void blendOver(codecs::RasterImage& image, const Bitmap24& ground)
@@ -128,13 +131,20 @@ void ResizeImage(Bitmap24& picture, int size, bool byWidth)
 std::string PixelFormatText(codecs::PixelFormat format)
 {
     switch (format) {
-    case codecs::PixelFormat::Bits1: return "1 bit/pixel";
-    case codecs::PixelFormat::Bits4: return "4 bits/pixel";
-    case codecs::PixelFormat::Bits8: return "8 bits/pixel";
-    case codecs::PixelFormat::Bits16: return "16 bits/pixel";
-    case codecs::PixelFormat::Bits24: return "24 bits/pixel";
-    case codecs::PixelFormat::Bits32: return "32 bits/pixel";
-    default: return "unrecognized pixel depth";
+    case codecs::PixelFormat::Bits1:
+        return "1 bit/pixel";
+    case codecs::PixelFormat::Bits4:
+        return "4 bits/pixel";
+    case codecs::PixelFormat::Bits8:
+        return "8 bits/pixel";
+    case codecs::PixelFormat::Bits16:
+        return "16 bits/pixel";
+    case codecs::PixelFormat::Bits24:
+        return "24 bits/pixel";
+    case codecs::PixelFormat::Bits32:
+        return "32 bits/pixel";
+    default:
+        return "unrecognized pixel depth";
     }
 }
 

@@ -6,7 +6,10 @@ namespace images::kernels {
 
 namespace {
 
-std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v)); }
+std::uint8_t clampByte(int v)
+{
+    return static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+}
 
 // The plain versions, also used for the pixels after the last whole block.
 void grayPlain(std::uint8_t* p, std::size_t pixels)
@@ -53,7 +56,7 @@ void contrastPlain(std::uint8_t* p, std::size_t count, int amount)
 // the three bytes of each pixel.
 struct Masks {
     alignas(16) std::uint8_t gather[3][3][16]; // [channel][register]
-    alignas(16) std::uint8_t spread[3][16];    // [register]
+    alignas(16) std::uint8_t spread[3][16]; // [register]
     // Pixels 0-7 (half 0) or 8-15 (half 1) as byte pairs (B, G) or (R, 0); half h
     // lies in registers h and h + 1.
     alignas(16) std::uint8_t pairs[2][2][2][16]; // [0 blue-green, 1 red][half][register − half]
@@ -94,7 +97,7 @@ AVX2 __m256i mask(const std::uint8_t* m)
 AVX2 __m256i gatherChannel(int k, const __m256i v[3])
 {
     return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(v[0], mask(masks.gather[k][0])),
-                            _mm256_shuffle_epi8(v[1], mask(masks.gather[k][1]))),
+                               _mm256_shuffle_epi8(v[1], mask(masks.gather[k][1]))),
         _mm256_shuffle_epi8(v[2], mask(masks.gather[k][2])));
 }
 
@@ -103,8 +106,8 @@ AVX2 __m256i gatherChannel(int k, const __m256i v[3])
 AVX2 void load96(const std::uint8_t* p, __m256i v[3])
 {
     for (int i = 0; i < 3; ++i)
-        v[i] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 48 + 16 * i),
-            reinterpret_cast<const __m128i*>(p + 16 * i));
+        v[i] = _mm256_loadu2_m128i(
+            reinterpret_cast<const __m128i*>(p + 48 + 16 * i), reinterpret_cast<const __m128i*>(p + 16 * i));
 }
 
 AVX2 void store96(std::uint8_t* p, const __m256i v[3])
@@ -118,8 +121,10 @@ AVX2 void thirdOfSums(const __m256i v[3], __m256i& low, __m256i& high)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i b = gatherChannel(0, v), g = gatherChannel(1, v), r = gatherChannel(2, v);
-    low = _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(g, zero)), _mm256_unpacklo_epi8(r, zero));
-    high = _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(g, zero)), _mm256_unpackhi_epi8(r, zero));
+    low = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(g, zero)), _mm256_unpacklo_epi8(r, zero));
+    high = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(g, zero)), _mm256_unpackhi_epi8(r, zero));
     const __m256i third = _mm256_set1_epi16(21846); // (s · 21846) >> 16 = s div 3 for s <= 765
     low = _mm256_mulhi_epu16(low, third);
     high = _mm256_mulhi_epu16(high, third);
@@ -142,8 +147,8 @@ AVX2_ENTRY void grayAvx2(std::uint8_t* p, std::size_t blocks)
         __m256i q[2];
         for (int h = 0; h < 2; ++h) {
             // 30·B + 59·G and 11·R as sums of byte pairs.
-            const __m256i n = _mm256_add_epi16(_mm256_maddubs_epi16(pairsOf(v, 0, h), weightsBG),
-                _mm256_maddubs_epi16(pairsOf(v, 1, h), weightsR));
+            const __m256i n = _mm256_add_epi16(
+                _mm256_maddubs_epi16(pairsOf(v, 0, h), weightsBG), _mm256_maddubs_epi16(pairsOf(v, 1, h), weightsR));
             // n div 100 = (n · 5243) >> 19 for n <= 25500.
             __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(n, _mm256_set1_epi16(5243)), 3);
             const __m256i rest = _mm256_sub_epi16(n, _mm256_mullo_epi16(quotient, hundred));

@@ -21,7 +21,10 @@ using Table = std::array<std::uint8_t, 256>;
 #define QUORVEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 
 // x div 255 for 0 <= x <= 65534.
-inline std::uint16_t div255(std::uint16_t x) { return std::uint16_t((x + 1 + (x >> 8)) >> 8); }
+inline std::uint16_t div255(std::uint16_t x)
+{
+    return std::uint16_t((x + 1 + (x >> 8)) >> 8);
+}
 
 QUORVEL_VECTOR_CLONES void lighterBytes(std::uint8_t* p, std::size_t n, std::uint16_t amount)
 {

@@ -111,6 +111,9 @@ inline int RoundQuotient(long long n, long long d)
     return static_cast<int>(q);
 }
 
-inline std::uint8_t ClampByte(int v) { return static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v)); }
+inline std::uint8_t ClampByte(int v)
+{
+    return static_cast<std::uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
+}
 
 } // namespace images

@@ -12,15 +12,15 @@
 namespace images {
 
 const std::array<FilterKernel, 9> FilterKernels = { {
-    { { { -1, -1, -1 }, { -1, 8, -1 }, { -1, -1, -1 } }, 1 },  // Laplace
-    { { { -1, -1, -1 }, { -1, 9, -1 }, { -1, -1, -1 } }, 1 },  // High Pass
-    { { { 1, 1, 1 }, { 1, -2, 1 }, { -1, -1, -1 } }, 1 },      // Find Edges
+    { { { -1, -1, -1 }, { -1, 8, -1 }, { -1, -1, -1 } }, 1 }, // Laplace
+    { { { -1, -1, -1 }, { -1, 9, -1 }, { -1, -1, -1 } }, 1 }, // High Pass
+    { { { 1, 1, 1 }, { 1, -2, 1 }, { -1, -1, -1 } }, 1 }, // Find Edges
     { { { -1, -1, -1 }, { -1, 16, -1 }, { -1, -1, -1 } }, 8 }, //
-    { { { 0, -1, 0 }, { -1, 5, -1 }, { 0, -1, 0 } }, 1 },      // Edge Enhance
-    { { { 1, 0, 1 }, { 0, 0, 0 }, { 1, 0, -2 } }, 1 },         // Color Emboss
-    { { { 2, 2, 2 }, { 2, 0, 2 }, { 2, 2, 2 } }, 16 },         // Soften
-    { { { 3, 3, 3 }, { 3, 8, 3 }, { 3, 3, 3 } }, 32 },         //
-    { { { 0, 1, 0 }, { 1, 2, 1 }, { 0, 1, 0 } }, 6 },          // Soften Less
+    { { { 0, -1, 0 }, { -1, 5, -1 }, { 0, -1, 0 } }, 1 }, // Edge Enhance
+    { { { 1, 0, 1 }, { 0, 0, 0 }, { 1, 0, -2 } }, 1 }, // Color Emboss
+    { { { 2, 2, 2 }, { 2, 0, 2 }, { 2, 2, 2 } }, 16 }, // Soften
+    { { { 3, 3, 3 }, { 3, 8, 3 }, { 3, 3, 3 } }, 32 }, //
+    { { { 0, 1, 0 }, { 1, 2, 1 }, { 0, 1, 0 } }, 6 }, // Soften Less
 } };
 
 namespace {
@@ -411,8 +411,14 @@ void TvopPaintFX::MaskOval(Bitmap24& bitmap, Rgb colour) const
     }
 }
 
-void TvopPaintFX::CopyAs24Bit(Bitmap24& destination, const Bitmap24& source) const { destination = source; }
+void TvopPaintFX::CopyAs24Bit(Bitmap24& destination, const Bitmap24& source) const
+{
+    destination = source;
+}
 
-void TvopPaintFX::CopyAs24Bit(Bitmap24& destination, const QImage& source) const { destination = fromQImage(source); }
+void TvopPaintFX::CopyAs24Bit(Bitmap24& destination, const QImage& source) const
+{
+    destination = fromQImage(source);
+}
 
 } // namespace images

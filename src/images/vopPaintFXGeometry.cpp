@@ -19,7 +19,10 @@ void swapPixels(std::uint8_t* a, std::uint8_t* b)
     std::swap(a[2], b[2]);
 }
 
-void copyPixel(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 3); }
+void copyPixel(std::uint8_t* to, const std::uint8_t* from)
+{
+    std::memcpy(to, from, 3);
+}
 
 // One axis of the wrapped bilinear sample: the two neighbouring columns (or
 // rows) inside the picture and their weights, all held in single precision.
@@ -192,10 +195,22 @@ void TvopPaintFX::MirrorDown(Bitmap24& bitmap) const
         std::memmove(bitmap.row(h - 1 - y), bitmap.row(y), bitmap.stride());
 }
 
-void TvopPaintFX::ShadowUpLeft(Bitmap24& bitmap) const { shadow(bitmap, 4, 4); }
-void TvopPaintFX::ShadowUpRight(Bitmap24& bitmap) const { shadow(bitmap, -4, 4); }
-void TvopPaintFX::ShadowDownLeft(Bitmap24& bitmap) const { shadow(bitmap, 4, -4); }
-void TvopPaintFX::ShadowDownRight(Bitmap24& bitmap) const { shadow(bitmap, -4, -4); }
+void TvopPaintFX::ShadowUpLeft(Bitmap24& bitmap) const
+{
+    shadow(bitmap, 4, 4);
+}
+void TvopPaintFX::ShadowUpRight(Bitmap24& bitmap) const
+{
+    shadow(bitmap, -4, 4);
+}
+void TvopPaintFX::ShadowDownLeft(Bitmap24& bitmap) const
+{
+    shadow(bitmap, 4, -4);
+}
+void TvopPaintFX::ShadowDownRight(Bitmap24& bitmap) const
+{
+    shadow(bitmap, -4, -4);
+}
 
 void TvopPaintFX::FishEye(const Bitmap24& source, Bitmap24& destination, double amount) const
 {

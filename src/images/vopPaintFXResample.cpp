@@ -13,7 +13,10 @@ namespace images {
 
 namespace {
 
-float boxFilter(float x) { return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f; }
+float boxFilter(float x)
+{
+    return (x > -0.5f && x <= 0.5f) ? 1.0f : 0.0f;
+}
 
 float triangleFilter(float x)
 {
@@ -104,8 +107,8 @@ Contributors contributors(int sourceSize, int destinationSize, float support, fl
         for (long long j = first; j <= last; ++j) {
             float w;
             if (widen)
-                w = static_cast<float>(filter(static_cast<float>((centre - static_cast<double>(j)) / fscale)) /
-                    static_cast<double>(fscale));
+                w = static_cast<float>(filter(static_cast<float>((centre - static_cast<double>(j)) / fscale))
+                    / static_cast<double>(fscale));
             else
                 w = filter(static_cast<float>(centre - static_cast<double>(j)));
             if (w == 0)
@@ -146,9 +149,9 @@ const ResampleFilter* TvopPaintFX::FindFilter(std::string_view name)
 {
     for (const ResampleFilter& f : FilterTable) {
         const std::string_view n(f.name);
-        if (n.size() == name.size()
-            && std::equal(n.begin(), n.end(), name.begin(),
-                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }))
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
             return &f;
     }
     return nullptr;

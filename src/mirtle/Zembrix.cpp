@@ -7,11 +7,15 @@ namespace mirtle {
 using namespace typelib;
 
 const ListingMethod kListingMethods[9] = {
-    {0x60030000, "GetConstants", 4, ""},      {0x60030001, "GetFunctions", 1, "Function"},
-    {0x60030002, "GetDeclarations", 8, ""},   {0x60030003, "GetRecords", 32, ""},
-    {0x60030004, "GetSubs", 1, "Sub"},        {0x60030005, "GetProperties", 1, "Property"},
-    {0x60030006, "GetEvents", 2, ""},         {0x60030007, "GetAll", 111, ""},
-    {0x60030008, "GetAlias", 64, ""},
+    { 0x60030000, "GetConstants", 4, "" },
+    { 0x60030001, "GetFunctions", 1, "Function" },
+    { 0x60030002, "GetDeclarations", 8, "" },
+    { 0x60030003, "GetRecords", 32, "" },
+    { 0x60030004, "GetSubs", 1, "Sub" },
+    { 0x60030005, "GetProperties", 1, "Property" },
+    { 0x60030006, "GetEvents", 2, "" },
+    { 0x60030007, "GetAll", 111, "" },
+    { 0x60030008, "GetAlias", 64, "" },
 };
 
 const char* const kAboutText = "mirtle 109.0\nzembrix lists the members of type libraries as Basic declarations.";
@@ -19,7 +23,7 @@ const char* const kAboutText = "mirtle 109.0\nzembrix lists the members of type 
 namespace {
 
 constexpr int kArrayBits = 0x3000;
-constexpr int kFailedKind = 8;  // matches no type kind
+constexpr int kFailedKind = 8; // matches no type kind
 constexpr int kMaxAliases = 64;
 
 std::string lowerAscii(std::string s)
@@ -70,7 +74,12 @@ std::string hexOf(const Variant& v)
 bool isWordOrLong(const Variant& v)
 {
     switch (v.vt) {
-    case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT: case VT_UINT:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
         return true;
     default:
         return false;
@@ -107,11 +116,17 @@ void appendParameter(std::string& d, const ParameterInfo& p, bool paramArray)
         const int level = p.type.pointerLevel();
         bool byVal;
         switch (kind) {
-        case int(TypeKind::Record): byVal = false; break;
+        case int(TypeKind::Record):
+            byVal = false;
+            break;
         case int(TypeKind::Interface):
         case int(TypeKind::Dispatch):
-        case int(TypeKind::CoClass): byVal = level == 1; break;
-        default: byVal = level == 0; break;
+        case int(TypeKind::CoClass):
+            byVal = level == 1;
+            break;
+        default:
+            byVal = level == 0;
+            break;
         }
         if (byVal)
             d += "ByVal ";
@@ -142,10 +157,14 @@ std::string FormatDefaultValue(const Variant& value, const TypeRef* info)
 {
     if (!info || !info->info) {
         switch (value.vt) {
-        case VT_BSTR: return value.s.empty() ? std::string() : "\"" + value.s + "\"";
-        case VT_BOOL: return value.text();
-        case VT_DATE: return value.r == 0 ? std::string() : "#" + value.text() + "#";
-        default: return value.isZero() ? std::string() : value.text();
+        case VT_BSTR:
+            return value.s.empty() ? std::string() : "\"" + value.s + "\"";
+        case VT_BOOL:
+            return value.text();
+        case VT_DATE:
+            return value.r == 0 ? std::string() : "#" + value.text() + "#";
+        default:
+            return value.isZero() ? std::string() : value.text();
         }
     }
     int kind = kFailedKind;
@@ -160,13 +179,14 @@ std::string FormatDefaultValue(const Variant& value, const TypeRef* info)
     else
         return {};
     for (const VarDesc& member : type.info->vars)
-        if (member.value && (member.value->isInteger() || member.value->vt == VT_BOOL) && int32_t(member.value->i) == wanted)
+        if (member.value && (member.value->isInteger() || member.value->vt == VT_BOOL)
+            && int32_t(member.value->i) == wanted)
             return member.name;
     return {};
 }
 
-std::string FormatDeclaration(const TypeLibInfo& library, int32_t searchData, int invokeKinds, int32_t memberId,
-                              const std::string& name)
+std::string FormatDeclaration(
+    const TypeLibInfo& library, int32_t searchData, int invokeKinds, int32_t memberId, const std::string& name)
 {
     const int kindCode = SearchCodeOf(searchData);
     const MemberInfo m = library.memberInfo(searchData, invokeKinds, memberId, name);
@@ -230,8 +250,8 @@ TypeLibInfo openFiltered(const std::string& module)
 
 } // namespace
 
-std::vector<std::string> ListMembers(const std::string& module, int code, const std::string& prefix,
-                                     const std::string& obj)
+std::vector<std::string> ListMembers(
+    const std::string& module, int code, const std::string& prefix, const std::string& obj)
 {
     TypeLibInfo library = openFiltered(module);
     library.setDefaultSearchCodes(code);

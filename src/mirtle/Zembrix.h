@@ -21,14 +21,14 @@ std::string FormatDefaultValue(const typelib::Variant& value, const typelib::Typ
 // The member line of the member of that name and those invoke kinds.
 // Throws typelib::TypeLibError when the member cannot be read.
 std::string FormatDeclaration(const typelib::TypeLibInfo& library, int32_t searchData, int invokeKinds,
-                              int32_t memberId, const std::string& name);
+    int32_t memberId, const std::string& name);
 
 // The member lines of the library's types of the search code, only those that
 // begin with `prefix` when it is not empty, and only for the type named `obj`
 // (compared without regard to case) when that is not empty. Throws
 // typelib::TypeLibError when the file holds no type library.
-std::vector<std::string> ListMembers(const std::string& module, int code, const std::string& prefix,
-                                     const std::string& obj);
+std::vector<std::string> ListMembers(
+    const std::string& module, int code, const std::string& prefix, const std::string& obj);
 // The names of the library's classes; none when the file holds no type library.
 std::vector<std::string> GetCoClasses(const std::string& module);
 // The names of the types found by the default search; none when the file holds

@@ -36,7 +36,7 @@ void showAbout()
         return;
     }
     QDialog box(QApplication::activeWindow(),
-                Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     box.setWindowTitle(QStringLiteral("About mirtle"));
     auto* layout = new QVBoxLayout(&box);
     layout->addWidget(new QLabel(QString::fromUtf8(mirtle::kAboutText)));
@@ -85,7 +85,8 @@ public:
             for (const auto& m : mirtle::kListingMethods) {
                 if (m.dispId == id) {
                     requireArgs(args, 1, 2);
-                    setResult(result, collectionOf(mirtle::ListMembers(textArg(args, 0), m.code, m.prefix, textArg(args, 1))));
+                    setResult(result,
+                        collectionOf(mirtle::ListMembers(textArg(args, 0), m.code, m.prefix, textArg(args, 1))));
                     return;
                 }
             }
@@ -130,12 +131,21 @@ MIRTLE_EXPORT int32_t QuorvelCreateObject(const char* className, Dispatch** out)
 
 // The class holds no state, so the library can always be unloaded; there is no
 // registry to write to, creation goes by the library's file name.
-MIRTLE_EXPORT int32_t DllCanUnloadNow() { return 0; }
+MIRTLE_EXPORT int32_t DllCanUnloadNow()
+{
+    return 0;
+}
 MIRTLE_EXPORT int32_t DllGetClassObject(const void*, const void*, void** out)
 {
     if (out)
         *out = nullptr;
     return kClassNotRegistered;
 }
-MIRTLE_EXPORT int32_t DllRegisterServer() { return 0; }
-MIRTLE_EXPORT int32_t DllUnregisterServer() { return 0; }
+MIRTLE_EXPORT int32_t DllRegisterServer()
+{
+    return 0;
+}
+MIRTLE_EXPORT int32_t DllUnregisterServer()
+{
+    return 0;
+}

@@ -12,9 +12,15 @@ std::size_t afterLastDelimiter(std::string_view path)
 
 } // namespace
 
-std::string ExtractFileDrive(std::string_view) { return {}; }
+std::string ExtractFileDrive(std::string_view)
+{
+    return {};
+}
 
-std::string ExtractFilePath(std::string_view path) { return std::string(path.substr(0, afterLastDelimiter(path))); }
+std::string ExtractFilePath(std::string_view path)
+{
+    return std::string(path.substr(0, afterLastDelimiter(path)));
+}
 
 std::string ExtractFileDir(std::string_view path)
 {
@@ -24,7 +30,10 @@ std::string ExtractFileDir(std::string_view path)
     return std::string(path.substr(0, end));
 }
 
-std::string ExtractFileName(std::string_view path) { return std::string(path.substr(afterLastDelimiter(path))); }
+std::string ExtractFileName(std::string_view path)
+{
+    return std::string(path.substr(afterLastDelimiter(path)));
+}
 
 std::string ExtractFileExt(std::string_view path)
 {

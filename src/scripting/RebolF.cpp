@@ -4,7 +4,8 @@
 
 #include <QVBoxLayout>
 
-TRebolF::TRebolF(QWidget* parent) : QWidget(parent, Qt::Window)
+TRebolF::TRebolF(QWidget* parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("RebolF"));
     setWindowTitle(QStringLiteral("Script Debug Output"));

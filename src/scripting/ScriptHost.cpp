@@ -41,13 +41,17 @@ public:
 
 } // namespace
 
-TScriptError::TScriptError(const vbs::ScriptError& e) : QuorvelError(describe(e)), error(e) {}
+TScriptError::TScriptError(const vbs::ScriptError& e)
+    : QuorvelError(describe(e))
+    , error(e)
+{
+}
 
-std::function<std::unique_ptr<vbs::Engine>()> TScriptHost::engineFactory = [] {
-    return std::make_unique<vbs::Engine>();
-};
+std::function<std::unique_ptr<vbs::Engine>()> TScriptHost::engineFactory
+    = [] { return std::make_unique<vbs::Engine>(); };
 
-TScriptHost::TScriptHost(TQuorvelF& window) : w_(window)
+TScriptHost::TScriptHost(TQuorvelF& window)
+    : w_(window)
 {
     RebolF = new TRebolF(&window);
     editorObject = automation::Ref<TzaRada>(new TzaRada(window));
@@ -71,7 +75,7 @@ TScriptHost::TScriptHost(TQuorvelF& window) : w_(window)
     w_.bindCommand(QStringLiteral("SelectQuickScript1"), [this] { SelectQuickScript1Click(); });
     w_.bindCommand(QStringLiteral("ypeInfo1"), [this] { ypeInfo1Click(); });
     connect(w_.scriptbox, &QListWidget::itemDoubleClicked, this,
-            [this] { w_.runCommand([this] { scriptboxDblClick(); }); });
+        [this] { w_.runCommand([this] { scriptboxDblClick(); }); });
 }
 
 TScriptHost::~TScriptHost()
@@ -109,7 +113,7 @@ void TScriptHost::RunScriptText(const std::string& text, bool returnFocus)
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done{running_};
+    } done { running_ };
 
     scriptEngine->setLanguage("VBScript");
     scriptEngine->reset();
@@ -137,7 +141,10 @@ void TScriptHost::runFileIfExists(const std::string& path, bool returnFocus)
     RunScriptText(vopStrings::ReadFileText(path), returnFocus);
 }
 
-void TScriptHost::RunNamedScript(const std::string& name) { runFileIfExists(w_.userPath("scripts/" + name), false); }
+void TScriptHost::RunNamedScript(const std::string& name)
+{
+    runFileIfExists(w_.userPath("scripts/" + name), false);
+}
 
 std::string TScriptHost::askForScript(const std::string& title)
 {
@@ -148,7 +155,10 @@ std::string TScriptHost::askForScript(const std::string& title)
     return w_.dialogs().openFileName(request).value_or(std::string());
 }
 
-void TScriptHost::RunScript1Click() { runFileIfExists(askForScript("Select Script to Run"), false); }
+void TScriptHost::RunScript1Click()
+{
+    runFileIfExists(askForScript("Select Script to Run"), false);
+}
 
 void TScriptHost::RunfromEditor1Click()
 {
@@ -171,7 +181,10 @@ void TScriptHost::SelectQuickScript1Click()
         quickScript = vopStrings::ReadFileText(path);
 }
 
-void TScriptHost::scriptboxDblClick() { runFileIfExists(w_.scriptbox->FileName(), false); }
+void TScriptHost::scriptboxDblClick()
+{
+    runFileIfExists(w_.scriptbox->FileName(), false);
+}
 
 void TScriptHost::ypeInfo1Click()
 {
@@ -243,8 +256,8 @@ int TScriptHost::msgBox(const std::string& prompt, int buttons, const std::strin
     }
 }
 
-std::string TScriptHost::inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
-                                  bool& cancelled)
+std::string TScriptHost::inputBox(
+    const std::string& prompt, const std::string& title, const std::string& defaultText, bool& cancelled)
 {
     editorObject->flushAppends();
     auto answer = w_.dialogs().inputBox(title.empty() ? std::string("Quorvel 6") : title, prompt, defaultText);

@@ -64,8 +64,8 @@ public:
 
 private:
     int msgBox(const std::string& prompt, int buttons, const std::string& title) override;
-    std::string inputBox(const std::string& prompt, const std::string& title, const std::string& defaultText,
-                         bool& cancelled) override;
+    std::string inputBox(
+        const std::string& prompt, const std::string& title, const std::string& defaultText, bool& cancelled) override;
     std::string askForScript(const std::string& title);
     void runFileIfExists(const std::string& path, bool returnFocus);
     void showDebugWindow();

@@ -27,27 +27,61 @@ namespace zarada {
 
 namespace {
 
-const char* const memberNames[kMemberCount] = {
-    "Text", "SelText", "Close", "Highlighter", "SelStart", "SelEnd", "Path", "LineText", "Lines", "LineCount",
-    "Append", "debug", "debugclear", "Down", "OpenDialog", "SaveDialog", "SelectDirectory", "DirectoryFiles",
-    "ExtractFileDrive", "ExtractFileDir", "ExtractFilePath", "ExtractFileName", "ExtractFileExt", "FileExists",
-    "DirectoryExists", "activate", "CurrentDirectory", "LoadString", "SaveString", "CaretX", "CaretY",
-    "selectColor", "FreeFocus", "ExtractZips", "UpdateFromZips", "Navigate", "ShowBrowser", "SetBrowserText",
-    "selectedfolder", "selectedfile", "loadModel",
+const char* const memberNames[kMemberCount] = { "Text", "SelText", "Close", "Highlighter", "SelStart", "SelEnd", "Path",
+    "LineText", "Lines", "LineCount", "Append", "debug", "debugclear", "Down", "OpenDialog", "SaveDialog",
+    "SelectDirectory", "DirectoryFiles", "ExtractFileDrive", "ExtractFileDir", "ExtractFilePath", "ExtractFileName",
+    "ExtractFileExt", "FileExists", "DirectoryExists", "activate", "CurrentDirectory", "LoadString", "SaveString",
+    "CaretX", "CaretY", "selectColor", "FreeFocus", "ExtractZips", "UpdateFromZips", "Navigate", "ShowBrowser",
+    "SetBrowserText", "selectedfolder", "selectedfile", "loadModel",
     // Drawing on the image tab.
     "loadImageFile", "saveImageFile", "resizeImageWidth", "resizeImageHeight", "drawLine", "getImageWidth",
     "getImageHeight", "drawText", "getImageTextWidth", "getImageTextHeight", "drawFontName", "drawFontSize",
     "drawFontColor", "drawFontNormal", "drawFontItalic", "drawFontUnderline", "drawFontBold", "drawBrushColor",
-    "drawBrushClear", "drawBrushSolid", "drawPenColor", "drawPenClear", "drawPenSolid", "drawPenWidth",
-    "drawTextAngle", "drawGrayScale", "drawRectangle", "drawEllipse", "drawRoundRect", "drawBezier"};
+    "drawBrushClear", "drawBrushSolid", "drawPenColor", "drawPenClear", "drawPenSolid", "drawPenWidth", "drawTextAngle",
+    "drawGrayScale", "drawRectangle", "drawEllipse", "drawRoundRect", "drawBezier" };
 
 enum Member : DispId {
-    Text = 1, SelText, Close, Highlighter, SelStart, SelEnd, Path, LineText, Lines, LineCount,
-    Append, debug, debugclear, Down, OpenDialog, SaveDialog, SelectDirectory, DirectoryFiles,
-    ExtractFileDrive, ExtractFileDir, ExtractFilePath, ExtractFileName, ExtractFileExt, FileExists,
-    DirectoryExists, activate, CurrentDirectory, LoadString, SaveString, CaretX, CaretY,
-    selectColor, FreeFocus, ExtractZips, UpdateFromZips, Navigate, ShowBrowser, SetBrowserText,
-    selectedfolder, selectedfile, loadModel,
+    Text = 1,
+    SelText,
+    Close,
+    Highlighter,
+    SelStart,
+    SelEnd,
+    Path,
+    LineText,
+    Lines,
+    LineCount,
+    Append,
+    debug,
+    debugclear,
+    Down,
+    OpenDialog,
+    SaveDialog,
+    SelectDirectory,
+    DirectoryFiles,
+    ExtractFileDrive,
+    ExtractFileDir,
+    ExtractFilePath,
+    ExtractFileName,
+    ExtractFileExt,
+    FileExists,
+    DirectoryExists,
+    activate,
+    CurrentDirectory,
+    LoadString,
+    SaveString,
+    CaretX,
+    CaretY,
+    selectColor,
+    FreeFocus,
+    ExtractZips,
+    UpdateFromZips,
+    Navigate,
+    ShowBrowser,
+    SetBrowserText,
+    selectedfolder,
+    selectedfile,
+    loadModel,
     FirstDrawing
 };
 
@@ -62,22 +96,42 @@ struct Kind {
 Kind kindOf(DispId id)
 {
     switch (id) {
-    case Text: case SelText: case SelStart: case SelEnd: case LineText: case CaretX: case CaretY:
-        return {Get | Put, 0};
+    case Text:
+    case SelText:
+    case SelStart:
+    case SelEnd:
+    case LineText:
+    case CaretX:
+    case CaretY:
+        return { Get | Put, 0 };
     case Highlighter:
-        return {Put, 0};
-    case Path: case LineCount:
-        return {Get, 0};
+        return { Put, 0 };
+    case Path:
+    case LineCount:
+        return { Get, 0 };
     case Lines:
-        return {Get | Put, 1};
-    case Append: case debug: case DirectoryFiles: case ExtractFileDrive: case ExtractFileDir: case ExtractFilePath:
-    case ExtractFileName: case ExtractFileExt: case FileExists: case DirectoryExists: case LoadString:
-    case ExtractZips: case Navigate: case SetBrowserText: case loadModel:
-        return {Method, 1};
-    case SaveString: case UpdateFromZips:
-        return {Method, 2};
+        return { Get | Put, 1 };
+    case Append:
+    case debug:
+    case DirectoryFiles:
+    case ExtractFileDrive:
+    case ExtractFileDir:
+    case ExtractFilePath:
+    case ExtractFileName:
+    case ExtractFileExt:
+    case FileExists:
+    case DirectoryExists:
+    case LoadString:
+    case ExtractZips:
+    case Navigate:
+    case SetBrowserText:
+    case loadModel:
+        return { Method, 1 };
+    case SaveString:
+    case UpdateFromZips:
+        return { Method, 2 };
     default:
-        return {Method, 0};
+        return { Method, 0 };
     }
 }
 
@@ -100,24 +154,45 @@ DispId idOf(std::string_view name)
     return it == names().end() ? automation::kDispIdUnknown : it->second;
 }
 
-Variant plain(const Variant& v) { return v.isObject() ? automation::defaultValue(v) : v; }
+Variant plain(const Variant& v)
+{
+    return v.isObject() ? automation::defaultValue(v) : v;
+}
 
-std::string text(Args args, std::size_t i) { return plain(*args[i]).toString(); }
-int32_t number(Args args, std::size_t i) { return plain(*args[i]).toLong(); }
+std::string text(Args args, std::size_t i)
+{
+    return plain(*args[i]).toString();
+}
+int32_t number(Args args, std::size_t i)
+{
+    return plain(*args[i]).toLong();
+}
 
 } // namespace
 
-const char* memberName(int id) { return id >= 1 && id <= kMemberCount ? memberNames[id - 1] : nullptr; }
+const char* memberName(int id)
+{
+    return id >= 1 && id <= kMemberCount ? memberNames[id - 1] : nullptr;
+}
 
 } // namespace zarada
 
 using namespace zarada;
 
-TzaRada::TzaRada(TQuorvelF& window) : window_(&window) {}
+TzaRada::TzaRada(TQuorvelF& window)
+    : window_(&window)
+{
+}
 
-const void* TzaRada::classKey() const { return &names(); }
+const void* TzaRada::classKey() const
+{
+    return &names();
+}
 
-DispId TzaRada::getIdOfName(std::string_view name) { return idOf(name); }
+DispId TzaRada::getIdOfName(std::string_view name)
+{
+    return idOf(name);
+}
 
 void TzaRada::detach()
 {
@@ -300,7 +375,7 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
             return str(std::string());
         w.colorDialogColor = *chosen;
         const auto color = vopStrings::TColor(chosen->red()) | (vopStrings::TColor(chosen->green()) << 8)
-                         | (vopStrings::TColor(chosen->blue()) << 16);
+            | (vopStrings::TColor(chosen->blue()) << 16);
         return str(vopStrings::ColorToWebColor(color));
     }
     case FreeFocus:
@@ -327,8 +402,8 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
     default:
         break;
     }
-    throw QuorvelError(std::string("Drawing on the image tab is not available in this version (") + memberName(id)
-                       + ")");
+    throw QuorvelError(
+        std::string("Drawing on the image tab is not available in this version (") + memberName(id) + ")");
 }
 
 // ------------------------------------------------------------ pages' side
@@ -385,7 +460,7 @@ void TzaRada::putProperty(const std::string& name, const std::string& value)
 {
     try {
         Variant v = Variant::str(value);
-        Variant* args[] = {&v};
+        Variant* args[] = { &v };
         invoke(idOf(name), InvokeKind::PropertyPut, args, nullptr);
     } catch (const automation::Error& e) {
         throw std::runtime_error(describe(e, name));

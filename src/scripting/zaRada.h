@@ -42,7 +42,7 @@ public:
 
     automation::DispId getIdOfName(std::string_view name) override;
     void invoke(automation::DispId id, automation::InvokeKind kind, automation::Args args,
-                automation::Variant* result) override;
+        automation::Variant* result) override;
     std::string typeName() const override { return "IzaRada"; }
     const void* classKey() const override;
 

@@ -16,7 +16,10 @@
 
 namespace {
 
-QString qpath(const std::string& p) { return QString::fromLocal8Bit(p.data(), qsizetype(p.size())); }
+QString qpath(const std::string& p)
+{
+    return QString::fromLocal8Bit(p.data(), qsizetype(p.size()));
+}
 
 std::string folderOf(const std::string& path)
 {
@@ -42,8 +45,8 @@ std::string lowerExtension(const std::string& path)
 QIcon iconForExtension(const std::string& extension)
 {
     static QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(QStringLiteral("x") + QString::fromLocal8Bit(extension.c_str()),
-                                              QMimeDatabase::MatchExtension);
+    const QMimeType type = db.mimeTypeForFile(
+        QStringLiteral("x") + QString::fromLocal8Bit(extension.c_str()), QMimeDatabase::MatchExtension);
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
@@ -54,7 +57,9 @@ QIcon iconForExtension(const std::string& extension)
 
 } // namespace
 
-TDocuments::TDocuments(TQuorvelF& window) : QObject(&window), w_(window)
+TDocuments::TDocuments(TQuorvelF& window)
+    : QObject(&window)
+    , w_(window)
 {
     w_.bindCommand("Open1", [this] { Open1Click(); });
     w_.bindCommand("btnopen", [this] { Open1Click(); });
@@ -65,7 +70,7 @@ TDocuments::TDocuments(TQuorvelF& window) : QObject(&window), w_(window)
     w_.bindCommand("btnclose", [this] { Close1Click(); });
     w_.bindCommand("CloseAll1", [this] { CloseAll1Click(); });
     connect(w_.editor, &SourceEditor::filesDropped, this,
-            [this](const QStringList& paths) { w_.runCommand([&] { editorDropFiles(paths); }); });
+        [this](const QStringList& paths) { w_.runCommand([&] { editorDropFiles(paths); }); });
     w_.editor->setDropHandler([this](const QMimeData* data, bool drop) {
         if (!editorDragOver(data))
             return false;
@@ -75,7 +80,10 @@ TDocuments::TDocuments(TQuorvelF& window) : QObject(&window), w_(window)
     });
 }
 
-TDocuments::~TDocuments() { ReleaseAll(); }
+TDocuments::~TDocuments()
+{
+    ReleaseAll();
+}
 
 int TDocuments::IndexOf(const std::string& path) const
 {
@@ -119,9 +127,9 @@ void TDocuments::AddDocument()
     const std::string bytes = vopStrings::ReadFileText(w_.currentFileName);
     auto record = std::make_unique<TFileObject>();
     for (auto& b : record->bookmarks)
-        b = {-1, 0};
+        b = { -1, 0 };
     record->text = w_.editor->createDocument(bytes);
-    documents_.push_back({w_.currentFileName, std::move(record)});
+    documents_.push_back({ w_.currentFileName, std::move(record) });
     RebuildWindowMenu();
     ShowCurrentDocument();
 }
@@ -221,11 +229,12 @@ void TDocuments::RebuildWindowMenu()
             w_.iconExtensions.push_back(ext);
             iconIndex = w_.iconExtensions.size() - 1;
         }
-        const QString caption = QStringLiteral("&") + QChar(char16_t(65 + i)) + QStringLiteral(" ") +
-                                QString::fromLocal8Bit(fileNameOf(path).c_str());
+        const QString caption = QStringLiteral("&") + QChar(char16_t(65 + i)) + QStringLiteral(" ")
+            + QString::fromLocal8Bit(fileNameOf(path).c_str());
         QAction* item = menu->addAction(windowImages_[iconIndex], caption);
         item->setData(int(i));
-        connect(item, &QAction::triggered, this, [this, tag = int(i)] { w_.runCommand([&] { WindowItemClick(tag); }); });
+        connect(
+            item, &QAction::triggered, this, [this, tag = int(i)] { w_.runCommand([&] { WindowItemClick(tag); }); });
     }
 }
 
@@ -238,7 +247,10 @@ void TDocuments::WindowItemClick(int tag)
     ShowCurrentDocument();
 }
 
-void TDocuments::WriteEditorTo(const std::string& path) { vopStrings::WriteFileText(path, w_.editor->textBytes()); }
+void TDocuments::WriteEditorTo(const std::string& path)
+{
+    vopStrings::WriteFileText(path, w_.editor->textBytes());
+}
 
 std::optional<std::string> TDocuments::ExecuteOpenDialog1()
 {
@@ -283,8 +295,8 @@ void TDocuments::SaveAs1Click()
     if (IndexOf(path) >= 0)
         throw QuorvelError(path + " is allready open");
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) &&
-        w_.dialogs().confirm("Do you want to overwrite the existing file?") != DialogAnswer::Yes)
+    if (std::filesystem::exists(path, ec)
+        && w_.dialogs().confirm("Do you want to overwrite the existing file?") != DialogAnswer::Yes)
         return;
     dialogFolder_ = folderOf(path);
     StoreCurrentDocument();

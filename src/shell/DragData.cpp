@@ -22,7 +22,10 @@ Payload read(const QMimeData* data)
     return p;
 }
 
-std::string str(const QByteArray& b) { return std::string(b.constData(), std::size_t(b.size())); }
+std::string str(const QByteArray& b)
+{
+    return std::string(b.constData(), std::size_t(b.size()));
+}
 
 } // namespace
 
@@ -36,8 +39,17 @@ QMimeData* Make(const std::string& source, const std::string& path, const std::s
     return data;
 }
 
-std::string SourceOf(const QMimeData* data) { return str(read(data).source); }
-std::string PathOf(const QMimeData* data) { return str(read(data).path); }
-std::string TextOf(const QMimeData* data) { return str(read(data).text); }
+std::string SourceOf(const QMimeData* data)
+{
+    return str(read(data).source);
+}
+std::string PathOf(const QMimeData* data)
+{
+    return str(read(data).path);
+}
+std::string TextOf(const QMimeData* data)
+{
+    return str(read(data).text);
+}
 
 } // namespace DragData

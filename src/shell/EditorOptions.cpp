@@ -14,8 +14,7 @@
 namespace {
 
 // Asks for a whole number; nothing when cancelled.
-std::optional<std::int32_t> askNumber(TQuorvelF& w, const char* caption, const char* prompt, int current,
-                                      bool complain)
+std::optional<std::int32_t> askNumber(TQuorvelF& w, const char* caption, const char* prompt, int current, bool complain)
 {
     auto answer = w.dialogs().inputBox(caption, prompt, std::to_string(current));
     if (!answer)
@@ -31,7 +30,9 @@ std::optional<std::int32_t> askNumber(TQuorvelF& w, const char* caption, const c
 
 } // namespace
 
-TEditorOptions::TEditorOptions(TQuorvelF& window) : QObject(&window), w_(window)
+TEditorOptions::TEditorOptions(TQuorvelF& window)
+    : QObject(&window)
+    , w_(window)
 {
     w_.bindCommand("Small1", [this] { Small1Click(); });
     w_.bindCommand("Medium1", [this] { Medium1Click(); });
@@ -50,9 +51,18 @@ TEditorOptions::TEditorOptions(TQuorvelF& window) : QObject(&window), w_(window)
     connect(w_.editor, &SourceEditor::caretMoved, this, &TEditorOptions::editorStatusChange);
 }
 
-void TEditorOptions::Small1Click() { w_.editor->setFontPoints(8); }
-void TEditorOptions::Medium1Click() { w_.editor->setFontPoints(10); }
-void TEditorOptions::Large1Click() { w_.editor->setFontPoints(12); }
+void TEditorOptions::Small1Click()
+{
+    w_.editor->setFontPoints(8);
+}
+void TEditorOptions::Medium1Click()
+{
+    w_.editor->setFontPoints(10);
+}
+void TEditorOptions::Large1Click()
+{
+    w_.editor->setFontPoints(12);
+}
 
 void TEditorOptions::TabWidth1Click()
 {
@@ -63,8 +73,8 @@ void TEditorOptions::TabWidth1Click()
 
 void TEditorOptions::HorizontalScrollWidth1Click()
 {
-    auto n = askNumber(w_, "Quorvel Horizontal Scroll Width", "Enter new horizontal scroll width (80-32767):",
-                       w_.editor->scrollWidthChars(), true);
+    auto n = askNumber(w_, "Quorvel Horizontal Scroll Width",
+        "Enter new horizontal scroll width (80-32767):", w_.editor->scrollWidthChars(), true);
     if (n && *n >= 80 && *n <= 32767)
         w_.editor->setScrollWidthChars(*n);
 }
@@ -76,9 +86,18 @@ void TEditorOptions::Linenumberdigits1Click()
         w_.editor->setGutterDigits(std::clamp<std::int32_t>(*n, 2, 12));
 }
 
-void TEditorOptions::SelectionModeNormal1Click() { w_.editor->setSelectionMode(SourceEditor::SelectionMode::Normal); }
-void TEditorOptions::SelectionModeLine1Click() { w_.editor->setSelectionMode(SourceEditor::SelectionMode::Line); }
-void TEditorOptions::SeelctionModeColumn1Click() { w_.editor->setSelectionMode(SourceEditor::SelectionMode::Column); }
+void TEditorOptions::SelectionModeNormal1Click()
+{
+    w_.editor->setSelectionMode(SourceEditor::SelectionMode::Normal);
+}
+void TEditorOptions::SelectionModeLine1Click()
+{
+    w_.editor->setSelectionMode(SourceEditor::SelectionMode::Line);
+}
+void TEditorOptions::SeelctionModeColumn1Click()
+{
+    w_.editor->setSelectionMode(SourceEditor::SelectionMode::Column);
+}
 
 void TEditorOptions::EditBar1Click()
 {
@@ -86,9 +105,15 @@ void TEditorOptions::EditBar1Click()
     w_.ToolBar1->setVisible(w_.action("EditBar1")->isChecked());
 }
 
-void TEditorOptions::BrowserBar1Click() { w_.ToolBar2->setVisible(w_.action("BrowserBar1")->isChecked()); }
+void TEditorOptions::BrowserBar1Click()
+{
+    w_.ToolBar2->setVisible(w_.action("BrowserBar1")->isChecked());
+}
 
-void TEditorOptions::ScriptBox1Click() { w_.scriptbox->Update(); }
+void TEditorOptions::ScriptBox1Click()
+{
+    w_.scriptbox->Update();
+}
 
 void TEditorOptions::DocumentSize1Click()
 {

@@ -8,7 +8,10 @@ class QWidget;
 
 class TqzFormIni {
 public:
-    explicit TqzFormIni(std::string settingsFile) : settingsFile_(std::move(settingsFile)) {}
+    explicit TqzFormIni(std::string settingsFile)
+        : settingsFile_(std::move(settingsFile))
+    {
+    }
 
     // The section is the form's object name ("QuorvelF").
     void LoadForm(QWidget& form) const;

@@ -47,7 +47,9 @@ std::vector<std::string> SplitCommaText(const std::string& s)
 }
 
 THighlighting::THighlighting(TQuorvelF& window)
-    : QObject(&window), SynMultiSyn1(SynAnySyn1, SynAnySyn2), w_(window)
+    : QObject(&window)
+    , SynMultiSyn1(SynAnySyn1, SynAnySyn2)
+    , w_(window)
 {
     w_.bindCommand("Highlighter1", [this] { Highlighter1Click(); });
     connect(&w_.docs(), &TDocuments::documentShown, this, [this](const QString&) {

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string trim(const std::string& s)
 {
@@ -52,7 +55,8 @@ int hexDigit(char c)
 
 } // namespace
 
-TIniFile32::TIniFile32(std::string fileName) : fileName_(std::move(fileName))
+TIniFile32::TIniFile32(std::string fileName)
+    : fileName_(std::move(fileName))
 {
     lines_ = vopStrings::LoadLines(fileName_);
 }
@@ -66,7 +70,10 @@ long TIniFile32::findSection(const std::string& section) const
     return -1;
 }
 
-void TIniFile32::rewrite() const { vopStrings::SaveLines(fileName_, lines_); }
+void TIniFile32::rewrite() const
+{
+    vopStrings::SaveLines(fileName_, lines_);
+}
 
 std::string TIniFile32::ReadString(const std::string& section, const std::string& key, const std::string& def) const
 {

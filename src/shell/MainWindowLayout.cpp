@@ -4,6 +4,7 @@
 
 #include "platform/browser/WebBrowser.h"
 
+#include "platform/editor/SourceEditor.h"
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,7 +25,6 @@
 #include <QVBoxLayout>
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
-#include "platform/editor/SourceEditor.h"
 
 namespace {
 
@@ -67,8 +67,7 @@ QWidget* column(QWidget* parent, std::initializer_list<QWidget*> children)
     return page;
 }
 
-template <typename Box = QListWidget>
-Box* listBox(const char* name, const char* hint)
+template <typename Box = QListWidget> Box* listBox(const char* name, const char* hint)
 {
     auto* w = new Box;
     w->setObjectName(QString::fromLatin1(name));
@@ -126,7 +125,7 @@ void TQuorvelF::buildLayout()
     editor->setObjectName(QStringLiteral("editor"));
     editor->useCourierNew();
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    editortab = column(nullptr, {editor});
+    editortab = column(nullptr, { editor });
     editortab->setObjectName(QStringLiteral("editortab"));
     Rbook->addTab(editortab, QStringLiteral("Editor"));
 
@@ -141,7 +140,7 @@ void TQuorvelF::buildLayout()
     ScrollBox1->setWidget(Image1);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    TabSheet3 = column(nullptr, {ScrollBox1});
+    TabSheet3 = column(nullptr, { ScrollBox1 });
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     Rbook->addTab(TabSheet3, QStringLiteral("Images"));
 
@@ -157,7 +156,7 @@ void TQuorvelF::buildLayout()
     codetab = buildCodeTab();
 
     scriptbox = listBox<TvopFileListBox>("scriptbox", "Scripts");
-    TabSheet2 = column(nullptr, {scriptbox});
+    TabSheet2 = column(nullptr, { scriptbox });
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
 
     modellist = listBox<TvopFileListBox>("modellist", nullptr);
@@ -166,9 +165,9 @@ void TQuorvelF::buildLayout()
     modeltree->setObjectName(QStringLiteral("modeltree"));
     modeltree->setHeaderHidden(true);
     modeltree->setFont(SourceEditor::courierNew());
-    auto* modelSplit = verticalSplit({modellist, modeltree});
-    modelSplit->setSizes({129, 300});
-    modeltab = column(nullptr, {modelSplit});
+    auto* modelSplit = verticalSplit({ modellist, modeltree });
+    modelSplit->setSizes({ 129, 300 });
+    modeltab = column(nullptr, { modelSplit });
     modeltab->setObjectName(QStringLiteral("modeltab"));
 
     colorbox = listBox("colorbox", nullptr);
@@ -176,25 +175,29 @@ void TQuorvelF::buildLayout()
     colorbox->setFlow(QListView::LeftToRight);
     colorbox->setWrapping(true);
     colorbox->setResizeMode(QListView::Adjust);
-    TabSheet1 = column(nullptr, {colorbox});
+    TabSheet1 = column(nullptr, { colorbox });
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
 
     sidebars = listBox<TvopFileListBox>("sidebars", nullptr);
     sidebar = new WebBrowser;
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    auto* globeSplit = verticalSplit({sidebars, sidebar});
-    globeSplit->setSizes({97, 300});
-    globetab = column(nullptr, {globeSplit});
+    auto* globeSplit = verticalSplit({ sidebars, sidebar });
+    globeSplit->setSizes({ 97, 300 });
+    globetab = column(nullptr, { globeSplit });
     globetab->setObjectName(QStringLiteral("globetab"));
 
-    struct Tab { QWidget* page; const char* icon; const char* hint; };
+    struct Tab {
+        QWidget* page;
+        const char* icon;
+        const char* hint;
+    };
     const Tab tabs[] = {
-        {filestab, "folder", "Files"},
-        {codetab, "accessories-text-editor", "Code Fragments"},
-        {TabSheet2, "text-x-script", "VBScripts"},
-        {modeltab, "x-office-address-book", nullptr},
-        {TabSheet1, "applications-graphics", nullptr},
-        {globetab, "internet-web-browser", nullptr},
+        { filestab, "folder", "Files" },
+        { codetab, "accessories-text-editor", "Code Fragments" },
+        { TabSheet2, "text-x-script", "VBScripts" },
+        { modeltab, "x-office-address-book", nullptr },
+        { TabSheet1, "applications-graphics", nullptr },
+        { globetab, "internet-web-browser", nullptr },
     };
     for (const Tab& t : tabs) {
         int i = book->addTab(t.page, themeIcon(t.icon), QString());
@@ -208,13 +211,13 @@ void TQuorvelF::buildLayout()
     Splitter5->addWidget(book);
     Splitter5->addWidget(Rbook);
     Splitter5->setStretchFactor(1, 1);
-    Splitter5->setSizes({193, 617});
+    Splitter5->setSizes({ 193, 617 });
     setCentralWidget(Splitter5);
 
     auto* bar = new QStatusBar;
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(true);
-    const int widths[2] = {100, 400};
+    const int widths[2] = { 100, 400 };
     for (int i = 0; i < 2; ++i) {
         statusPanels_[i] = new QLabel;
         statusPanels_[i]->setFixedWidth(widths[i]);
@@ -236,9 +239,9 @@ QWidget* TQuorvelF::buildFilesTab()
     filebox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FoundBox = listBox<TvopPathListBox>("FoundBox", "Found Files");
     FoundBox->setMinimumHeight(30);
-    auto* split = verticalSplit({DirectoryListBox1, filebox, FoundBox});
-    split->setSizes({120, 240, 77});
-    QWidget* page = column(nullptr, {DriveComboBox1, split});
+    auto* split = verticalSplit({ DirectoryListBox1, filebox, FoundBox });
+    split->setSizes({ 120, 240, 77 });
+    QWidget* page = column(nullptr, { DriveComboBox1, split });
     page->setObjectName(QStringLiteral("filestab"));
     return page;
 }
@@ -251,14 +254,14 @@ QWidget* TQuorvelF::buildCodeTab()
     codebox = listBox("codebox", "Code Fragments");
     copybox = listBox("copybox", "Clipboard");
     QFont arial(QStringLiteral("Arial"));
-    arial.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    arial.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
     arial.setPixelSize(17);
     copybox->setFont(arial);
     copybox->setUniformItemSizes(true);
     copybox->setAcceptDrops(true);
-    auto* split = verticalSplit({codebox, copybox});
-    split->setSizes({240, 160});
-    QWidget* page = column(nullptr, {codesections, split});
+    auto* split = verticalSplit({ codebox, copybox });
+    split->setSizes({ 240, 160 });
+    QWidget* page = column(nullptr, { codesections, split });
     page->setObjectName(QStringLiteral("codetab"));
     return page;
 }
@@ -268,13 +271,17 @@ QWidget* TQuorvelF::buildBrowserTab()
     ToolBar2 = new QToolBar;
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setIconSize(QSize(16, 16));
-    struct Button { const char* name; const char* hint; const char* icon; };
+    struct Button {
+        const char* name;
+        const char* hint;
+        const char* icon;
+    };
     const Button buttons[] = {
-        {"btnback", "Back", "go-previous"},
-        {"btnstop", "Stop", "process-stop"},
-        {"btnforward", "Forward", "go-next"},
-        {"ToolButton8", "Print Preview", "document-print-preview"},
-        {"ToolButton9", "Save As", "document-save-as"},
+        { "btnback", "Back", "go-previous" },
+        { "btnstop", "Stop", "process-stop" },
+        { "btnforward", "Forward", "go-next" },
+        { "ToolButton8", "Print Preview", "document-print-preview" },
+        { "ToolButton9", "Save As", "document-save-as" },
     };
     for (const Button& b : buttons) {
         QAction* a = addCommand(nullptr, QString::fromLatin1(b.name), QString::fromLatin1(b.hint), {});
@@ -290,7 +297,7 @@ QWidget* TQuorvelF::buildBrowserTab()
 
     browser = new WebBrowser;
     browser->setObjectName(QStringLiteral("browser"));
-    QWidget* page = column(nullptr, {ToolBar2, browser});
+    QWidget* page = column(nullptr, { ToolBar2, browser });
     page->setObjectName(QStringLiteral("browsertab"));
     return page;
 }
@@ -334,7 +341,7 @@ void TQuorvelF::buildMenus()
     cmd(edit, "LowercaseHTMltags1", "&Lowercase HTMl tags");
     // Shift with the quote key gives the double quote on a US keyboard.
     cmd(edit, "oggleQuotes1", "Toggle Quotes")
-        ->setShortcuts({QKeySequence(C | S | Qt::Key_Apostrophe), QKeySequence(C | S | Qt::Key_QuoteDbl)});
+        ->setShortcuts({ QKeySequence(C | S | Qt::Key_Apostrophe), QKeySequence(C | S | Qt::Key_QuoteDbl) });
     cmd(edit, "Select1", "&Select Tag", QKeySequence(Qt::Key_F12));
     cmd(edit, "SortLines1", "Sort Lines");
 
@@ -369,7 +376,7 @@ void TQuorvelF::buildMenus()
     cmd(view, "Code1", "&Code", QKeySequence(Qt::Key_F3));
     cmd(view, "Model1", "&Model", QKeySequence(A | Qt::Key_M));
     QMenu* toolbars = sub(view, "ToolBars1", "ToolBars");
-    for (const char* n : {"EditBar1", "BrowserBar1"}) {
+    for (const char* n : { "EditBar1", "BrowserBar1" }) {
         QAction* a = cmd(toolbars, n, n[0] == 'E' ? "&Edit Bar" : "&Browser Bar");
         a->setCheckable(true);
         a->setChecked(true);
@@ -411,28 +418,41 @@ void TQuorvelF::buildMenus()
     cmd(graphics, "ResizeWidth1", "Resize Width...");
     cmd(graphics, "ResizeHeight1", "Resize Height...");
     graphics->addSeparator();
-    struct Item { const char* name; const char* caption; };
-    struct Sub { const char* name; const char* caption; std::initializer_list<Item> items; };
+    struct Item {
+        const char* name;
+        const char* caption;
+    };
+    struct Sub {
+        const char* name;
+        const char* caption;
+        std::initializer_list<Item> items;
+    };
     const Sub effects[] = {
-        {"Buttonize1", "&Buttonize",
-         {{"ButtonizeOval1", "Buttonize Oval"}, {"ButtonizeOvalDouble1", "Buttonize Oval Double"},
-          {"ButtonizeOvalRimmed1", "Buttonize Oval Rimmed"}, {"Rectangle1", "Rectangle"}, {"Seamless1", "&Seamless"}}},
-        {"Color1", "&Color",
-         {{"GrayScale1", "&GrayScale"}, {"Invert1", "&Invert"}, {"Posterize1", "&Posterize"}, {"Solarize1", "&Solarize"}}},
-        {"Distort1", "&Distort",
-         {{"FishEye1", "&Fish Eye"}, {"Mosaic1", "&Mosaic"}, {"Triangles1", "&Triangles"}, {"Twist1", "&Twist"}}},
-        {"Edge1", "&Edge",
-         {{"Emboss1", "&Emboss"}, {"ColorEmboss1", "Color Emboss"}, {"EdgeEnhance1", "Edge Enhance"},
-          {"FindEdges1", "Find Edges"}, {"HighPass1", "High Pass"}, {"Laplace1", "Laplace"}, {"Trace1", "Trace"}}},
-        {"Flip1", "&Flip", {{"Down1", "&Down"}, {"Right1", "&Right"}, {"TurnRight1", "&Turn Right"}}},
-        {"Focus1", "&Focus", {{"AntiAlias1", "&Anti Alias"}, {"GaussianBlur1", "&Gaussian Blur"}}},
-        {"Light1", "&Light",
-         {{"Contrast1", "&Contrast"}, {"Darker1", "&Darker"}, {"Lighter1", "&Lighter"}, {"Saturation1", "&Saturation"}}},
-        {"Mask1", "&Mask", {{"Oval1", "&Oval"}, {"OvalColor1", "Oval Color"}}},
-        {"Mirror1", "Mirror", {{"MirrorRight1", "Mirror Right"}, {"MirrorDown1", "Mirror Down"}}},
-        {"Shadow1", "Shadow",
-         {{"UpLeft1", "&Up Left"}, {"UpRight1", "Up Right"}, {"DownLeft1", "&Down Left"}, {"DownRight1", "Down Right"}}},
-        {"Sharpness1", "&Sharpness", {{"Soften1", "Soften"}, {"SoftenLess1", "Soften Less"}}},
+        { "Buttonize1", "&Buttonize",
+            { { "ButtonizeOval1", "Buttonize Oval" }, { "ButtonizeOvalDouble1", "Buttonize Oval Double" },
+                { "ButtonizeOvalRimmed1", "Buttonize Oval Rimmed" }, { "Rectangle1", "Rectangle" },
+                { "Seamless1", "&Seamless" } } },
+        { "Color1", "&Color",
+            { { "GrayScale1", "&GrayScale" }, { "Invert1", "&Invert" }, { "Posterize1", "&Posterize" },
+                { "Solarize1", "&Solarize" } } },
+        { "Distort1", "&Distort",
+            { { "FishEye1", "&Fish Eye" }, { "Mosaic1", "&Mosaic" }, { "Triangles1", "&Triangles" },
+                { "Twist1", "&Twist" } } },
+        { "Edge1", "&Edge",
+            { { "Emboss1", "&Emboss" }, { "ColorEmboss1", "Color Emboss" }, { "EdgeEnhance1", "Edge Enhance" },
+                { "FindEdges1", "Find Edges" }, { "HighPass1", "High Pass" }, { "Laplace1", "Laplace" },
+                { "Trace1", "Trace" } } },
+        { "Flip1", "&Flip", { { "Down1", "&Down" }, { "Right1", "&Right" }, { "TurnRight1", "&Turn Right" } } },
+        { "Focus1", "&Focus", { { "AntiAlias1", "&Anti Alias" }, { "GaussianBlur1", "&Gaussian Blur" } } },
+        { "Light1", "&Light",
+            { { "Contrast1", "&Contrast" }, { "Darker1", "&Darker" }, { "Lighter1", "&Lighter" },
+                { "Saturation1", "&Saturation" } } },
+        { "Mask1", "&Mask", { { "Oval1", "&Oval" }, { "OvalColor1", "Oval Color" } } },
+        { "Mirror1", "Mirror", { { "MirrorRight1", "Mirror Right" }, { "MirrorDown1", "Mirror Down" } } },
+        { "Shadow1", "Shadow",
+            { { "UpLeft1", "&Up Left" }, { "UpRight1", "Up Right" }, { "DownLeft1", "&Down Left" },
+                { "DownRight1", "Down Right" } } },
+        { "Sharpness1", "&Sharpness", { { "Soften1", "Soften" }, { "SoftenLess1", "Soften Less" } } },
     };
     for (const Sub& s : effects) {
         QMenu* m = sub(graphics, s.name, s.caption);
@@ -444,11 +464,15 @@ void TQuorvelF::buildMenus()
     cmd(graphics, "PreviewTransparent1", "Preview Transparent");
     QMenu* settings = sub(graphics, "Settings1", "Settings");
     const Item settingItems[] = {
-        {"ButtonizeDepth1", "Buttonize Depth"}, {"Buttonizeweight1", "Buttonize Weight"},
-        {"FishEyeDepth1", "Fish Eye Depth"},    {"GaussianDepth1", "Gaussian Depth"},
-        {"MosaicSize1", "Mosaic Size"},         {"PosterizeDepth1", "&Posterize Depth"},
-        {"SeamlessDepth1", "Seamless Depth"},   {"SolarizeDepth1", "Solarize Depth"},
-        {"TwistDepth1", "&Twist Depth"},
+        { "ButtonizeDepth1", "Buttonize Depth" },
+        { "Buttonizeweight1", "Buttonize Weight" },
+        { "FishEyeDepth1", "Fish Eye Depth" },
+        { "GaussianDepth1", "Gaussian Depth" },
+        { "MosaicSize1", "Mosaic Size" },
+        { "PosterizeDepth1", "&Posterize Depth" },
+        { "SeamlessDepth1", "Seamless Depth" },
+        { "SolarizeDepth1", "Solarize Depth" },
+        { "TwistDepth1", "&Twist Depth" },
     };
     for (const Item& i : settingItems)
         cmd(settings, i.name, i.caption);
@@ -480,7 +504,11 @@ void TQuorvelF::buildToolBar()
     ToolBar1->setIconSize(QSize(22, 22));
     ToolBar1->setFixedHeight(29 + 4);
 
-    struct Button { const char* name; const char* hint; const char* icon; };
+    struct Button {
+        const char* name;
+        const char* hint;
+        const char* icon;
+    };
     auto button = [&](const Button& b) {
         QAction* a = addCommand(nullptr, QString::fromLatin1(b.name), QString::fromLatin1(b.hint), {});
         a->setIcon(themeIcon(b.icon));
@@ -488,9 +516,10 @@ void TQuorvelF::buildToolBar()
         ToolBar1->addAction(a);
         return a;
     };
-    for (const Button& b : {Button{"btnopen", "Open", "document-open"}, Button{"btnsave", "Save", "document-save"},
-                            Button{"btnclose", "Close", "window-close|document-close|gtk-cancel"},
-                            Button{"btnXML", "XML Editor", "text-xml|text-html"}})
+    for (const Button& b :
+        { Button { "btnopen", "Open", "document-open" }, Button { "btnsave", "Save", "document-save" },
+            Button { "btnclose", "Close", "window-close|document-close|gtk-cancel" },
+            Button { "btnXML", "XML Editor", "text-xml|text-html" } })
         button(b);
     ToolBar1->addSeparator();
 
@@ -507,9 +536,9 @@ void TQuorvelF::buildToolBar()
     ToolBar1->addWidget(colpick);
     ToolBar1->addSeparator();
 
-    for (const Button& b : {Button{"btnIndent", "Indent", "format-indent-more"},
-                            Button{"btnOutdent", "Outdent", "format-indent-less"},
-                            Button{"btnLeft", "Align Left", "format-justify-left"}})
+    for (const Button& b : { Button { "btnIndent", "Indent", "format-indent-more" },
+             Button { "btnOutdent", "Outdent", "format-indent-less" },
+             Button { "btnLeft", "Align Left", "format-justify-left" } })
         button(b);
     ToolBar1->addSeparator();
 
@@ -539,7 +568,10 @@ void TQuorvelF::buildToolBar()
 
 void TQuorvelF::buildPopups()
 {
-    struct Item { const char* name; const char* caption; };
+    struct Item {
+        const char* name;
+        const char* caption;
+    };
     auto popup = [&](const char* name, QWidget* owner, std::initializer_list<Item> items) {
         auto* m = new QMenu(this);
         m->setObjectName(QString::fromLatin1(name));
@@ -552,49 +584,38 @@ void TQuorvelF::buildPopups()
         if (owner) {
             owner->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(owner, &QWidget::customContextMenuRequested, m,
-                    [m, owner](const QPoint& p) { m->popup(owner->mapToGlobal(p)); });
+                [m, owner](const QPoint& p) { m->popup(owner->mapToGlobal(p)); });
         }
         return m;
     };
     popup("PopupMenu1", codebox,
-          {{"AddCode1", "&Add Code"}, {"UpdateCode1", "&Update Code"}, {"DeleteCode1", "&Delete Code"},
-           {"Rename1", "&Rename"}});
-    popup("sectionpop", codesections, {{"Add4", "&Add"}});
-    popup("copypop", copybox, {{"Delete4", "&Delete"}});
+        { { "AddCode1", "&Add Code" }, { "UpdateCode1", "&Update Code" }, { "DeleteCode1", "&Delete Code" },
+            { "Rename1", "&Rename" } });
+    popup("sectionpop", codesections, { { "Add4", "&Add" } });
+    popup("copypop", copybox, { { "Delete4", "&Delete" } });
     QMenu* filepop = popup("filepop", filebox,
-                           {{"Delete1", "&Delete File"},
-                            {nullptr, nullptr},
-                            {"ListFileNames1", "List FileNames (short)"},
-                            {"ListFileNameslong1", "List FileNames (long)"},
-                            {"InsertasHyperlink1", "Insert as HTML hyperlink"},
-                            {"InsertasHTMLImage1", "Insert as HTML Image"},
-                            {nullptr, nullptr},
-                            {"SendtoZADEdo1", "Send to XML Editor"},
-                            {"SendNotestoXMLEditor1", "Send Notes to XML Editor"},
-                            {nullptr, nullptr}});
+        { { "Delete1", "&Delete File" }, { nullptr, nullptr }, { "ListFileNames1", "List FileNames (short)" },
+            { "ListFileNameslong1", "List FileNames (long)" }, { "InsertasHyperlink1", "Insert as HTML hyperlink" },
+            { "InsertasHTMLImage1", "Insert as HTML Image" }, { nullptr, nullptr },
+            { "SendtoZADEdo1", "Send to XML Editor" }, { "SendNotestoXMLEditor1", "Send Notes to XML Editor" },
+            { nullptr, nullptr } });
     QMenu* zip = filepop->addMenu(QStringLiteral("<ZIP>"));
     zip->setObjectName(QStringLiteral("ZIP1"));
-    for (const Item& i : {Item{"ExtractZIPs1", "Extract ZIPs"}, Item{"CreateZIPPER1", "Create ZIPPER"},
-                          Item{"UpdateParent1", "UpdateFromZipper"}, Item{"Createengversion1", "Create eng_version"}})
+    for (const Item& i : { Item { "ExtractZIPs1", "Extract ZIPs" }, Item { "CreateZIPPER1", "Create ZIPPER" },
+             Item { "UpdateParent1", "UpdateFromZipper" }, Item { "Createengversion1", "Create eng_version" } })
         addCommand(zip, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), {});
     addCommand(filepop, QStringLiteral("ExtractAnchors1"), QStringLiteral("Extract Anchors"), {});
     addCommand(filepop, QStringLiteral("ExtractLinks1"), QStringLiteral("Extract Links"), {});
     popup("dirpop", DirectoryListBox1,
-          {{"ListFileNames2", "&List FileNames"},
-           {"SetReadOnlyFlag1", "&Set ReadOnly Flag (recursive)"},
-           {"ClearReadOnlyFlag1", "&Clear ReadOnly Flag (recursive)"},
-           {nullptr, nullptr},
-           {"ExtractAnchors2", "Extract HTML Anchors"},
-           {"ExtractLinks2", "Extract HTML Links"},
-           {nullptr, nullptr},
-           {"FindText1", "&Find Text"},
-           {"FindandReplaceText1", "Find and &Replace Text"},
-           {nullptr, nullptr},
-           {"ShowImageThumbnails1", "Show Image Thumbnails"}});
-    popup("editpop", editor, {{"Object1", "&Object Alias"}, {"Clearaliases1", "&Clear Aliases"}});
-    popup("modelpop", modellist, {{"Update2", "&Update"}, {"SaveModel1", "Save Model..."}});
-    popup("helppop", ToolButton5, {{"Edit2", "Edit"}});
-    popup("userdirpop", btnfolders, {{"Edit3", "Edit"}});
+        { { "ListFileNames2", "&List FileNames" }, { "SetReadOnlyFlag1", "&Set ReadOnly Flag (recursive)" },
+            { "ClearReadOnlyFlag1", "&Clear ReadOnly Flag (recursive)" }, { nullptr, nullptr },
+            { "ExtractAnchors2", "Extract HTML Anchors" }, { "ExtractLinks2", "Extract HTML Links" },
+            { nullptr, nullptr }, { "FindText1", "&Find Text" }, { "FindandReplaceText1", "Find and &Replace Text" },
+            { nullptr, nullptr }, { "ShowImageThumbnails1", "Show Image Thumbnails" } });
+    popup("editpop", editor, { { "Object1", "&Object Alias" }, { "Clearaliases1", "&Clear Aliases" } });
+    popup("modelpop", modellist, { { "Update2", "&Update" }, { "SaveModel1", "Save Model..." } });
+    popup("helppop", ToolButton5, { { "Edit2", "Edit" } });
+    popup("userdirpop", btnfolders, { { "Edit3", "Edit" } });
 
     // Main-menu shortcuts come before the editor's own keys: an editor key that
     // a menu item also uses is taken from the editor.

@@ -26,15 +26,20 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
-
 namespace {
 
-QString fromPath(const std::string& p) { return QString::fromLocal8Bit(p.data(), qsizetype(p.size())); }
+QString fromPath(const std::string& p)
+{
+    return QString::fromLocal8Bit(p.data(), qsizetype(p.size()));
+}
 
 } // namespace
 
 TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), options_(std::move(options)), dialogs_(dialogs), ini_(options_.settingsFile)
+    : QMainWindow(parent)
+    , options_(std::move(options))
+    , dialogs_(dialogs)
+    , ini_(options_.settingsFile)
 {
     setObjectName(QStringLiteral("QuorvelF"));
     setWindowTitle(QStringLiteral("Quorvel 6"));
@@ -46,7 +51,10 @@ TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent
     FormCreate();
 }
 
-TQuorvelF::~TQuorvelF() { finish(); }
+TQuorvelF::~TQuorvelF()
+{
+    finish();
+}
 
 std::vector<std::string> TQuorvelF::loadUserList(const std::string& relative)
 {
@@ -232,7 +240,10 @@ void TQuorvelF::ShowEditor()
     editor->setFocus();
 }
 
-std::string TQuorvelF::EditorText() const { return editor->textBytes(); }
+std::string TQuorvelF::EditorText() const
+{
+    return editor->textBytes();
+}
 
 void TQuorvelF::PutText(const std::string& text)
 {
@@ -240,11 +251,20 @@ void TQuorvelF::PutText(const std::string& text)
     ShowEditor();
 }
 
-void TQuorvelF::OpenDocument(const std::string& path) { docs_->OpenDocument(path); }
+void TQuorvelF::OpenDocument(const std::string& path)
+{
+    docs_->OpenDocument(path);
+}
 
-int TQuorvelF::editorFontSize() const { return editor->fontPoints(); }
+int TQuorvelF::editorFontSize() const
+{
+    return editor->fontPoints();
+}
 
-void TQuorvelF::setEditorFontSize(int points) { editor->setFontPoints(points); }
+void TQuorvelF::setEditorFontSize(int points)
+{
+    editor->setFontPoints(points);
+}
 
 void TQuorvelF::setStatusText(int panel, const QString& text)
 {

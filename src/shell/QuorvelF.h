@@ -40,8 +40,8 @@ class TScriptHost;
 class UserDialogs;
 
 struct StartOptions {
-    std::string appFolder;      // ends with "/"
-    std::string settingsFile;   // the executable's name with ".ini", in the application folder
+    std::string appFolder; // ends with "/"
+    std::string settingsFile; // the executable's name with ".ini", in the application folder
     std::vector<std::string> arguments; // command-line arguments after the program name
 };
 
@@ -64,8 +64,8 @@ public:
     std::vector<std::string> mediaExtensions;
     std::vector<std::string> favouriteFolders;
     std::vector<std::string> favouriteFiles;
-    int seamlessDepth = 0, buttonizeDepth = 0, buttonizeWeight = 0, mosaicSize = 0, gaussianDepth = 0,
-        twistDepth = 0, fishEyeDepth = 0, posterizeDepth = 0, solarizeDepth = 0;
+    int seamlessDepth = 0, buttonizeDepth = 0, buttonizeWeight = 0, mosaicSize = 0, gaussianDepth = 0, twistDepth = 0,
+        fishEyeDepth = 0, posterizeDepth = 0, solarizeDepth = 0;
 
     // --- operations other parts call ---
     void UpdateCaption();
@@ -186,7 +186,7 @@ private:
     THighlighting* highlighting_ = nullptr;
     UserDialogs& dialogs_;
     TqzFormIni ini_;
-    QLabel* statusPanels_[2] = {nullptr, nullptr};
+    QLabel* statusPanels_[2] = { nullptr, nullptr };
     std::map<QString, QAction*> actions_;
     std::map<QString, QMenu*> menus_;
     bool shown_ = false;

@@ -1,11 +1,11 @@
+#include "filetools/vopStrings.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
 #include "platform/dialogs/UnattendedUserDialogs.h"
-#include "filetools/vopStrings.h"
 #include "scripting/ScriptHost.h"
 #include "shell/AppFolder.h"
-#include "shell/QuorvelF.h"
 #include "shell/QuorvelError.h"
+#include "shell/QuorvelF.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,7 +20,7 @@
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
+int signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
 {
@@ -76,8 +76,8 @@ int runScript(TQuorvelF& window, const std::string& file)
     try {
         window.scripting->RunScriptText(vopStrings::ReadFileText(file), false);
     } catch (const TScriptError& e) {
-        std::fprintf(stderr, "%s(%d, %d) %s: %s\n", file.c_str(), e.error.line, e.error.column,
-                     e.error.source.c_str(), e.error.description.c_str());
+        std::fprintf(stderr, "%s(%d, %d) %s: %s\n", file.c_str(), e.error.line, e.error.column, e.error.source.c_str(),
+            e.error.description.c_str());
         code = 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
@@ -114,14 +114,15 @@ int main(int argc, char** argv)
     QuorvelApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel 6"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel6"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvel6"),
-                                                 QIcon::fromTheme(QStringLiteral("accessories-text-editor"))));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("quorvel6"), QIcon::fromTheme(QStringLiteral("accessories-text-editor"))));
 
     const QString exe = QCoreApplication::applicationFilePath();
     const std::string exePath = QFile::encodeName(exe).toStdString();
     StartOptions options;
     options.appFolder = DetermineAppFolder(exePath);
-    options.settingsFile = options.appFolder + QFile::encodeName(QFileInfo(exe).completeBaseName()).toStdString() + ".ini";
+    options.settingsFile
+        = options.appFolder + QFile::encodeName(QFileInfo(exe).completeBaseName()).toStdString() + ".ini";
     for (int i = scriptRun.wanted ? 3 : 1; i < argc; ++i)
         options.arguments.emplace_back(argv[i]);
 
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
             window->close();
             QCoreApplication::quit();
         });
-        struct sigaction sa {};
+        struct sigaction sa { };
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
@@ -155,7 +156,8 @@ int main(int argc, char** argv)
         sigaction(SIGINT, &sa, nullptr);
         sigaction(SIGHUP, &sa, nullptr);
     }
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, window, [window](QSessionManager&) { window->close(); });
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, window, [window](QSessionManager&) { window->close(); });
 
     window->show();
     const int code = app.exec();

@@ -39,7 +39,10 @@ ModelRead ReadModelLines(const std::vector<std::string>& lines)
     return read;
 }
 
-ModelRead ReadModelText(std::string_view text) { return ReadModelLines(vopStrings::SplitLines(text)); }
+ModelRead ReadModelText(std::string_view text)
+{
+    return ReadModelLines(vopStrings::SplitLines(text));
+}
 
 std::string WriteModel(const std::vector<std::pair<int, std::string>>& nodes)
 {

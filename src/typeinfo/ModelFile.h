@@ -8,14 +8,14 @@
 namespace models {
 
 struct ModelNode {
-    int parent = -1;  // index of the parent node in the list; -1 for a top-level node
+    int parent = -1; // index of the parent node in the list; -1 for a top-level node
     int level = 0;
     std::string text;
 };
 
 struct ModelRead {
-    std::vector<ModelNode> nodes;  // in file order; parents come before their children
-    std::string error;             // empty, or the message of the line that could not be placed
+    std::vector<ModelNode> nodes; // in file order; parents come before their children
+    std::string error; // empty, or the message of the line that could not be placed
 };
 
 // Places the lines by their indentation (tabs and blanks count one each). A line

@@ -17,13 +17,14 @@ namespace {
 
 bool isExistingFile(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
 
-TModelPanel::TModelPanel(TQuorvelF& window) : window_(window)
+TModelPanel::TModelPanel(TQuorvelF& window)
+    : window_(window)
 {
     TQuorvelF& w = window_;
     // Double-click and Enter insert a node; in-place editing starts as in any
@@ -31,8 +32,10 @@ TModelPanel::TModelPanel(TQuorvelF& window) : window_(window)
     w.modeltree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     w.modeltree->setIndentation(19);
     w.modeltree->installEventFilter(this);
-    connect(w.modeltree, &QTreeWidget::itemDoubleClicked, this, [this] { window_.runCommand([this] { modeltreeDblClick(); }); });
-    connect(w.modellist, &QListWidget::itemDoubleClicked, this, [this] { window_.runCommand([this] { modellistDblClick(); }); });
+    connect(w.modeltree, &QTreeWidget::itemDoubleClicked, this,
+        [this] { window_.runCommand([this] { modeltreeDblClick(); }); });
+    connect(w.modellist, &QListWidget::itemDoubleClicked, this,
+        [this] { window_.runCommand([this] { modellistDblClick(); }); });
     w.bindCommand(QStringLiteral("Update2"), [this] { Update2Click(); });
     w.bindCommand(QStringLiteral("SaveModel1"), [this] { SaveModel1Click(); });
     w.bindCommand(QStringLiteral("Model1"), [this] { Model1Click(); });
@@ -62,7 +65,10 @@ void TModelPanel::modellistDblClick()
         LoadModelFile(path);
 }
 
-void TModelPanel::modeltreeDblClick() { insertSelectedNode(); }
+void TModelPanel::modeltreeDblClick()
+{
+    insertSelectedNode();
+}
 
 void TModelPanel::insertSelectedNode()
 {
@@ -84,9 +90,15 @@ bool TModelPanel::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void TModelPanel::Update2Click() { window_.modellist->Update(); }
+void TModelPanel::Update2Click()
+{
+    window_.modellist->Update();
+}
 
-void TModelPanel::ModelBox1Click() { window_.modellist->Update(); }
+void TModelPanel::ModelBox1Click()
+{
+    window_.modellist->Update();
+}
 
 void TModelPanel::SaveModel1Click()
 {

@@ -8,7 +8,10 @@ namespace {
 
 constexpr int kBytesRole = Qt::UserRole + 1;
 
-QString shown(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString shown(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 void collect(const QTreeWidgetItem* item, int level, std::vector<std::pair<int, std::string>>& out)
 {

@@ -11,22 +11,38 @@ using namespace typelib;
 std::string TypeName(int vt)
 {
     switch (vt) {
-    case 0: return "EMPTY";
-    case 1: return "NULL";
-    case 2: return "int";
-    case 3: return "long";
-    case 4: return "float";
-    case 5: return "double";
-    case 6: return "CURRENCY";
-    case 7: return "DATE";
-    case 8: return "BSTR";
-    case 9: return "DISPATCH";
-    case 10: return "ERROR";
-    case 11: return "BOOL";
-    case 12: return "VARIANT";
-    case 13: return "UNKNOWN";
-    case 17: return "UI1";
-    default: return "[" + std::to_string(vt) + "]";
+    case 0:
+        return "EMPTY";
+    case 1:
+        return "NULL";
+    case 2:
+        return "int";
+    case 3:
+        return "long";
+    case 4:
+        return "float";
+    case 5:
+        return "double";
+    case 6:
+        return "CURRENCY";
+    case 7:
+        return "DATE";
+    case 8:
+        return "BSTR";
+    case 9:
+        return "DISPATCH";
+    case 10:
+        return "ERROR";
+    case 11:
+        return "BOOL";
+    case 12:
+        return "VARIANT";
+    case 13:
+        return "UNKNOWN";
+    case 17:
+        return "UI1";
+    default:
+        return "[" + std::to_string(vt) + "]";
     }
 }
 
@@ -119,7 +135,7 @@ void AppendOutline(const TypeLibrary& lib, Outline& out)
 
     // Each group gathers its types in library order; the groups follow each other.
     enum Group { Enums, Dispatches, Interfaces, Classes, Unknowns, GroupCount };
-    const char* const names[GroupCount] = {"Enum", "Dispatch", "Interface", "CoClass", "Unknown"};
+    const char* const names[GroupCount] = { "Enum", "Dispatch", "Interface", "CoClass", "Unknown" };
     Outline groups[GroupCount];
     auto appendGroups = [&] {
         for (int k = 0; k < GroupCount; ++k) {

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 
-TTypeLibraryViewerF::TTypeLibraryViewerF(TQuorvelF& window) : QMainWindow(&window, Qt::Window), window_(window)
+TTypeLibraryViewerF::TTypeLibraryViewerF(TQuorvelF& window)
+    : QMainWindow(&window, Qt::Window)
+    , window_(window)
 {
     setObjectName(QStringLiteral("TypeLibraryViewerF"));
     setWindowTitle(QStringLiteral("Type Information Viewer"));
@@ -41,28 +43,39 @@ TTypeLibraryViewerF::TTypeLibraryViewerF(TQuorvelF& window) : QMainWindow(&windo
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    addItem(file, "FileOpen1", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), &TTypeLibraryViewerF::FileOpen1Click);
+    addItem(file, "FileOpen1", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+        &TTypeLibraryViewerF::FileOpen1Click);
     addItem(file, "SaveModel1", QStringLiteral("&Save Model..."), {}, &TTypeLibraryViewerF::SaveModel1Click);
     file->addSeparator();
     addItem(file, "FileExit1", QStringLiteral("E&xit"), {}, &TTypeLibraryViewerF::FileExit1Click);
     FormCreate();
 }
 
-TTypeLibraryViewerF::~TTypeLibraryViewerF() { FormDestroy(); }
+TTypeLibraryViewerF::~TTypeLibraryViewerF()
+{
+    FormDestroy();
+}
 
 QAction* TTypeLibraryViewerF::addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
-                                      void (TTypeLibraryViewerF::*handler)())
+    void (TTypeLibraryViewerF::*handler)())
 {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcut(keys);
-    connect(a, &QAction::triggered, this, [this, handler] { window_.runCommand([this, handler] { (this->*handler)(); }); });
+    connect(
+        a, &QAction::triggered, this, [this, handler] { window_.runCommand([this, handler] { (this->*handler)(); }); });
     return a;
 }
 
-void TTypeLibraryViewerF::FormCreate() { library_.reset(); }
+void TTypeLibraryViewerF::FormCreate()
+{
+    library_.reset();
+}
 
-void TTypeLibraryViewerF::FormDestroy() { library_.reset(); }
+void TTypeLibraryViewerF::FormDestroy()
+{
+    library_.reset();
+}
 
 void TTypeLibraryViewerF::FileOpen1Click()
 {
@@ -99,10 +112,10 @@ void TTypeLibraryViewerF::RebuildTree()
         failure = e.what();
     }
     models::ModelRead read;
-    std::vector<int> lastAt;  // the last node of each level so far
+    std::vector<int> lastAt; // the last node of each level so far
     for (const auto& [level, text] : outline) {
         lastAt.resize(size_t(level) + 1);
-        read.nodes.push_back({level == 0 ? -1 : lastAt[size_t(level) - 1], level, text});
+        read.nodes.push_back({ level == 0 ? -1 : lastAt[size_t(level) - 1], level, text });
         lastAt[size_t(level)] = int(read.nodes.size()) - 1;
     }
     models::FillTree(treeTI, read);
@@ -131,4 +144,7 @@ void TTypeLibraryViewerF::SaveModelTo(const std::string& chosen)
     vopStrings::WriteFileText(models::ModelFileName(chosen), text);
 }
 
-void TTypeLibraryViewerF::FileExit1Click() { close(); }
+void TTypeLibraryViewerF::FileExit1Click()
+{
+    close();
+}

@@ -36,7 +36,7 @@ private:
     void FormDestroy();
     void RebuildTree();
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
-                     void (TTypeLibraryViewerF::*handler)());
+        void (TTypeLibraryViewerF::*handler)());
 
     TQuorvelF& window_;
     std::shared_ptr<typelib::TypeLibrary> library_;

@@ -1,8 +1,8 @@
 #include "browser/BrowserTab.h"
-#include "shell/DragData.h"
 #include "browser/Thumbnails.h"
 #include "filetools/vopFileListBox.h"
 #include "platform/browser/WebBrowser.h"
+#include "shell/DragData.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -28,9 +28,12 @@ std::size_t countOf(const std::string& text, const std::string& part)
 
 TEST(Thumbnails, SixToARowAndOnlyFourPictureKinds)
 {
-    struct Case { const char* name; bool picture; };
-    for (const Case& c : {Case{"a.BMP", true}, {"b.gif", true}, {"c.jpg", true}, {"d.png", true}, {"e.jpeg", false},
-                          {"f.tif", false}, {"gif", false}, {"h.pn", false}, {"i.png.txt", false}})
+    struct Case {
+        const char* name;
+        bool picture;
+    };
+    for (const Case& c : { Case { "a.BMP", true }, { "b.gif", true }, { "c.jpg", true }, { "d.png", true },
+             { "e.jpeg", false }, { "f.tif", false }, { "gif", false }, { "h.pn", false }, { "i.png.txt", false } })
         EXPECT_EQ(thumbnails::isPicture(c.name), c.picture) << c.name;
 
     std::vector<std::string> seven;
@@ -38,14 +41,17 @@ TEST(Thumbnails, SixToARowAndOnlyFourPictureKinds)
         seven.push_back("/pics/p" + std::to_string(i) + ".gif");
     const std::string page = thumbnails::page("/pics", seven);
     EXPECT_EQ(page.rfind("<html><head><title>Thumbnails</title></head>\r\n<body>\r\n<p style=\"font-family:arial;"
-                         "font-size:10pt;\">Thumbnails from directory: /pics</p><table><tr>", 0), 0u);
+                         "font-size:10pt;\">Thumbnails from directory: /pics</p><table><tr>",
+                  0),
+        0u);
     EXPECT_EQ(countOf(page, "<img src="), 7u);
     EXPECT_EQ(countOf(page, "<td>&nbsp;</td>"), 5u);
     EXPECT_EQ(countOf(page, "</tr>\r\n<tr>"), 1u);
     EXPECT_LT(page.find("p6.gif"), page.find("</tr>\r\n<tr>"));
     EXPECT_GT(page.find("p7.gif"), page.find("</tr>\r\n<tr>"));
     EXPECT_NE(page.find("<a href=\"file:///pics/p1.gif\" target=\"_blank\"><img src=\"file:///pics/p1.gif\" "
-                        "width=\"100\" border=\"0\"></a></td>"), std::string::npos);
+                        "width=\"100\" border=\"0\"></a></td>"),
+        std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 31), "</tr></table>\r\n\r\n</body></html>");
 
     seven.pop_back();
@@ -54,7 +60,7 @@ TEST(Thumbnails, SixToARowAndOnlyFourPictureKinds)
     EXPECT_NE(six.find("</tr>\r\n<tr></tr></table>"), std::string::npos) << "a full row is followed by an empty one";
 
     // A file name is text on the page, never markup or script.
-    const std::string odd = thumbnails::page("/a<b", {"/a<b/<img onerror=x>#1.png"});
+    const std::string odd = thumbnails::page("/a<b", { "/a<b/<img onerror=x>#1.png" });
     EXPECT_EQ(odd.find("<img onerror"), std::string::npos);
     EXPECT_NE(odd.find("directory: /a&lt;b</p>"), std::string::npos);
     EXPECT_NE(odd.find("&lt;img onerror=x&gt;#1.png</span>"), std::string::npos);
@@ -164,7 +170,8 @@ TEST_F(BrowserTab, MediaFilesFromTheFileListShowInTheBrowser)
         click(w, "pic.GIF");
         EXPECT_EQ(w.filebox->FileName(), site.file("pic.GIF"));
         QTest::qWait(200);
-        EXPECT_TRUE(w.browser->url().isEmpty() || w.browser->url().toLocalFile().isEmpty()) << w.browser->url().toString().toStdString();
+        EXPECT_TRUE(w.browser->url().isEmpty() || w.browser->url().toLocalFile().isEmpty())
+            << w.browser->url().toString().toStdString();
         stop();
     }
     app.write("user/mediafiles.txt", ".gif\r\n");
@@ -194,8 +201,9 @@ TEST_F(BrowserTab, HoveredLinkPrintPreviewAndSaveAs)
     TQuorvelF& w = start();
     w.Rbook->setCurrentWidget(w.browsertab);
     testsupport::TempDir site;
-    site.write("page.htm", "<html><body style=\"margin:0\"><a href=\"next.htm\" style=\"display:block;height:200px\">"
-                           "next</a><p id=\"p\">the page</p></body></html>");
+    site.write("page.htm",
+        "<html><body style=\"margin:0\"><a href=\"next.htm\" style=\"display:block;height:200px\">"
+        "next</a><p id=\"p\">the page</p></body></html>");
     run("btnback"); // nothing to go back to: no message
     w.browserTab->Navigate(site.file("page.htm"));
     ASSERT_TRUE(w.browser->waitForDocument());
@@ -244,7 +252,7 @@ TEST_F(BrowserTab, HoveredLinkPrintPreviewAndSaveAs)
 TEST_F(BrowserTab, ThumbnailsPageOfTheFileListFolder)
 {
     testsupport::TempDir pics;
-    for (const char* name : {"a.gif", "b.PNG", "c.jpg", "d.bmp", "e.gif", "f.png", "g.jpg", "h.jpeg", "notes.txt"})
+    for (const char* name : { "a.gif", "b.PNG", "c.jpg", "d.bmp", "e.gif", "f.png", "g.jpg", "h.jpeg", "notes.txt" })
         pics.write(name, "x");
     testsupport::TempDir jpegs;
     jpegs.write("only.jpeg", "x");
@@ -307,11 +315,13 @@ TEST_F(BrowserTab, DefaultSidebarAtStartAndSidebarPagesByDoubleClick)
 
     // A page the sidebar opens in a new window wants the room of the Browser page.
     app.write("sidebars/help.htm", "<p>help</p>");
-    app.write("sidebars/links.htm", "<body style=\"margin:0\"><a href=\"help.htm\" target=\"_blank\" "
-                                    "style=\"display:block;height:300px\">help</a></body>");
+    app.write("sidebars/links.htm",
+        "<body style=\"margin:0\"><a href=\"help.htm\" target=\"_blank\" "
+        "style=\"display:block;height:300px\">help</a></body>");
     w.sidebar->navigate(QString::fromStdString(app.file("sidebars/links.htm")));
     ASSERT_TRUE(w.sidebar->waitForDocument());
-    QTest::mouseClick(w.sidebar->focusProxy() ? w.sidebar->focusProxy() : w.sidebar, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(
+        w.sidebar->focusProxy() ? w.sidebar->focusProxy() : w.sidebar, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.Rbook->currentWidget() == w.browsertab; }, 10000));
     ASSERT_TRUE(w.browser->waitForDocument());
     EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), app.file("sidebars/help.htm"));

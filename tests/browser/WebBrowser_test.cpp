@@ -21,10 +21,7 @@ public:
     std::map<std::string, std::string> props;
     int calls = 0;
 
-    bool isMethod(const std::string& name) const override
-    {
-        return name == "Join" || name == "Fail" || name == "Flag";
-    }
+    bool isMethod(const std::string& name) const override { return name == "Join" || name == "Fail" || name == "Flag"; }
     ExternalValue getProperty(const std::string& name) override
     {
         ++calls;
@@ -89,7 +86,8 @@ QString runScript(WebBrowser& browser, const QString& code)
 // Serves one page over http on 127.0.0.1, whatever is asked for.
 class PageServer {
 public:
-    explicit PageServer(QByteArray page) : page_(std::move(page))
+    explicit PageServer(QByteArray page)
+        : page_(std::move(page))
     {
         EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
@@ -97,7 +95,7 @@ public:
                 QObject::connect(s, &QTcpSocket::readyRead, s, [s, page = page_] {
                     s->readAll();
                     s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                             + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+                        + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
                     s->disconnectFromHost();
                 });
             }
@@ -140,7 +138,7 @@ TEST(WebBrowser, LocalPagesCallTheExternalObjectSynchronously)
     // The body is replaced as text: quotes and line ends survive.
     browser.setBodyHtml(QStringLiteral("<p id=\"n\">it's \"new\"\r\n</p>"));
     EXPECT_EQ(runScript(browser, QStringLiteral("document.getElementById('n').textContent")),
-              QStringLiteral("it's \"new\"\n"));
+        QStringLiteral("it's \"new\"\n"));
 
     browser.savePageHtml(dir.file("saved.html"));
     EXPECT_NE(dir.read("saved.html").find("it's \"new\""), std::string::npos);
@@ -178,20 +176,20 @@ TEST(WebBrowser, WhatAPageMayOpenAsANewWindow)
         bool allowed;
     };
     const Case cases[] = {
-        {"file:///pics/thumbs.html", "file:///pics/a.gif", true},
-        {"file:///site/page.htm", "https://example.org/", true},
-        {"quorvel:tool", "file:///site/page.htm", true},
-        {"http://example.org/", "https://example.org/next", true},
-        {"http://example.org/", "file:///home/user/page.html", false},
-        {"https://example.org/", "quorvel:tool", false},
-        {"data:text/html,x", "file:///site/page.htm", false},
-        {"file:///site/page.htm", "javascript:alert(1)", false},
-        {"file:///site/page.htm", "data:text/html,<p>x</p>", false},
-        {"file:///site/page.htm", "", false},
+        { "file:///pics/thumbs.html", "file:///pics/a.gif", true },
+        { "file:///site/page.htm", "https://example.org/", true },
+        { "quorvel:tool", "file:///site/page.htm", true },
+        { "http://example.org/", "https://example.org/next", true },
+        { "http://example.org/", "file:///home/user/page.html", false },
+        { "https://example.org/", "quorvel:tool", false },
+        { "data:text/html,x", "file:///site/page.htm", false },
+        { "file:///site/page.htm", "javascript:alert(1)", false },
+        { "file:///site/page.htm", "data:text/html,<p>x</p>", false },
+        { "file:///site/page.htm", "", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(WebBrowser::mayOpenWindow(QUrl(QString::fromLatin1(c.opener)), QUrl(QString::fromLatin1(c.target))),
-                  c.allowed)
+            c.allowed)
             << c.opener << " opens " << c.target;
 }
 
@@ -207,7 +205,7 @@ TEST(WebBrowser, NewWindowsOpenInTheBrowserThatIsNamedForThem)
     dir.write("probe.html", probePage);
     TestObject object;
     WebBrowser side, main;
-    for (WebBrowser* b : {&side, &main}) {
+    for (WebBrowser* b : { &side, &main }) {
         b->setExternalObject(&object);
         b->resize(400, 300);
         b->show();
@@ -227,13 +225,14 @@ TEST(WebBrowser, NewWindowsOpenInTheBrowserThatIsNamedForThem)
     EXPECT_EQ(side.url().toLocalFile().toStdString(), dir.file("links.html")) << "the opener stays";
 
     // A page from the network opens no local page, with or without a browser named.
-    PageServer server(linkPage(QUrl::fromLocalFile(QString::fromStdString(dir.file("probe.html"))).toString()).toUtf8());
+    PageServer server(
+        linkPage(QUrl::fromLocalFile(QString::fromStdString(dir.file("probe.html"))).toString()).toUtf8());
     object.props.clear();
-    for (WebBrowser* b : {&main, &side}) {
+    for (WebBrowser* b : { &main, &side }) {
         b->navigate(server.address());
         ASSERT_TRUE(b->waitForDocument());
     }
-    for (WebBrowser* b : {&main, &side}) {
+    for (WebBrowser* b : { &main, &side }) {
         clickPage(*b);
         QTest::qWait(300);
         EXPECT_EQ(main.url().scheme(), QStringLiteral("http"));

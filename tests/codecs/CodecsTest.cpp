@@ -154,8 +154,8 @@ TEST(Codecs, DamagedFilesFailWithAMessage)
         { "bmp 4", encodeBmp(picture.view(), PixelFormat::Bits4), decodeBmp },
     };
     for (const auto& f : files) {
-        for (std::size_t keep : { std::size_t(0), std::size_t(5), std::size_t(30), f.bytes.size() / 2,
-                 f.bytes.size() - 20 }) {
+        for (std::size_t keep :
+            { std::size_t(0), std::size_t(5), std::size_t(30), f.bytes.size() / 2, f.bytes.size() - 20 }) {
             const std::vector<std::uint8_t> cut(f.bytes.begin(), f.bytes.begin() + keep);
             try {
                 decodeBytes(f.decode, cut);
@@ -214,8 +214,8 @@ TEST(Codecs, HandMadeBitmapVariants)
         const std::uint8_t codes[] = { 3, 1, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0, 1 };
         std::memcpy(&b[62], codes, sizeof codes);
         const RasterImage r = decodeBmp(b);
-        EXPECT_EQ(r.bgr, (std::vector<std::uint8_t> { 10, 20, 30, 40, 50, 60, 10, 20, 30, 40, 50, 60, 40, 50, 60,
-                             40, 50, 60 }));
+        EXPECT_EQ(r.bgr,
+            (std::vector<std::uint8_t> { 10, 20, 30, 40, 50, 60, 10, 20, 30, 40, 50, 60, 40, 50, 60, 40, 50, 60 }));
     }
 }
 
@@ -224,8 +224,10 @@ TEST(Codecs, IconsWithAMaskOrAPngInside)
     auto icon = [](const std::vector<std::uint8_t>& image, int w, int h) {
         std::vector<std::uint8_t> f = { 0, 0, 1, 0, 1, 0, std::uint8_t(w), std::uint8_t(h), 0, 0, 1, 0, 24, 0 };
         const std::uint32_t size = std::uint32_t(image.size()), offset = 22;
-        f.insert(f.end(), reinterpret_cast<const std::uint8_t*>(&size), reinterpret_cast<const std::uint8_t*>(&size) + 4);
-        f.insert(f.end(), reinterpret_cast<const std::uint8_t*>(&offset), reinterpret_cast<const std::uint8_t*>(&offset) + 4);
+        f.insert(
+            f.end(), reinterpret_cast<const std::uint8_t*>(&size), reinterpret_cast<const std::uint8_t*>(&size) + 4);
+        f.insert(f.end(), reinterpret_cast<const std::uint8_t*>(&offset),
+            reinterpret_cast<const std::uint8_t*>(&offset) + 4);
         f.insert(f.end(), image.begin(), image.end());
         return f;
     };

@@ -35,13 +35,14 @@ TEST_F(SourceEditorTest, EveryByteSurvivesAndLinesComeOutWithCrLf)
         std::string in, out;
     };
     const Case cases[] = {
-        {"", ""},
-        {"abc", "abc\r\n"},
-        {"a\r\n", "a\r\n"},
-        {"a\nb", "a\r\nb\r\n"},
-        {"a\rb\r", "a\r\nb\r\n"},
-        {"a\n\nb\n", "a\r\n\r\nb\r\n"},
-        {std::string("n\0l\xFF\xFE \xE9t\xE9 \xC0\xC1\r\n", 14), std::string("n\0l\xFF\xFE \xE9t\xE9 \xC0\xC1\r\n", 14)},
+        { "", "" },
+        { "abc", "abc\r\n" },
+        { "a\r\n", "a\r\n" },
+        { "a\nb", "a\r\nb\r\n" },
+        { "a\rb\r", "a\r\nb\r\n" },
+        { "a\n\nb\n", "a\r\n\r\nb\r\n" },
+        { std::string("n\0l\xFF\xFE \xE9t\xE9 \xC0\xC1\r\n", 14),
+            std::string("n\0l\xFF\xFE \xE9t\xE9 \xC0\xC1\r\n", 14) },
     };
     for (const Case& c : cases) {
         editor.setTextBytes(c.in);
@@ -89,7 +90,7 @@ TEST_F(SourceEditorTest, ALargeTextReplacesTheSelectionAsOneStep)
 TEST_F(SourceEditorTest, CharacterNumbersCountBreaksAsTwo)
 {
     // Same text with CR LF breaks (the quick path) and with a lone LF (the walk).
-    for (bool lf : {false, true}) {
+    for (bool lf : { false, true }) {
         editor.setTextBytes("ab\r\ncde\r\nf");
         if (lf) {
             editor.SendScintilla(SB::SCI_SETTARGETSTART, 2);
@@ -105,9 +106,9 @@ TEST_F(SourceEditorTest, CharacterNumbersCountBreaksAsTwo)
             int offset, line, column;
         };
         const Case cases[] = {
-            {0, 1, 1}, {1, 1, 2}, {2, 1, 3}, {3, 1, 3}, // inside the break: end of the line
-            {4, 2, 1}, {6, 2, 3}, {9, 3, 1}, {10, 3, 2},
-            {100, 3, 1}, // beyond the text: first column of the last line
+            { 0, 1, 1 }, { 1, 1, 2 }, { 2, 1, 3 }, { 3, 1, 3 }, // inside the break: end of the line
+            { 4, 2, 1 }, { 6, 2, 3 }, { 9, 3, 1 }, { 10, 3, 2 },
+            { 100, 3, 1 }, // beyond the text: first column of the last line
         };
         for (const Case& c : cases) {
             editor.setSelStartNumber(c.offset);
@@ -124,7 +125,7 @@ TEST_F(SourceEditorTest, CharacterNumbersCountBreaksAsTwo)
 
 TEST(EditorPositions, ArithmeticBothWays)
 {
-    const std::vector<std::int64_t> lengths{2, 3, 0, 1};
+    const std::vector<std::int64_t> lengths { 2, 3, 0, 1 };
     auto len = [&](std::int64_t i) { return lengths[std::size_t(i)]; };
     EXPECT_EQ(CharNumberOf(0, 1, len), 1);
     EXPECT_EQ(CharNumberOf(2, 1, len), 1 + 4 + 5);

@@ -42,8 +42,8 @@ TEST(SynAnySyn, FileRulesOfItsOwn)
     EXPECT_TRUE(syn.entity);
     EXPECT_FALSE(syn.dollarVariables);
     EXPECT_FALSE(syn.activeDot);
-    EXPECT_EQ(syn.keywords, (TSynAnySyn::WordSet{"IF", "THEN"}));
-    EXPECT_EQ(syn.constants, (TSynAnySyn::WordSet{"NONE"}));
+    EXPECT_EQ(syn.keywords, (TSynAnySyn::WordSet { "IF", "THEN" }));
+    EXPECT_EQ(syn.constants, (TSynAnySyn::WordSet { "NONE" }));
 }
 
 TEST(SynAnySyn, AFileChangesOnlyWhatItSets)
@@ -108,7 +108,9 @@ TEST(SynMultiSyn, InnerHighlighterBetweenMarkers)
         state = multi.lexLine(line.data(), line.size(), state, styles.data());
         std::string out;
         for (auto s : styles)
-            out += s == TSynMultiSyn::kMarkerStyle ? '!' : s >= TSynMultiSyn::kInnerBase ? char(std::toupper(kLetters[s - TSynMultiSyn::kInnerBase])) : kLetters[s];
+            out += s == TSynMultiSyn::kMarkerStyle ? '!'
+                : s >= TSynMultiSyn::kInnerBase    ? char(std::toupper(kLetters[s - TSynMultiSyn::kInnerBase]))
+                                                   : kLetters[s];
         return out;
     };
     int state = 0;

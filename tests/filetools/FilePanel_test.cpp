@@ -68,7 +68,7 @@ TEST_F(FilePanel, FolderListDrivesTheFileList)
 {
     TQuorvelF& w = open();
     EXPECT_EQ(w.filebox->Directory(), root);
-    EXPECT_EQ(names(), QStringList({"Notes.XML", "archive.tar.gz", "index.htm"}));
+    EXPECT_EQ(names(), QStringList({ "Notes.XML", "archive.tar.gz", "index.htm" }));
     const int last = w.DirectoryListBox1->count() - 1;
     EXPECT_EQ(w.DirectoryListBox1->entryPath(last), root + "/sub");
     EXPECT_EQ(w.DirectoryListBox1->entryPath(0), "/");
@@ -76,9 +76,10 @@ TEST_F(FilePanel, FolderListDrivesTheFileList)
     // Entering a folder by its entry, as a double-click does.
     emit w.DirectoryListBox1->itemActivated(w.DirectoryListBox1->item(last));
     EXPECT_EQ(w.DirectoryListBox1->Directory(), root + "/sub");
-    EXPECT_EQ(names(), QStringList({"b.htm", "c.txt"}));
+    EXPECT_EQ(names(), QStringList({ "b.htm", "c.txt" }));
     // Dragging a folder entry carries that folder.
-    std::unique_ptr<QMimeData> drag(w.DirectoryListBox1->model()->mimeData({w.DirectoryListBox1->model()->index(1, 0)}));
+    std::unique_ptr<QMimeData> drag(
+        w.DirectoryListBox1->model()->mimeData({ w.DirectoryListBox1->model()->index(1, 0) }));
     EXPECT_EQ(DragData::SourceOf(drag.get()), "DirectoryListBox1");
     EXPECT_EQ(DragData::PathOf(drag.get()), root.substr(0, root.find('/', 1)));
 
@@ -99,14 +100,14 @@ TEST_F(FilePanel, FolderListDrivesTheFileList)
 TEST_F(FilePanel, FileNameIsTheFocusedItemOnlyWhenSelected)
 {
     TQuorvelF& w = open();
-    select({"index.htm"});
+    select({ "index.htm" });
     EXPECT_EQ(w.filebox->FileName(), root + "/index.htm");
     w.filebox->item(0)->setSelected(false);
     w.filebox->setCurrentItem(w.filebox->item(0), QItemSelectionModel::NoUpdate);
     EXPECT_EQ(w.filebox->FileName(), "");
     EXPECT_EQ(w.filebox->focusedName(), "Notes.XML");
 
-    select({"index.htm", "archive.tar.gz"});
+    select({ "index.htm", "archive.tar.gz" });
     std::unique_ptr<QMimeData> drag(w.filebox->model()->mimeData(w.filebox->selectionModel()->selectedIndexes()));
     EXPECT_EQ(DragData::SourceOf(drag.get()), "filebox");
     EXPECT_EQ(DragData::PathOf(drag.get()), root + "/index.htm");
@@ -116,21 +117,21 @@ TEST_F(FilePanel, FileNameIsTheFocusedItemOnlyWhenSelected)
     // Found files are dragged by their paths too.
     w.FoundBox->addItem(QString::fromStdString(root + "/sub/b.htm"));
     w.FoundBox->setCurrentRow(0);
-    drag.reset(w.FoundBox->model()->mimeData({w.FoundBox->model()->index(0, 0)}));
+    drag.reset(w.FoundBox->model()->mimeData({ w.FoundBox->model()->index(0, 0) }));
     EXPECT_EQ(DragData::SourceOf(drag.get()), "FoundBox");
     EXPECT_EQ(DragData::PathOf(drag.get()), root + "/sub/b.htm");
-    EXPECT_EQ(drag->urls(), QList<QUrl>({QUrl::fromLocalFile(QString::fromStdString(root + "/sub/b.htm"))}));
+    EXPECT_EQ(drag->urls(), QList<QUrl>({ QUrl::fromLocalFile(QString::fromStdString(root + "/sub/b.htm")) }));
 }
 
 TEST_F(FilePanel, DoubleClickOpensDocumentsAndTheFolderListFollows)
 {
     TQuorvelF& w = open();
-    w.mediaExtensions = {".xml"};
-    select({"Notes.XML"});
+    w.mediaExtensions = { ".xml" };
+    select({ "Notes.XML" });
     emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
     EXPECT_EQ(w.currentFileName, "") << "a media file is no document";
 
-    select({"index.htm"});
+    select({ "index.htm" });
     emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
     EXPECT_EQ(w.currentFileName, root + "/index.htm");
     EXPECT_EQ(w.EditorText(), site.read("index.htm") + "\r\n");
@@ -140,7 +141,7 @@ TEST_F(FilePanel, DoubleClickOpensDocumentsAndTheFolderListFollows)
     EXPECT_EQ(w.DirectoryListBox1->Directory(), root + "/sub");
     EXPECT_EQ(w.filebox->Directory(), root + "/sub");
 
-    select({"b.htm"});
+    select({ "b.htm" });
     dialogs.expectError(root + "/sub/b.htm is allready open");
     emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
 }
@@ -148,7 +149,7 @@ TEST_F(FilePanel, DoubleClickOpensDocumentsAndTheFolderListFollows)
 TEST_F(FilePanel, ListsNamesAndInsertsTagsIntoTheEditor)
 {
     TQuorvelF& w = open();
-    select({"index.htm", "Notes.XML"});
+    select({ "index.htm", "Notes.XML" });
     run("ListFileNames1");
     EXPECT_EQ(w.EditorText(), "Notes.XML\r\nindex.htm\r\n") << "list order, not selection order";
 
@@ -158,7 +159,7 @@ TEST_F(FilePanel, ListsNamesAndInsertsTagsIntoTheEditor)
 
     // The insert commands take the focused item, selected or not.
     setEditor("");
-    select({"archive.tar.gz"});
+    select({ "archive.tar.gz" });
     w.filebox->clearSelection();
     run("InsertasHyperlink1");
     EXPECT_EQ(w.EditorText(), "<a href=\"archive.tar.gz\">archive.tar</a>\r\n");
@@ -170,21 +171,22 @@ TEST_F(FilePanel, ListsNamesAndInsertsTagsIntoTheEditor)
     // The whole tree, hidden files left out.
     setEditor("");
     run("ListFileNames2");
-    EXPECT_EQ(w.EditorText(), root + "/Notes.XML\r\n" + root + "/archive.tar.gz\r\n" + root + "/index.htm\r\n" + root
-                  + "/sub/b.htm\r\n" + root + "/sub/c.txt\r\n");
+    EXPECT_EQ(w.EditorText(),
+        root + "/Notes.XML\r\n" + root + "/archive.tar.gz\r\n" + root + "/index.htm\r\n" + root + "/sub/b.htm\r\n"
+            + root + "/sub/c.txt\r\n");
 }
 
 TEST_F(FilePanel, DeleteAsksAndRereadsTheList)
 {
     TQuorvelF& w = open();
-    select({"archive.tar.gz"});
+    select({ "archive.tar.gz" });
     dialogs.expectConfirm("Are you sure you want to delete " + root + "/archive.tar.gz?", DialogAnswer::No);
     run("Delete1");
     EXPECT_TRUE(site.exists("archive.tar.gz"));
     dialogs.expectConfirm("Are you sure you want to delete", DialogAnswer::Yes);
     run("Delete1");
     EXPECT_FALSE(site.exists("archive.tar.gz"));
-    EXPECT_EQ(names(), QStringList({"Notes.XML", "index.htm"}));
+    EXPECT_EQ(names(), QStringList({ "Notes.XML", "index.htm" }));
     w.filebox->clearSelection();
     run("Delete1"); // nothing selected: no question
 }
@@ -192,7 +194,7 @@ TEST_F(FilePanel, DeleteAsksAndRereadsTheList)
 TEST_F(FilePanel, ExtractsLinksAndAnchors)
 {
     TQuorvelF& w = open();
-    select({"index.htm"});
+    select({ "index.htm" });
     run("ExtractLinks1");
     EXPECT_EQ(w.EditorText(), "a.htm\r\nsub/b.htm\r\n");
     setEditor("");
@@ -205,11 +207,11 @@ TEST_F(FilePanel, ExtractsLinksAndAnchors)
 
     // The tree: only the files of searchExtensions, each with its path.
     setEditor("");
-    w.searchFiles = {"left over"};
+    w.searchFiles = { "left over" };
     run("ExtractLinks2");
-    EXPECT_EQ(w.searchFiles, (std::vector<std::string>{root + "/index.htm", root + "/sub/b.htm"}));
-    EXPECT_EQ(w.EditorText(), "[" + root + "/index.htm]\r\na.htm\r\nsub/b.htm\r\n\r\n[" + root
-                  + "/sub/b.htm]\r\nindex.htm\r\n\r\n");
+    EXPECT_EQ(w.searchFiles, (std::vector<std::string> { root + "/index.htm", root + "/sub/b.htm" }));
+    EXPECT_EQ(w.EditorText(),
+        "[" + root + "/index.htm]\r\na.htm\r\nsub/b.htm\r\n\r\n[" + root + "/sub/b.htm]\r\nindex.htm\r\n\r\n");
     EXPECT_EQ(w.statusText(1), "");
     setEditor("");
     run("ExtractAnchors2");
@@ -228,11 +230,11 @@ TEST_F(FilePanel, ZipperCommandsAndTheZipTag)
     TQuorvelF& w = open();
     site.write("page.htm", "<p><zip1>Hallo</zip1> <zip2>Welt</zip2></p>");
     w.filebox->Update();
-    select({"page.htm"});
+    select({ "page.htm" });
     run("CreateZIPPER1");
     EXPECT_TRUE(names().contains("page.htmzip")) << "the list is read again after a write";
     EXPECT_EQ(site.read("page.htmzip"), "<zip1>Hallo</zip1>\r\n<zip2>Welt</zip2>\r\n");
-    select({"page.htm"});
+    select({ "page.htm" });
     run("ExtractZIPs1");
     EXPECT_EQ(w.EditorText(), "<zip1>Hallo</zip1>\r\n<zip2>Welt</zip2>\r\n");
 
@@ -258,10 +260,10 @@ TEST_F(FilePanel, ZipperCommandsAndTheZipTag)
 TEST_F(FilePanel, PopupAndRefreshAndReadOnlyTree)
 {
     TQuorvelF& w = open();
-    select({"Notes.XML"});
+    select({ "Notes.XML" });
     w.filePanel->filepopPopup();
     EXPECT_TRUE(w.action("SendtoZADEdo1")->isVisible());
-    select({"index.htm"});
+    select({ "index.htm" });
     w.filePanel->filepopPopup();
     EXPECT_FALSE(w.action("SendtoZADEdo1")->isVisible());
 
@@ -270,7 +272,7 @@ TEST_F(FilePanel, PopupAndRefreshAndReadOnlyTree)
     EXPECT_TRUE(names().contains("new.htm"));
     EXPECT_EQ(w.filebox->FileName(), root + "/index.htm") << "the selection survives a refresh";
 
-    struct stat st {};
+    struct stat st { };
     run("SetReadOnlyFlag1");
     ASSERT_EQ(::stat(site.file("sub/b.htm").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);

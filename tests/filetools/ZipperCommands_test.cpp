@@ -15,7 +15,7 @@ class Zipper : public ::testing::Test {
 protected:
     testsupport::TempDir site;
     testsupport::ScriptedUserDialogs dialogs;
-    TZipperCommands commands{dialogs};
+    TZipperCommands commands { dialogs };
     std::string index = site.file("index.htm");
 };
 
@@ -78,7 +78,7 @@ TEST_F(Zipper, MessagesStopTheCommandsBeforeAnyWrite)
 {
     site.write("README", page);
     const std::string noExtension = site.file("README");
-    for (const std::string& file : {noExtension, std::string()}) {
+    for (const std::string& file : { noExtension, std::string() }) {
         dialogs.expectMessage("Selected file does not have an extension");
         EXPECT_FALSE(commands.CreateZIPPER(file));
         dialogs.expectMessage("Selected file does not have an extension");

@@ -14,7 +14,7 @@ using Paths = std::vector<std::string>;
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
@@ -44,14 +44,15 @@ struct Site {
 TEST(FolderWalk, ListsFilesSortedWithSubFoldersInPlace)
 {
     Site s;
-    Paths list{"kept"};
+    Paths list { "kept" };
     CollectFiles(s.root, list);
-    EXPECT_EQ(list, (Paths{"kept", s.root + "/a/x.htm", s.root + "/b.htm", s.root + "/c", s.root + "/linkfile.htm"}));
+    EXPECT_EQ(
+        list, (Paths { "kept", s.root + "/a/x.htm", s.root + "/b.htm", s.root + "/c", s.root + "/linkfile.htm" }));
 
     // One "/" between folder and name, also when the folder ends with one.
     Paths again;
     CollectFiles(s.root + "/a/", again);
-    EXPECT_EQ(again, (Paths{s.root + "/a/x.htm"}));
+    EXPECT_EQ(again, (Paths { s.root + "/a/x.htm" }));
 }
 
 TEST(FolderWalk, FoldersThatCannotBeListedContributeNothing)
@@ -74,7 +75,7 @@ TEST(FolderWalk, FoldersThatCannotBeListedContributeNothing)
     ::chmod(dir.file("shut").c_str(), 0);
     Paths some;
     CollectFiles(dir.file(""), some);
-    EXPECT_EQ(some, (Paths{dir.file("open/a.htm")}));
+    EXPECT_EQ(some, (Paths { dir.file("open/a.htm") }));
 }
 
 TEST(FolderWalk, ReadOnlyTreeChangesOnlyWriteBitsOfFilesInTheTree)
@@ -100,18 +101,18 @@ TEST(FolderWalk, ReadOnlyTreeChangesOnlyWriteBitsOfFilesInTheTree)
 
 TEST(FolderWalk, KeepExtensionsComparesWholeItems)
 {
-    const Paths files{"/s/a.HTM", "/s/b.html", "/s/c.htm.bak", "/s/d", "/s/e.x/f", "/s/.htm"};
+    const Paths files { "/s/a.HTM", "/s/b.html", "/s/c.htm.bak", "/s/d", "/s/e.x/f", "/s/.htm" };
     struct Case {
         const char* extensions;
         Paths kept;
     };
     const Case cases[] = {
-        {"htm,html", {"/s/a.HTM", "/s/b.html", "/s/.htm"}},
-        {"htm,", {"/s/a.HTM", "/s/d", "/s/e.x/f", "/s/.htm"}},
-        {"htm, html", {"/s/a.HTM", "/s/.htm"}},
-        {"HTML", {"/s/b.html"}},
-        {"bak", {"/s/c.htm.bak"}},
-        {"", files},
+        { "htm,html", { "/s/a.HTM", "/s/b.html", "/s/.htm" } },
+        { "htm,", { "/s/a.HTM", "/s/d", "/s/e.x/f", "/s/.htm" } },
+        { "htm, html", { "/s/a.HTM", "/s/.htm" } },
+        { "HTML", { "/s/b.html" } },
+        { "bak", { "/s/c.htm.bak" } },
+        { "", files },
     };
     for (const Case& c : cases) {
         Paths list = files;

@@ -14,20 +14,20 @@ TEST(HtmlScan, TagAttributeReadsQuotedAndUnquotedValues)
         const char *name, *tag, *expected;
     };
     const Case cases[] = {
-        {"href", "<a href=\"page.htm\">", "page.htm"},
-        {"href", "<a href = 'it''s.htm' >", "it"},
-        {"HREF", "<a href=page.htm>", "page.htm"},
-        {"href", "<a href=page.htm target=_top>", "page.htm"},
-        {"href", "<a\r\n href=page.htm\r\n class=x>", "page.htm"},
-        {"href", "<a href=\"\">", ""},
-        {"href", "<a href=>", ""},
-        {"href", "<a href=\"open.htm>", ""},
-        {"href", "<a href=page.htm", ""},
-        {"href", "<a name=x>", ""},
-        {"href", "<a href>", ""},
+        { "href", "<a href=\"page.htm\">", "page.htm" },
+        { "href", "<a href = 'it''s.htm' >", "it" },
+        { "HREF", "<a href=page.htm>", "page.htm" },
+        { "href", "<a href=page.htm target=_top>", "page.htm" },
+        { "href", "<a\r\n href=page.htm\r\n class=x>", "page.htm" },
+        { "href", "<a href=\"\">", "" },
+        { "href", "<a href=>", "" },
+        { "href", "<a href=\"open.htm>", "" },
+        { "href", "<a href=page.htm", "" },
+        { "href", "<a name=x>", "" },
+        { "href", "<a href>", "" },
         // The first occurrence of the name counts, wherever it stands.
-        {"name", "<a class=\"names\" name=\"top\">", "top"},
-        {"href", "<a title=\"href=x\" href=\"y.htm\">", "x\""},
+        { "name", "<a class=\"names\" name=\"top\">", "top" },
+        { "href", "<a title=\"href=x\" href=\"y.htm\">", "x\"" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(TagAttribute(c.name, c.tag), c.expected) << c.tag;
@@ -36,9 +36,9 @@ TEST(HtmlScan, TagAttributeReadsQuotedAndUnquotedValues)
 TEST(HtmlScan, AnchorsAndLinksOneALineInFileOrder)
 {
     const std::string html = "<html><A HREF=\"one.htm\">1</a> <a name=top>"
-                              "<a href=''>empty</a><a\thref=\"tab.htm\"> <a\r\nhref=\"crlf.htm\">"
-                              "<a href=two.htm>2</a><img src=\"i.gif\"><a href=\"three.htm#x\" name='end'>"
-                              "<a href=\"never.htm\"";
+                             "<a href=''>empty</a><a\thref=\"tab.htm\"> <a\r\nhref=\"crlf.htm\">"
+                             "<a href=two.htm>2</a><img src=\"i.gif\"><a href=\"three.htm#x\" name='end'>"
+                             "<a href=\"never.htm\"";
     EXPECT_EQ(ListTagAttributes(html, "href"), "one.htm\r\ntwo.htm\r\nthree.htm#x");
     EXPECT_EQ(ListTagAttributes(html, "name"), "top\r\nend");
     EXPECT_EQ(ListTagAttributes("<p>no anchors</p>", "href"), "");
@@ -56,13 +56,13 @@ TEST(HtmlScan, AnchorsAreFoundWhereverTheyStand)
     // The scan looks at many places at once: an anchor at each offset, among
     // other tags and near the text's end, is found once.
     for (std::size_t offset = 0; offset < 40; ++offset) {
-        for (const char* filler : {"x", "<b>", "<ab>", "<A"}) {
+        for (const char* filler : { "x", "<b>", "<ab>", "<A" }) {
             std::string html;
             while (html.size() < offset)
                 html += filler;
             html.resize(offset);
             html += offset % 2 ? "<A HREF=u.htm>" : "<a href=u.htm>";
-            for (const std::size_t tail : {0, 1, 17}) {
+            for (const std::size_t tail : { 0, 1, 17 }) {
                 const std::string text = html + std::string(tail, '<');
                 EXPECT_EQ(ListTagAttributes(text, "href"), "u.htm") << text;
                 EXPECT_EQ(ListTagAttributes(text + text, "href"), "u.htm\r\nu.htm") << text;
@@ -94,14 +94,14 @@ TEST(HtmlScan, WebColours)
     EXPECT_EQ(WebColorToColor("#FF0000"), 0x0000FFu);
     EXPECT_EQ(WebColorToColor("#123456"), 0x563412u);
     EXPECT_EQ(WebColorToColor("#abcdef"), 0xEFCDABu);
-    for (const char* bad : {"0000FF", "#0000F", "#0000FFF", "#00G0FF", "", "#", "x123456", "#-12345"})
+    for (const char* bad : { "0000FF", "#0000F", "#0000FFF", "#00G0FF", "", "#", "x123456", "#-12345" })
         EXPECT_EQ(WebColorToColor(bad), 0u) << bad;
 
     EXPECT_EQ(ColorToWebColor(0x563412), "#123456");
     EXPECT_EQ(ColorToWebColor(0x0000FF), "#FF0000");
     EXPECT_EQ(ColorToWebColor(0), "#000000");
     EXPECT_EQ(ColorToWebColor(0xFFFFFF), "#FFFFFF");
-    for (TColor c : {0x000000u, 0x010203u, 0xABCDEFu, 0x7F80FEu})
+    for (TColor c : { 0x000000u, 0x010203u, 0xABCDEFu, 0x7F80FEu })
         EXPECT_EQ(WebColorToColor(ColorToWebColor(c)), c);
 }
 
@@ -131,14 +131,14 @@ TEST(ZipBlocks, ExtractStopsAtTheFirstUnbalancedTag)
         const char *text, *expected;
     };
     const Case cases[] = {
-        {"no blocks", ""},
-        {"<ZIP1>a</Zip1>", "<ZIP1>a</Zip1>\r\n"},
-        {"<zip1>outer <zip2>inner</zip2></zip1><zip3>c</zip3>",
-         "<zip1>outer <zip2>inner</zip2></zip1>\r\n<zip3>c</zip3>\r\n"},
-        {"<zip12 lang=en>x</zip12 lang=en>", "<zip12 lang=en>x</zip12 lang=en>\r\n"},
-        {"<zip1>a</zip1><zip2>open <zip3>c</zip3>", "<zip1>a</zip1>\r\n"},
-        {"<zip1>a</zip1><zip2 no end", "<zip1>a</zip1>\r\n"},
-        {"<zip1></zip1>", "<zip1></zip1>\r\n"},
+        { "no blocks", "" },
+        { "<ZIP1>a</Zip1>", "<ZIP1>a</Zip1>\r\n" },
+        { "<zip1>outer <zip2>inner</zip2></zip1><zip3>c</zip3>",
+            "<zip1>outer <zip2>inner</zip2></zip1>\r\n<zip3>c</zip3>\r\n" },
+        { "<zip12 lang=en>x</zip12 lang=en>", "<zip12 lang=en>x</zip12 lang=en>\r\n" },
+        { "<zip1>a</zip1><zip2>open <zip3>c</zip3>", "<zip1>a</zip1>\r\n" },
+        { "<zip1>a</zip1><zip2 no end", "<zip1>a</zip1>\r\n" },
+        { "<zip1></zip1>", "<zip1></zip1>\r\n" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExtractZipBlocks(c.text), c.expected) << c.text;
@@ -150,15 +150,17 @@ TEST(ZipBlocks, MergeKeepsTheTargetsTagsAndSkipsWhatItLacks)
         const char *name, *target, *zipper, *expected;
     };
     const Case cases[] = {
-        {"capital zipper tags", "<zip1>old</zip1>", "<ZIP1>new</ZIP1>\r\n", "<zip1>new</zip1>"},
-        {"stray closing tag first", "</zip1> <zip1>old</zip1>", "<zip1>new</zip1>", "</zip1> <zip1>new</zip1>"},
-        {"second like-named block wins", "<zip1>old</zip1>", "<zip1>a</zip1><zip1>b</zip1>", "<zip1>b</zip1>"},
-        {"first like-named target block", "<zip1>1</zip1><zip1>2</zip1>", "<zip1>n</zip1>", "<zip1>n</zip1><zip1>2</zip1>"},
-        {"empty zipper", "<zip1>old</zip1>", "", "<zip1>old</zip1>"},
-        {"block missing from target", "<zip1>old</zip1>", "<zip9>x</zip9><zip1>new</zip1>", "<zip1>new</zip1>"},
-        {"target block without closing tag", "<zip1>old", "<zip1>new</zip1>", "<zip1>old"},
-        {"text outside zipper blocks ignored", "<zip2>b</zip2>", "note\r\n<zip2>B</zip2>\r\nmore", "<zip2>B</zip2>"},
-        {"zip1 is not zip12", "<zip12>a</zip12><zip1>b</zip1>", "<zip1>new</zip1>", "<zip12>a</zip12><zip1>new</zip1>"},
+        { "capital zipper tags", "<zip1>old</zip1>", "<ZIP1>new</ZIP1>\r\n", "<zip1>new</zip1>" },
+        { "stray closing tag first", "</zip1> <zip1>old</zip1>", "<zip1>new</zip1>", "</zip1> <zip1>new</zip1>" },
+        { "second like-named block wins", "<zip1>old</zip1>", "<zip1>a</zip1><zip1>b</zip1>", "<zip1>b</zip1>" },
+        { "first like-named target block", "<zip1>1</zip1><zip1>2</zip1>", "<zip1>n</zip1>",
+            "<zip1>n</zip1><zip1>2</zip1>" },
+        { "empty zipper", "<zip1>old</zip1>", "", "<zip1>old</zip1>" },
+        { "block missing from target", "<zip1>old</zip1>", "<zip9>x</zip9><zip1>new</zip1>", "<zip1>new</zip1>" },
+        { "target block without closing tag", "<zip1>old", "<zip1>new</zip1>", "<zip1>old" },
+        { "text outside zipper blocks ignored", "<zip2>b</zip2>", "note\r\n<zip2>B</zip2>\r\nmore", "<zip2>B</zip2>" },
+        { "zip1 is not zip12", "<zip12>a</zip12><zip1>b</zip1>", "<zip1>new</zip1>",
+            "<zip12>a</zip12><zip1>new</zip1>" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(MergeZipBlocks(c.target, c.zipper), c.expected) << c.name;
@@ -170,16 +172,16 @@ TEST(ZipBlocks, NextZipTagFollowsTheHighestNumber)
         const char *text, *expected;
     };
     const Case cases[] = {
-        {"", "<zip1>"},
-        {"<zip0>a</zip0><zip-4>", "<zip1>"},
-        {"<zip1>a</zip1> <zip5>b</zip5>", "<zip6>"},
-        {"<zip2>a</zip2> <Zip7>b</Zip7>", "<zip8>"},
-        {"<zip>", "<zip2>"},
-        {"<zip12 lang=en>", "<zip2>"},
-        {"<zip9> <zip3>", "<zip10>"},
-        {"<zip4", "<zip1>"},
-        {"<zip99999999999999999999>", "<zip2>"},
-        {"<zip2147483647>", "<zip2147483648>"},
+        { "", "<zip1>" },
+        { "<zip0>a</zip0><zip-4>", "<zip1>" },
+        { "<zip1>a</zip1> <zip5>b</zip5>", "<zip6>" },
+        { "<zip2>a</zip2> <Zip7>b</Zip7>", "<zip8>" },
+        { "<zip>", "<zip2>" },
+        { "<zip12 lang=en>", "<zip2>" },
+        { "<zip9> <zip3>", "<zip10>" },
+        { "<zip4", "<zip1>" },
+        { "<zip99999999999999999999>", "<zip2>" },
+        { "<zip2147483647>", "<zip2147483648>" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(NextZipTag(c.text), c.expected) << c.text;

@@ -21,19 +21,19 @@ struct FindCase {
 TEST(vopStrings, ForwardSearchWithAndWithoutCase)
 {
     const FindCase cases[] = {
-        {"nocase finds other case", FindFromNoCase, "ABC", "xabcx", 1, 2},
-        {"exact misses other case", FindFrom, "ABC", "xabcx", 1, 0},
-        {"empty sought", FindFrom, "", "abc", 1, 0},
-        {"empty text", FindFrom, "a", "", 1, 0},
-        {"from start position", FindFrom, "ab", "abxab", 2, 4},
-        {"start is the match", FindFrom, "ab", "abxab", 4, 4},
-        {"too little room left", FindFrom, "ab", "abxab", 5, 0},
-        {"start beyond the text", FindFrom, "a", "abc", 10, 0},
-        {"sought longer than text", FindFrom, "abcd", "abc", 1, 0},
-        {"cyrillic capitals", FindFromNoCase, "\xC0\xC1", "x\xE0\xE1", 1, 2},
-        {"yo and its capital", FindFromNoCase, "\xA8", "\xB8", 1, 1},
-        {"E0 to FF map 20 down", FindFromNoCase, "\xD7", "\xF7", 1, 1},
-        {"bytes without case stay apart", FindFromNoCase, "\x80", "\x81", 1, 0},
+        { "nocase finds other case", FindFromNoCase, "ABC", "xabcx", 1, 2 },
+        { "exact misses other case", FindFrom, "ABC", "xabcx", 1, 0 },
+        { "empty sought", FindFrom, "", "abc", 1, 0 },
+        { "empty text", FindFrom, "a", "", 1, 0 },
+        { "from start position", FindFrom, "ab", "abxab", 2, 4 },
+        { "start is the match", FindFrom, "ab", "abxab", 4, 4 },
+        { "too little room left", FindFrom, "ab", "abxab", 5, 0 },
+        { "start beyond the text", FindFrom, "a", "abc", 10, 0 },
+        { "sought longer than text", FindFrom, "abcd", "abc", 1, 0 },
+        { "cyrillic capitals", FindFromNoCase, "\xC0\xC1", "x\xE0\xE1", 1, 2 },
+        { "yo and its capital", FindFromNoCase, "\xA8", "\xB8", 1, 1 },
+        { "E0 to FF map 20 down", FindFromNoCase, "\xD7", "\xF7", 1, 1 },
+        { "bytes without case stay apart", FindFromNoCase, "\x80", "\x81", 1, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.find(c.sought, c.text, c.start), c.expected) << c.name;
@@ -121,7 +121,7 @@ TEST(vopStrings, FailedWriteKeepsTheOldContents)
 
 TEST(vopStrings, DevicesAreWrittenNotReplacedAndWriteErrorsReported)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat("/dev/full", &st) != 0)
         GTEST_SKIP() << "no /dev/full";
     EXPECT_THROW(WriteFileText("/dev/full", "x"), QuorvelError);
@@ -137,7 +137,7 @@ TEST(vopStrings, WriteKeepsModeAndFollowsLinks)
     ASSERT_EQ(::symlink("real.txt", dir.file("link.txt").c_str()), 0);
     WriteFileText(dir.file("link.txt"), "new");
     EXPECT_EQ(dir.read("real.txt"), "new");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::lstat(dir.file("link.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(::stat(dir.file("real.txt").c_str(), &st), 0);
@@ -161,12 +161,12 @@ TEST(vopStrings, LongPathOfExistingFilesOnly)
 
 TEST(vopStrings, LinesEndAtCrLfOrEither)
 {
-    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(SplitLines("a\r\n"), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(SplitLines("\r\n\r\n"), (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(SplitLines("a\n\rb"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (std::vector<std::string> { "a", "b", "c", "d" }));
+    EXPECT_EQ(SplitLines("a\r\n"), (std::vector<std::string> { "a" }));
+    EXPECT_EQ(SplitLines("\r\n\r\n"), (std::vector<std::string> { "", "" }));
+    EXPECT_EQ(SplitLines("a\n\rb"), (std::vector<std::string> { "a", "", "b" }));
     EXPECT_TRUE(SplitLines("").empty());
-    EXPECT_EQ(JoinLines({"a", ""}), "a\r\n\r\n");
+    EXPECT_EQ(JoinLines({ "a", "" }), "a\r\n\r\n");
     testsupport::TempDir dir;
     EXPECT_TRUE(LoadLines(dir.file("absent.txt")).empty());
 }

@@ -37,12 +37,12 @@ TEST(ColourLight, GrayScaleWeighsBlueMostAndRoundsHalvesToEven)
         Rgb pixel;
         int gray;
     } cases[] = {
-        { { 255, 0, 0 }, 28 },    // pure red: 28.05
-        { { 0, 255, 0 }, 150 },   // 150.45
+        { { 255, 0, 0 }, 28 }, // pure red: 28.05
+        { { 0, 255, 0 }, 150 }, // 150.45
         { { 30, 200, 10 }, 124 }, // B 10, G 200, R 30
-        { { 0, 0, 255 }, 76 },    // pure blue: 76.5 exactly, to the even 76
-        { { 0, 0, 5 }, 2 },       // 1.5 to 2
-        { { 77, 77, 77 }, 77 },   // gray keeps its value
+        { { 0, 0, 255 }, 76 }, // pure blue: 76.5 exactly, to the even 76
+        { { 0, 0, 5 }, 2 }, // 1.5 to 2
+        { { 77, 77, 77 }, 77 }, // gray keeps its value
     };
     for (const auto& c : cases)
         EXPECT_EQ(grayOf(c.pixel), (Rgb { std::uint8_t(c.gray), std::uint8_t(c.gray), std::uint8_t(c.gray) }))
@@ -137,24 +137,28 @@ TEST(ColourLight, LargePicturesFollowTheSameFormulas)
     };
     auto clamp = [](long long v) { return int(v > 255 ? 255 : (v < 0 ? 0 : v)); };
     eachChannel([&](Bitmap24& b) { fx.GrayScale(b); },
-        [](const std::uint8_t* s, int, int) { return images::RoundHalfEven((30 * s[0] + 59 * s[1] + 11 * s[2]) / 100.0); });
+        [](const std::uint8_t* s, int, int) {
+            return images::RoundHalfEven((30 * s[0] + 59 * s[1] + 11 * s[2]) / 100.0);
+        });
     eachChannel([&](Bitmap24& b) { fx.Solarize(original, b, 120); },
         [](const std::uint8_t*, int c, int g) { return g > 120 ? 255 - c : c; });
     for (int amount : { 0, 25, 225, 255, 300, -40 }) {
         eachChannel([&](Bitmap24& b) { fx.Saturation(b, amount); },
             [&](const std::uint8_t*, int c, int g) { return clamp(g + ((c - g) * amount) / 255); });
-        eachChannel([&](Bitmap24& b) { fx.Contrast(b, amount); }, [&](const std::uint8_t*, int c, int) {
-            const int d = (std::abs(127 - c) * amount) / 255;
-            return c > 127 ? clamp(c + d) : clamp(c - d);
-        });
+        eachChannel([&](Bitmap24& b) { fx.Contrast(b, amount); },
+            [&](const std::uint8_t*, int c, int) {
+                const int d = (std::abs(127 - c) * amount) / 255;
+                return c > 127 ? clamp(c + d) : clamp(c - d);
+            });
         eachChannel([&](Bitmap24& b) { fx.Lighter(b, amount); },
             [&](const std::uint8_t*, int c, int) { return clamp(c + (amount * (255 - c)) / 255); });
         eachChannel([&](Bitmap24& b) { fx.Darker(b, amount); },
             [&](const std::uint8_t*, int c, int) { return clamp(c - (amount * c) / 255); });
     }
     for (int depth : { 1, 2, 7, 10, 100, 255, 400 }) {
-        eachChannel([&](Bitmap24& b) { fx.Posterize(original, b, depth); }, [&](const std::uint8_t*, int c, int) {
-            return clamp(depth * (long long)images::RoundHalfEven(double(c) / depth));
-        });
+        eachChannel([&](Bitmap24& b) { fx.Posterize(original, b, depth); },
+            [&](const std::uint8_t*, int c, int) {
+                return clamp(depth * (long long)images::RoundHalfEven(double(c) / depth));
+            });
     }
 }

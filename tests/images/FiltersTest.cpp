@@ -18,14 +18,14 @@ TEST(Filters, KernelsOnAPlainPicture)
     } cases[] = {
         { 6, 90 }, // Soften: 2 × 8 = 16, the divisor
         { 1, 90 }, // High Pass: 9 − 8 = 1
-        { 0, 0 },  // Laplace: 8 − 8 = 0, the wrapped borders included
+        { 0, 0 }, // Laplace: 8 − 8 = 0, the wrapped borders included
         { 8, 90 }, // Soften Less: 6 / 6
     };
     for (const auto& c : cases) {
         Bitmap24 b = testpictures::plain(5, 4, { 90, 90, 90 });
         TvopPaintFX().ApplyFilter(c.kernel, 0, b);
-        EXPECT_EQ(b, testpictures::plain(5, 4, { std::uint8_t(c.expected), std::uint8_t(c.expected),
-                         std::uint8_t(c.expected) }))
+        EXPECT_EQ(b,
+            testpictures::plain(5, 4, { std::uint8_t(c.expected), std::uint8_t(c.expected), std::uint8_t(c.expected) }))
             << "kernel " << c.kernel;
     }
 }
@@ -40,8 +40,7 @@ TEST(Filters, BorderModesWrapRepeatOrKeep)
         Rows expected;
     } cases[] = {
         { 0, { { 25, 30, 65 } } }, // (10+90+20+20+10)/6, (20+10+40+90+20)/6, (90+20+180+10+90)/6
-        { 1, { { 11, 30, 78 } } },
-        { 2, { { 10, 20, 90 } } }, // too small for an inner pixel
+        { 1, { { 11, 30, 78 } } }, { 2, { { 10, 20, 90 } } }, // too small for an inner pixel
     };
     for (const auto& c : cases) {
         Bitmap24 b = gray({ { 10, 20, 90 } });
@@ -69,8 +68,8 @@ TEST(Filters, EmbossLeavesTheLastRowAndThreeColumns)
     Bitmap24 b = testpictures::plain(6, 3, { 100, 100, 100 });
     b.setRgb(4, 1, { 0, 0, 0 }); // read by (1, 0)
     TvopPaintFX().Emboss(b);
-    EXPECT_EQ(blues(b), (Rows { { 127, 177, 127, 100, 100, 100 }, { 127, 127, 127, 100, 0, 100 },
-                            { 100, 100, 100, 100, 100, 100 } }));
+    EXPECT_EQ(blues(b),
+        (Rows { { 127, 177, 127, 100, 100, 100 }, { 127, 127, 127, 100, 0, 100 }, { 100, 100, 100, 100, 100, 100 } }));
 }
 
 TEST(Filters, TraceBlackensOneSideOfEachEdge)

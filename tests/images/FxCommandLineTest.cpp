@@ -1,5 +1,5 @@
-#include "PictureHelpers.h"
 #include "images/FxCommandLine.h"
+#include "PictureHelpers.h"
 #include "images/ImageFile.h"
 #include "support/TempDir.h"
 

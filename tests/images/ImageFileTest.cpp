@@ -1,5 +1,5 @@
-#include "PictureHelpers.h"
 #include "images/ImageFile.h"
+#include "PictureHelpers.h"
 #include "shell/QuorvelError.h"
 #include "support/TempDir.h"
 
@@ -74,9 +74,9 @@ TEST(ImageFile, IconsAreDrawnOverThePicture)
     // A 2 × 1 icon of 32 bits: the left pixel opaque red, the right one transparent.
     const std::uint8_t dib[] = {
         40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, // header
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                         //
-        0, 0, 255, 255, 9, 9, 9, 0,                                             // colours
-        0, 0, 0, 0,                                                             // mask
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+        0, 0, 255, 255, 9, 9, 9, 0, // colours
+        0, 0, 0, 0, // mask
     };
     std::string ico = { 0, 0, 1, 0, 1, 0, 2, 1, 0, 0, 1, 0, 32, 0, char(sizeof dib), 0, 0, 0, 22, 0, 0, 0 };
     ico.append(reinterpret_cast<const char*>(dib), sizeof dib);
@@ -94,7 +94,8 @@ TEST(ImageFile, IconsAreDrawnOverThePicture)
 
 TEST(ImageFile, ShowInfoText)
 {
-    EXPECT_EQ(images::ImageInfoText(640, 480, codecs::PixelFormat::Bits24), "image width=640 height=480\r\n24 bits/pixel");
+    EXPECT_EQ(
+        images::ImageInfoText(640, 480, codecs::PixelFormat::Bits24), "image width=640 height=480\r\n24 bits/pixel");
     EXPECT_EQ(images::PixelFormatText(codecs::PixelFormat::Bits1), "1 bit/pixel");
     EXPECT_EQ(images::PixelFormatText(codecs::PixelFormat::Other), "unrecognized pixel depth");
 }

@@ -60,7 +60,10 @@ std::vector<std::pair<const char*, Op>> operations()
         { "ButtonizeOvalRimmed", [](F fx, Bitmap24& b) { fx.ButtonizeOval(b, 3, "rimmed", 10); } },
         { "ButtonizeRectangle", [](F fx, Bitmap24& b) { fx.ButtonizeRectangle(b, 50, 120); } },
         { "Seamless", [](F fx, Bitmap24& b) { fx.Seamless(b, 50); } },
-        { "MaskOval", [](F fx, Bitmap24& b) { fx.MaskOval(b, { 255, 255, 255 }); } },
+        { "MaskOval",
+            [](F fx, Bitmap24& b) {
+                fx.MaskOval(b, { 255, 255, 255 });
+            } },
     };
 }
 

@@ -37,7 +37,7 @@ TEST(LargeBlocks, LargeBlocksStartOnAHugePageAndAskForHugePages)
 {
     using largeblocks::kHugePage;
     using largeblocks::kLargeBlock;
-    for (const std::size_t size : {kLargeBlock, kLargeBlock + 12345, 5 * kLargeBlock}) {
+    for (const std::size_t size : { kLargeBlock, kLargeBlock + 12345, 5 * kLargeBlock }) {
         std::unique_ptr<char[]> block(new char[size]);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % kHugePage, 0u) << size;
         std::memset(block.get(), 1, size);
@@ -45,7 +45,7 @@ TEST(LargeBlocks, LargeBlocksStartOnAHugePageAndAskForHugePages)
         EXPECT_NE(flagsOfMappingAt(block.get() + size - 1).find(" hg"), std::string::npos) << size;
     }
     // Small blocks are plain ones; all of them go back by delete.
-    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4096), kLargeBlock - 1}) {
+    for (const std::size_t size : { std::size_t(0), std::size_t(1), std::size_t(4096), kLargeBlock - 1 }) {
         auto* p = static_cast<char*>(::operator new(size));
         auto* q = new (std::nothrow) char[size + 1];
         ASSERT_NE(q, nullptr);

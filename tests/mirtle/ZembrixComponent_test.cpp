@@ -12,7 +12,10 @@ using namespace automation;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(TYPELIB_FIXTURES) + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(TYPELIB_FIXTURES) + name;
+}
 
 Ref<Dispatch> newZembrix()
 {
@@ -48,12 +51,11 @@ TEST(ZembrixComponent, CreatedByProgIdWithTheDesignedDispatchIdentifiers)
 {
     Ref<Dispatch> z = newZembrix();
     ASSERT_TRUE(z);
-    const std::pair<const char*, DispId> ids[] = {
-        {"GetConstants", 0x60030000}, {"getfunctions", 0x60030001}, {"GetDeclarations", 0x60030002},
-        {"GetRecords", 0x60030003},   {"GetSubs", 0x60030004},      {"GetProperties", 0x60030005},
-        {"GetEvents", 0x60030006},    {"GetAll", 0x60030007},       {"GetAlias", 0x60030008},
-        {"GetCoClasses", 0x60030009}, {"GetToplevel", 0x6003000A},  {"About", 0x60030013},
-        {"Nothing", kDispIdUnknown}};
+    const std::pair<const char*, DispId> ids[] = { { "GetConstants", 0x60030000 }, { "getfunctions", 0x60030001 },
+        { "GetDeclarations", 0x60030002 }, { "GetRecords", 0x60030003 }, { "GetSubs", 0x60030004 },
+        { "GetProperties", 0x60030005 }, { "GetEvents", 0x60030006 }, { "GetAll", 0x60030007 },
+        { "GetAlias", 0x60030008 }, { "GetCoClasses", 0x60030009 }, { "GetToplevel", 0x6003000A },
+        { "About", 0x60030013 }, { "Nothing", kDispIdUnknown } };
     for (const auto& [name, id] : ids)
         EXPECT_EQ(z->getIdOfName(name), id) << name;
 }
@@ -61,16 +63,17 @@ TEST(ZembrixComponent, CreatedByProgIdWithTheDesignedDispatchIdentifiers)
 TEST(ZembrixComponent, ListingsAreNewCollectionsAndFailuresAreErrors)
 {
     Ref<Dispatch> z = newZembrix();
-    const Variant first = call(*z, "GetConstants", {Variant::str(fixture("quvfix.tlb")), Variant::str("limits")});
-    const Variant second = call(*z, "GetConstants", {Variant::str(fixture("quvfix.tlb")), Variant::str("limits")});
+    const Variant first = call(*z, "GetConstants", { Variant::str(fixture("quvfix.tlb")), Variant::str("limits") });
+    const Variant second = call(*z, "GetConstants", { Variant::str(fixture("quvfix.tlb")), Variant::str("limits") });
     EXPECT_NE(first.asObject(), second.asObject());
-    EXPECT_EQ(texts(first), (std::vector<std::string>{"Const Seven = 7\t\t", "Const Full = 255 (&HFF)\t\t",
-                                                      "Const Minus = -1 (&HFFFFFFFF)\t\t"}));
-    EXPECT_EQ(texts(call(*z, "GetAll", {Variant::str(fixture("quvfix.tlb"))})).size(), 22u);
-    EXPECT_TRUE(texts(call(*z, "GetCoClasses", {Variant::str(fixture("quvfix.idl"))})).empty());
-    EXPECT_TRUE(texts(call(*z, "GetToplevel", {Variant::str("")})).empty());
+    EXPECT_EQ(texts(first),
+        (std::vector<std::string> {
+            "Const Seven = 7\t\t", "Const Full = 255 (&HFF)\t\t", "Const Minus = -1 (&HFFFFFFFF)\t\t" }));
+    EXPECT_EQ(texts(call(*z, "GetAll", { Variant::str(fixture("quvfix.tlb")) })).size(), 22u);
+    EXPECT_TRUE(texts(call(*z, "GetCoClasses", { Variant::str(fixture("quvfix.idl")) })).empty());
+    EXPECT_TRUE(texts(call(*z, "GetToplevel", { Variant::str("") })).empty());
     try {
-        call(*z, "GetConstants", {Variant::str(fixture("quvfix.idl"))});
+        call(*z, "GetConstants", { Variant::str(fixture("quvfix.idl")) });
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_NE(e.description.find("Error loading type library"), std::string::npos) << e.description;
@@ -98,7 +101,7 @@ TEST(ZembrixComponent, AScriptListsTheMembersOfALibrary)
         output.append(buf.data(), n);
     EXPECT_EQ(::pclose(pipe), 0) << output;
     EXPECT_NE(output.find("Function Beep(ByVal frequency As Long, ByVal duration As Long) As Long\nSub ResetAll\n"),
-              std::string::npos)
+        std::string::npos)
         << output;
     EXPECT_NE(output.find("mirtle 109.0"), std::string::npos) << output;
     std::remove(script.c_str());

@@ -9,7 +9,10 @@ using typelib::TypeLibError;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(TYPELIB_FIXTURES) + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(TYPELIB_FIXTURES) + name;
+}
 
 } // namespace
 
@@ -45,7 +48,7 @@ TEST(Zembrix, GetAllListsEveryKindAsDeclarations)
 
 TEST(Zembrix, EachListingKeepsItsKindOnly)
 {
-    for (const char* file : {"quvfix.tlb", "quvdisp.tlb", "quvres.dll"}) {
+    for (const char* file : { "quvfix.tlb", "quvdisp.tlb", "quvres.dll" }) {
         for (const ListingMethod& m : kListingMethods) {
             SCOPED_TRACE(std::string(file) + " " + m.name);
             const std::string keyword = m.code == 4 ? "Const " : std::string(m.prefix);
@@ -58,29 +61,32 @@ TEST(Zembrix, EachListingKeepsItsKindOnly)
     EXPECT_EQ(ListMembers(fixture("quvfix.tlb"), 1, "Function", "").size(), 5u);
     EXPECT_EQ(ListMembers(fixture("quvfix.tlb"), 1, "Property", "").size(), 2u);
     EXPECT_EQ(ListMembers(fixture("quvfix.tlb"), 8, "", ""),
-              (std::vector<std::string>{"Function Beep(ByVal frequency As Long, ByVal duration As Long) As Long\tBeeps\t",
-                                        "Sub ResetAll\t\t"}));
+        (std::vector<std::string> {
+            "Function Beep(ByVal frequency As Long, ByVal duration As Long) As Long\tBeeps\t", "Sub ResetAll\t\t" }));
     // Events are subs or functions by their results.
     EXPECT_EQ(ListMembers(fixture("quvdisp.tlb"), 2, "", ""),
-              (std::vector<std::string>{"Sub Saved(ByVal path As String)\t\t",
-                                        "Function Closing(ByVal reason As Long) As Boolean\t\t"}));
+        (std::vector<std::string> {
+            "Sub Saved(ByVal path As String)\t\t", "Function Closing(ByVal reason As Long) As Boolean\t\t" }));
     // Restricted types and members are left out.
     const auto all = ListMembers(fixture("quvdisp.tlb"), 111, "", "");
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.find("Poke") != l.npos || l.find("Internal") != l.npos; }), 0);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                  [](const std::string& l) { return l.find("Poke") != l.npos || l.find("Internal") != l.npos; }),
+        0);
 }
 
 TEST(Zembrix, ObjectNameSelectsOneTypeWhateverItsCase)
 {
     EXPECT_EQ(ListMembers(fixture("quvfix.tlb"), 4, "", "LIMITS"),
-              (std::vector<std::string>{"Const Seven = 7\t\t", "Const Full = 255 (&HFF)\t\t", "Const Minus = -1 (&HFFFFFFFF)\t\t"}));
+        (std::vector<std::string> {
+            "Const Seven = 7\t\t", "Const Full = 255 (&HFF)\t\t", "Const Minus = -1 (&HFFFFFFFF)\t\t" }));
     EXPECT_EQ(ListMembers(fixture("quvfix.tlb"), 111, "Property", "drawing"),
-              (std::vector<std::string>{"Property Width As Long\tPen width\t", "Property Caption As String\t\t"}));
+        (std::vector<std::string> { "Property Width As Long\tPen width\t", "Property Caption As String\t\t" }));
     EXPECT_TRUE(ListMembers(fixture("quvfix.tlb"), 111, "", "NoSuchType").empty());
 }
 
 TEST(Zembrix, FilesWithoutALibraryFailListingsButGiveEmptyNameLists)
 {
-    for (const std::string& module : {fixture("quvfix.idl"), fixture("missing.tlb"), std::string()}) {
+    for (const std::string& module : { fixture("quvfix.idl"), fixture("missing.tlb"), std::string() }) {
         SCOPED_TRACE(module);
         try {
             ListMembers(module, 4, "", "");
@@ -91,15 +97,14 @@ TEST(Zembrix, FilesWithoutALibraryFailListingsButGiveEmptyNameLists)
         EXPECT_TRUE(GetCoClasses(module).empty());
         EXPECT_TRUE(GetToplevel(module).empty());
     }
-    EXPECT_EQ(GetCoClasses(fixture("quvfix.tlb")), std::vector<std::string>{"Drawing"});
-    EXPECT_EQ(GetToplevel(fixture("quvdisp.tlb")), (std::vector<std::string>{"DocEvents", "Document"}));
+    EXPECT_EQ(GetCoClasses(fixture("quvfix.tlb")), std::vector<std::string> { "Drawing" });
+    EXPECT_EQ(GetToplevel(fixture("quvdisp.tlb")), (std::vector<std::string> { "DocEvents", "Document" }));
 }
 
 TEST(Zembrix, SearchCodeIsTheTopByteUnsigned)
 {
-    const std::pair<int32_t, int> cases[] = {{0x04000005, 4},          {0x6F00FFFF, 111}, {0, 0},
-                                             {int32_t(0x80000001), 128}, {int32_t(0xFF00FFFF), 255},
-                                             {int32_t(0xA0000000), 160}};
+    const std::pair<int32_t, int> cases[] = { { 0x04000005, 4 }, { 0x6F00FFFF, 111 }, { 0, 0 },
+        { int32_t(0x80000001), 128 }, { int32_t(0xFF00FFFF), 255 }, { int32_t(0xA0000000), 160 } };
     for (const auto& [datum, code] : cases)
         EXPECT_EQ(SearchCodeOf(datum), code) << datum;
 }
@@ -116,18 +121,23 @@ TEST(Zembrix, DefaultValueTexts)
         return x;
     };
     const std::pair<Variant, const char*> intrinsic[] = {
-        {v(typelib::VT_BSTR, 0, 0, "abc"), "\"abc\""}, {v(typelib::VT_BSTR, 0), ""},
-        {v(typelib::VT_BOOL, -1), "True"},            {v(typelib::VT_BOOL, 0), "False"},
-        {v(typelib::VT_DATE, 0, 0), ""},              {v(typelib::VT_DATE, 0, 2.5), "#1/1/1900 12:00:00#"},
-        {v(typelib::VT_I4, 0), ""},                   {v(typelib::VT_I4, -7), "-7"},
-        {v(typelib::VT_R8, 0, 1.5), "1.5"},           {v(typelib::VT_R8, 0, 0), ""},
+        { v(typelib::VT_BSTR, 0, 0, "abc"), "\"abc\"" },
+        { v(typelib::VT_BSTR, 0), "" },
+        { v(typelib::VT_BOOL, -1), "True" },
+        { v(typelib::VT_BOOL, 0), "False" },
+        { v(typelib::VT_DATE, 0, 0), "" },
+        { v(typelib::VT_DATE, 0, 2.5), "#1/1/1900 12:00:00#" },
+        { v(typelib::VT_I4, 0), "" },
+        { v(typelib::VT_I4, -7), "-7" },
+        { v(typelib::VT_R8, 0, 1.5), "1.5" },
+        { v(typelib::VT_R8, 0, 0), "" },
     };
     for (const auto& [value, text] : intrinsic)
         EXPECT_EQ(FormatDefaultValue(value, nullptr), text);
 
     auto lib = typelib::TypeLibrary::Load(fixture("quvfix.tlb"));
-    const typelib::TypeRef penColor{lib, &lib->types[0], false}, point{lib, &lib->types[1], false},
-        handle{lib, &lib->types[2], false};
+    const typelib::TypeRef penColor { lib, &lib->types[0], false }, point { lib, &lib->types[1], false },
+        handle { lib, &lib->types[2], false };
     EXPECT_EQ(FormatDefaultValue(v(typelib::VT_I4, 255), &penColor), "pcWhite");
     EXPECT_EQ(FormatDefaultValue(v(typelib::VT_I2, 1), &penColor), "pcRed");
     EXPECT_EQ(FormatDefaultValue(v(typelib::VT_I4, 7), &penColor), "");
@@ -148,15 +158,15 @@ TEST(Zembrix, OptionalParameterOfAVariableArgumentList)
     f.name = "Printf";
     f.optionalCount = -1;
     f.result.vt = typelib::VT_VOID;
-    typelib::Param format{"format", {}, typelib::PARAMFLAG_FIN, std::nullopt};
+    typelib::Param format { "format", {}, typelib::PARAMFLAG_FIN, std::nullopt };
     format.type.vt = typelib::VT_BSTR;
-    typelib::Param rest{"rest", {}, typelib::PARAMFLAG_FIN | typelib::PARAMFLAG_FOPT, std::nullopt};
+    typelib::Param rest { "rest", {}, typelib::PARAMFLAG_FIN | typelib::PARAMFLAG_FOPT, std::nullopt };
     rest.type.vt = typelib::VT_SAFEARRAY;
-    rest.type.inner = std::make_shared<typelib::TypeDesc>(typelib::TypeDesc{typelib::VT_VARIANT, nullptr, {}, -1});
-    f.params = {format, rest};
+    rest.type.inner = std::make_shared<typelib::TypeDesc>(typelib::TypeDesc { typelib::VT_VARIANT, nullptr, {}, -1 });
+    f.params = { format, rest };
     t.funcs.push_back(f);
     lib->types.push_back(t);
     typelib::TypeLibInfo info(lib);
     EXPECT_EQ(FormatDeclaration(info, 0x01000000, 1, -1, "printf"),
-              "Sub Printf(ByVal format As String, [ParamArray ByVal rest() As Variant])\t\t");
+        "Sub Printf(ByVal format As String, [ParamArray ByVal rest() As Variant])\t\t");
 }

@@ -17,14 +17,20 @@ class DefaultScripts : public testsupport::MainWindowFixture {
 protected:
     DefaultScripts()
     {
-        for (const char* name : {"wrap-in-tag.vbs", "table-from-tabs.vbs", "list-links.vbs", "typeinfo.vbs"}) {
+        for (const char* name : { "wrap-in-tag.vbs", "table-from-tabs.vbs", "list-links.vbs", "typeinfo.vbs" }) {
             QFile source(QString::fromLatin1(DATA_SCRIPTS) + QLatin1String(name));
             EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << name;
             app.write(std::string("scripts/") + name, source.readAll().toStdString());
         }
     }
-    void setEditor(const std::string& text) { window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str()); }
-    void runNamed(const char* name) { window->runCommand([&] { window->scripting->RunNamedScript(name); }); }
+    void setEditor(const std::string& text)
+    {
+        window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+    }
+    void runNamed(const char* name)
+    {
+        window->runCommand([&] { window->scripting->RunNamedScript(name); });
+    }
 };
 
 TEST_F(DefaultScripts, TableFromTabSeparatedLines)
@@ -32,8 +38,9 @@ TEST_F(DefaultScripts, TableFromTabSeparatedLines)
     TQuorvelF& w = start();
     setEditor("Name\tAge\r\nAnn & Bob\t30\r\n");
     runNamed("table-from-tabs.vbs");
-    EXPECT_EQ(w.EditorText(), "<table>\r\n  <tr><th>Name</th><th>Age</th></tr>\r\n"
-                              "  <tr><td>Ann &amp; Bob</td><td>30</td></tr>\r\n</table>\r\n");
+    EXPECT_EQ(w.EditorText(),
+        "<table>\r\n  <tr><th>Name</th><th>Age</th></tr>\r\n"
+        "  <tr><td>Ann &amp; Bob</td><td>30</td></tr>\r\n</table>\r\n");
     EXPECT_TRUE(dialogs.done());
 }
 
@@ -65,8 +72,8 @@ TEST_F(DefaultScripts, TypeInfoPageOfTheSelectedLibrary)
 {
     ::setenv("QUORVEL_COMPONENT_PATH", MIRTLE_DIR, 1);
     app.write("libs/notes.txt", "no library");
-    ASSERT_TRUE(QFile::copy(QString::fromLatin1(TYPELIB_FIXTURES) + "quvfix.tlb",
-                            QString::fromStdString(app.file("libs/quvfix.tlb"))));
+    ASSERT_TRUE(QFile::copy(
+        QString::fromLatin1(TYPELIB_FIXTURES) + "quvfix.tlb", QString::fromStdString(app.file("libs/quvfix.tlb"))));
     TQuorvelF& w = start();
     w.filebox->setDirectory(app.file("libs"));
     for (int i = 0; i < w.filebox->count(); ++i)

@@ -17,7 +17,7 @@ struct Outcome {
 Outcome runScript(const testsupport::TempDir& app, const std::string& script, const std::string& document = {})
 {
     app.write("job.vbs", script);
-    QStringList args{"--run-script", QString::fromStdString(app.file("job.vbs"))};
+    QStringList args { "--run-script", QString::fromStdString(app.file("job.vbs")) };
     if (!document.empty())
         args << QString::fromStdString(document);
     QProcess p;
@@ -45,82 +45,83 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"Text reads every line with CR LF", "a\r\nb", R"(editor.debug Replace(editor.Text, vbCrLf, "|"))", "a|b|\n"},
-    {"SelStart counts breaks as two", "abcd\r\nefghij\r\n",
-     "editor.debug editor.SelStart\n"
-     "editor.CaretY = 2 : editor.CaretX = 3\n"
-     "editor.debug editor.SelStart & \" \" & editor.SelEnd\n"
-     "n = editor.SelStart : editor.SelStart = n\n"
-     "editor.debug editor.CaretY & \",\" & editor.CaretX\n"
-     "editor.SelStart = 0 : editor.debug editor.CaretY & \",\" & editor.CaretX\n"
-     "editor.SelStart = 1 : editor.SelEnd = 4 : editor.debug \"[\" & editor.SelText & \"]\"\n"
-     "editor.SelStart = 9999 : editor.debug editor.CaretY & \",\" & editor.CaretX\n",
-     "1\n9 9\n2,4\n1,1\n[bcd]\n2,1\n"},
-    {"Lines, LineCount and their index errors", "one\r\ntwo\r\n",
-     "editor.debug editor.LineCount & \"[\" & editor.Lines(1) & \"][\" & editor.Lines(2) & \"][\" & editor.Lines(-1) & \"]\"\n"
-     "editor.Lines(0) = \"ONE\" : editor.Lines(2) = \"ignored\"\n"
-     "On Error Resume Next\n"
-     "editor.Lines(-1) = \"x\"\n"
-     "editor.debug Err.Description\n"
-     "On Error GoTo 0\n"
-     "editor.debug Replace(editor.Text, vbCrLf, \"|\")\n",
-     "2[two][][]\nInvalid stringlist index -1\nONE|two|\n"},
-    {"LineText, Append and Down", nullptr,
-     "editor.LineText = \"first\"\n"
-     "editor.Append \"second\" : editor.Append \"third\"\n"
-     "editor.Down\n"
-     "editor.debug editor.LineText\n"
-     "editor.LineText = \"SECOND\"\n"
-     "editor.debug Replace(editor.Text, vbCrLf, \"|\") & editor.LineCount\n",
-     "second\nfirst|SECOND|third|3\n"},
-    {"SelText replaces the selection, or goes in at the caret", "hello world",
-     "editor.SelStart = 6 : editor.SelEnd = 11 : editor.SelText = \"there\"\n"
-     "editor.SelStart = 0 : editor.SelText = \">\"\n"
-     "editor.debug editor.Text\n",
-     ">hello there\r\n\n"},
-    {"CaretX and CaretY are clamped", "ab\r\ncd",
-     "editor.CaretY = 99 : editor.debug editor.CaretY\n"
-     "editor.CaretY = -5 : editor.debug editor.CaretY\n"
-     "editor.CaretX = 10 : editor.debug editor.CaretX\n"
-     "editor.CaretX = 0 : editor.debug editor.CaretX\n",
-     "2\n1\n10\n1\n"},
-    {"Path parts with slashes and no drives", nullptr,
-     "For Each p In Array(\"/a/archive.tar.gz\", \"/dir.d/file\", \"/\", \"/a/b/\", \"name\")\n"
-     "editor.debug \"[\" & editor.ExtractFileDrive(p) & \"][\" & editor.ExtractFileDir(p) & \"][\" & "
-     "editor.ExtractFilePath(p) & \"][\" & editor.ExtractFileName(p) & \"][\" & editor.ExtractFileExt(p) & \"]\"\n"
-     "Next\n",
-     "[][/a][/a/][archive.tar.gz][.gz]\n[][/dir.d][/dir.d/][file][]\n[][/][/][][]\n[][/a/b][/a/b/][][]\n"
-     "[][][][name][]\n"},
-    {"Members are not global names", "kept",
-     "Text = \"not the editor\"\n"
-     "editor.debug TypeName(Text) & \" \" & Replace(editor.Text, vbCrLf, \"\")\n",
-     "String kept\n"},
-    {"Dialogs cancelled give the empty text", nullptr,
-     "editor.debug VarType(editor.selectColor) & \"[\" & editor.selectColor & \"][\" & editor.OpenDialog & \"][\" & "
-     "editor.SaveDialog & \"][\" & editor.SelectDirectory & \"]\"\n",
-     "8[][][][]\n"},
-    {"Failures reach the script as errors with the message", nullptr,
-     "On Error Resume Next\n"
-     "x = editor.LoadString(editor.Path & \"missing.txt\")\n"
-     "editor.debug (Err.Number <> 0) & \" \" & (InStr(Err.Description, \"missing.txt\") > 0)\n"
-     "Err.Clear\n"
-     "editor.Append Null\n"
-     "editor.debug Err.Number\n"
-     "Err.Clear\n"
-     "editor.drawLine 1, 2, 3, 4\n"
-     "editor.debug (InStr(Err.Description, \"drawLine\") > 0)\n"
-     "Err.Clear\n"
-     "editor.NoSuchMember\n"
-     "editor.debug Err.Number\n"
-     "Err.Clear\n"
-     "editor.FreeFocus\n"
-     "editor.debug Err.Number & editor.LineCount\n",
-     "True True\n94\nTrue\n438\n00\n"},
-    {"The same object by its ProgID", nullptr,
-     "Set o = CreateObject(\"Quorvel.zaRada\")\n"
-     "o.Text = \"through the ProgID\"\n"
-     "editor.debug Replace(editor.Text, vbCrLf, \"\")\n",
-     "through the ProgID\n"},
+    { "Text reads every line with CR LF", "a\r\nb", R"(editor.debug Replace(editor.Text, vbCrLf, "|"))", "a|b|\n" },
+    { "SelStart counts breaks as two", "abcd\r\nefghij\r\n",
+        "editor.debug editor.SelStart\n"
+        "editor.CaretY = 2 : editor.CaretX = 3\n"
+        "editor.debug editor.SelStart & \" \" & editor.SelEnd\n"
+        "n = editor.SelStart : editor.SelStart = n\n"
+        "editor.debug editor.CaretY & \",\" & editor.CaretX\n"
+        "editor.SelStart = 0 : editor.debug editor.CaretY & \",\" & editor.CaretX\n"
+        "editor.SelStart = 1 : editor.SelEnd = 4 : editor.debug \"[\" & editor.SelText & \"]\"\n"
+        "editor.SelStart = 9999 : editor.debug editor.CaretY & \",\" & editor.CaretX\n",
+        "1\n9 9\n2,4\n1,1\n[bcd]\n2,1\n" },
+    { "Lines, LineCount and their index errors", "one\r\ntwo\r\n",
+        "editor.debug editor.LineCount & \"[\" & editor.Lines(1) & \"][\" & editor.Lines(2) & \"][\" & "
+        "editor.Lines(-1) & \"]\"\n"
+        "editor.Lines(0) = \"ONE\" : editor.Lines(2) = \"ignored\"\n"
+        "On Error Resume Next\n"
+        "editor.Lines(-1) = \"x\"\n"
+        "editor.debug Err.Description\n"
+        "On Error GoTo 0\n"
+        "editor.debug Replace(editor.Text, vbCrLf, \"|\")\n",
+        "2[two][][]\nInvalid stringlist index -1\nONE|two|\n" },
+    { "LineText, Append and Down", nullptr,
+        "editor.LineText = \"first\"\n"
+        "editor.Append \"second\" : editor.Append \"third\"\n"
+        "editor.Down\n"
+        "editor.debug editor.LineText\n"
+        "editor.LineText = \"SECOND\"\n"
+        "editor.debug Replace(editor.Text, vbCrLf, \"|\") & editor.LineCount\n",
+        "second\nfirst|SECOND|third|3\n" },
+    { "SelText replaces the selection, or goes in at the caret", "hello world",
+        "editor.SelStart = 6 : editor.SelEnd = 11 : editor.SelText = \"there\"\n"
+        "editor.SelStart = 0 : editor.SelText = \">\"\n"
+        "editor.debug editor.Text\n",
+        ">hello there\r\n\n" },
+    { "CaretX and CaretY are clamped", "ab\r\ncd",
+        "editor.CaretY = 99 : editor.debug editor.CaretY\n"
+        "editor.CaretY = -5 : editor.debug editor.CaretY\n"
+        "editor.CaretX = 10 : editor.debug editor.CaretX\n"
+        "editor.CaretX = 0 : editor.debug editor.CaretX\n",
+        "2\n1\n10\n1\n" },
+    { "Path parts with slashes and no drives", nullptr,
+        "For Each p In Array(\"/a/archive.tar.gz\", \"/dir.d/file\", \"/\", \"/a/b/\", \"name\")\n"
+        "editor.debug \"[\" & editor.ExtractFileDrive(p) & \"][\" & editor.ExtractFileDir(p) & \"][\" & "
+        "editor.ExtractFilePath(p) & \"][\" & editor.ExtractFileName(p) & \"][\" & editor.ExtractFileExt(p) & \"]\"\n"
+        "Next\n",
+        "[][/a][/a/][archive.tar.gz][.gz]\n[][/dir.d][/dir.d/][file][]\n[][/][/][][]\n[][/a/b][/a/b/][][]\n"
+        "[][][][name][]\n" },
+    { "Members are not global names", "kept",
+        "Text = \"not the editor\"\n"
+        "editor.debug TypeName(Text) & \" \" & Replace(editor.Text, vbCrLf, \"\")\n",
+        "String kept\n" },
+    { "Dialogs cancelled give the empty text", nullptr,
+        "editor.debug VarType(editor.selectColor) & \"[\" & editor.selectColor & \"][\" & editor.OpenDialog & \"][\" & "
+        "editor.SaveDialog & \"][\" & editor.SelectDirectory & \"]\"\n",
+        "8[][][][]\n" },
+    { "Failures reach the script as errors with the message", nullptr,
+        "On Error Resume Next\n"
+        "x = editor.LoadString(editor.Path & \"missing.txt\")\n"
+        "editor.debug (Err.Number <> 0) & \" \" & (InStr(Err.Description, \"missing.txt\") > 0)\n"
+        "Err.Clear\n"
+        "editor.Append Null\n"
+        "editor.debug Err.Number\n"
+        "Err.Clear\n"
+        "editor.drawLine 1, 2, 3, 4\n"
+        "editor.debug (InStr(Err.Description, \"drawLine\") > 0)\n"
+        "Err.Clear\n"
+        "editor.NoSuchMember\n"
+        "editor.debug Err.Number\n"
+        "Err.Clear\n"
+        "editor.FreeFocus\n"
+        "editor.debug Err.Number & editor.LineCount\n",
+        "True True\n94\nTrue\n438\n00\n" },
+    { "The same object by its ProgID", nullptr,
+        "Set o = CreateObject(\"Quorvel.zaRada\")\n"
+        "o.Text = \"through the ProgID\"\n"
+        "editor.debug Replace(editor.Text, vbCrLf, \"\")\n",
+        "through the ProgID\n" },
 };
 
 class RunScript : public ::testing::Test {
@@ -150,13 +151,13 @@ TEST_F(RunScript, FilesAndFolders)
     app.write("tree/a.txt", "A");
     app.write("tree/sub/b.txt", "B");
     const Outcome r = runScript(app,
-                            "editor.debug \"[\" & editor.DirectoryFiles(editor.Path & \"empty\") & \"]\"\n"
-                            "editor.debug Replace(editor.DirectoryFiles(editor.Path & \"tree\"), editor.Path, \"\")\n"
-                            "editor.SaveString editor.Path & \"out.txt\", \"x\" & vbLf & ChrW(233)\n"
-                            "editor.debug editor.LoadString(editor.Path & \"tree/sub/b.txt\")\n"
-                            "editor.debug editor.FileExists(editor.Path & \"out.txt\") & editor.FileExists(editor.Path & "
-                            "\"tree\") & editor.DirectoryExists(editor.Path & \"tree\")\n"
-                            "editor.debug editor.Path\n");
+        "editor.debug \"[\" & editor.DirectoryFiles(editor.Path & \"empty\") & \"]\"\n"
+        "editor.debug Replace(editor.DirectoryFiles(editor.Path & \"tree\"), editor.Path, \"\")\n"
+        "editor.SaveString editor.Path & \"out.txt\", \"x\" & vbLf & ChrW(233)\n"
+        "editor.debug editor.LoadString(editor.Path & \"tree/sub/b.txt\")\n"
+        "editor.debug editor.FileExists(editor.Path & \"out.txt\") & editor.FileExists(editor.Path & "
+        "\"tree\") & editor.DirectoryExists(editor.Path & \"tree\")\n"
+        "editor.debug editor.Path\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "[]\ntree/a.txt;tree/sub/b.txt\nB\nTrueFalseTrue\n" + app.path() + "\n");
     EXPECT_EQ(app.read("out.txt"), "x\n\xC3\xA9");
@@ -181,9 +182,9 @@ TEST_F(RunScript, BatchEditsSaveTheDocument)
     app.mkdir("user");
     app.write("page.htm", "<p>old</p>\r\n");
     const Outcome r = runScript(app,
-                            "editor.Text = Replace(editor.Text, \"old\", \"new\")\n"
-                            "editor.SaveString editor.Path & \"page.htm\", editor.Text\n",
-                            app.file("page.htm"));
+        "editor.Text = Replace(editor.Text, \"old\", \"new\")\n"
+        "editor.SaveString editor.Path & \"page.htm\", editor.Text\n",
+        app.file("page.htm"));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(app.read("page.htm"), "<p>new</p>\r\n");
 

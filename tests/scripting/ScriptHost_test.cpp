@@ -16,7 +16,10 @@ namespace {
 class ScriptHost : public testsupport::MainWindowFixture {
 protected:
     void run(const char* command) { window->action(QString::fromLatin1(command))->trigger(); }
-    void setEditor(const std::string& text) { window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str()); }
+    void setEditor(const std::string& text)
+    {
+        window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+    }
     std::string debugText() const { return window->scripting->RebolF->SynMemo1->textBytes(); }
     void runText(const std::string& text) { window->scripting->RunScriptText(text, false); }
 };
@@ -137,7 +140,8 @@ TEST_F(ScriptHost, DialogMembersUseTheProgramsDialogs)
     dialogs.expectColor(std::nullopt);
     runText("editor.debug editor.OpenDialog\neditor.debug editor.SaveDialog\neditor.debug editor.SelectDirectory\n"
             "editor.debug editor.selectColor\neditor.debug \"[\" & editor.selectColor & \"]\"");
-    EXPECT_EQ(debugText(), app.file("a.txt") + "\r\n" + app.file("b.txt") + "\r\n" + app.path() + "\r\n#FF0000\r\n[]\r\n");
+    EXPECT_EQ(
+        debugText(), app.file("a.txt") + "\r\n" + app.file("b.txt") + "\r\n" + app.path() + "\r\n#FF0000\r\n[]\r\n");
     EXPECT_EQ(w.colorDialogColor, QColor(255, 0, 0)) << "the colour dialog starts at the colour chosen last";
     EXPECT_TRUE(dialogs.done());
 }

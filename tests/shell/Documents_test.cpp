@@ -88,7 +88,7 @@ TEST_F(Documents, WindowMenuCaptionsAndIcons)
     EXPECT_EQ(menu[2], "&C f2.css");
     EXPECT_EQ(menu[25], "&Z f25.htm");
     EXPECT_EQ(menu[26], "&[ f26.css");
-    EXPECT_EQ(window->iconExtensions, (std::vector<std::string>{".css", ".htm"}));
+    EXPECT_EQ(window->iconExtensions, (std::vector<std::string> { ".css", ".htm" }));
     EXPECT_EQ(docs().windowimages().size(), 2u);
     dialogs.expectConfirm("close all", DialogAnswer::Yes);
     window->action("CloseAll1")->trigger();
@@ -161,7 +161,7 @@ TEST_F(Documents, SaveAsKeepsTheOldDocumentAndShowsTheNewOneFromTheTop)
     dialogs.expectSaveFile(app.file("scripts/new.vbs"));
     window->action("SaveAs1")->trigger();
     EXPECT_EQ(app.read("scripts/new.vbs"), "1\r\n2\r\n3\r\n");
-    EXPECT_EQ(windowMenu(), QStringList({"&A old.htm", "&B new.vbs"}));
+    EXPECT_EQ(windowMenu(), QStringList({ "&A old.htm", "&B new.vbs" }));
     EXPECT_EQ(window->currentFileName, app.file("scripts/new.vbs"));
     EXPECT_EQ(editor().caretLine(), 1);
     EXPECT_EQ(scripts.count(), 1);
@@ -189,7 +189,7 @@ TEST_F(Documents, SavingAnUnnamedTextAsksForAName)
     dialogs.expectSaveFile(app.file("fresh.txt"));
     window->action("Save1")->trigger();
     EXPECT_EQ(app.read("fresh.txt"), "fresh\r\n");
-    EXPECT_EQ(windowMenu(), QStringList({"&A fresh.txt"}));
+    EXPECT_EQ(windowMenu(), QStringList({ "&A fresh.txt" }));
     EXPECT_EQ(window->EditorText(), "fresh\r\n");
 }
 
@@ -225,7 +225,8 @@ TEST_F(Documents, DropsOpenFilesAndScripts)
     app.write("two.htm", "2");
     app.write("scripts/s.vbs", "x");
     start();
-    docs().editorDropFiles({QString::fromStdString(app.file("one.htm")), QString::fromStdString(app.file("two.htm"))});
+    docs().editorDropFiles(
+        { QString::fromStdString(app.file("one.htm")), QString::fromStdString(app.file("two.htm")) });
     EXPECT_EQ(docs().documents().size(), 1u) << "only the first dropped file opens";
 
     std::unique_ptr<QMimeData> fromScripts(DragData::Make("scriptbox", app.file("scripts/s.vbs")));
@@ -244,8 +245,8 @@ TEST_F(Documents, DropsOpenFilesAndScripts)
 TEST_F(Documents, TheDocumentCurrentAtExitOpensAtTheNextStart)
 {
     app.write("page.htm", "<p>\n");
-    start({app.file("page.htm")});
-    EXPECT_EQ(windowMenu(), QStringList({"&A page.htm"}));
+    start({ app.file("page.htm") });
+    EXPECT_EQ(windowMenu(), QStringList({ "&A page.htm" }));
     stop();
     TQuorvelF& w = start();
     EXPECT_EQ(w.currentFileName, app.file("page.htm"));

@@ -18,8 +18,11 @@ TEST_F(EditorOptions, TabWidthAnswers)
         const char* error;
     };
     const Case cases[] = {
-        {"4", 4, nullptr}, {"1", 4, nullptr}, {"300", 256, nullptr},
-        {std::nullopt, 256, nullptr}, {"abc", 256, "abc is not a valid integer"},
+        { "4", 4, nullptr },
+        { "1", 4, nullptr },
+        { "300", 256, nullptr },
+        { std::nullopt, 256, nullptr },
+        { "abc", 256, "abc is not a valid integer" },
     };
     for (const Case& c : cases) {
         dialogs.expectInput("Quorvel Tab Width | Enter new tab width (>=2):", c.answer);
@@ -34,7 +37,7 @@ TEST_F(EditorOptions, ScrollWidthAndGutterDigits)
 {
     TQuorvelF& w = start();
     const int designed = w.editor->scrollWidthChars();
-    for (const char* ignored : {"79", "32768"}) {
+    for (const char* ignored : { "79", "32768" }) {
         dialogs.expectInput("Enter new horizontal scroll width (80-32767):", std::string(ignored));
         w.action("HorizontalScrollWidth1")->trigger();
         EXPECT_EQ(w.editor->scrollWidthChars(), designed);
@@ -47,7 +50,7 @@ TEST_F(EditorOptions, ScrollWidthAndGutterDigits)
     w.action("HorizontalScrollWidth1")->trigger();
 
     EXPECT_EQ(w.editor->gutterDigits(), 5);
-    const std::pair<const char*, int> digits[] = {{"1", 2}, {"20", 12}, {"x", 12}, {"7", 7}};
+    const std::pair<const char*, int> digits[] = { { "1", 2 }, { "20", 12 }, { "x", 12 }, { "7", 7 } };
     for (auto [answer, expected] : digits) {
         dialogs.expectInput("Quorvel Line numbers | Enter number of digits", std::string(answer));
         w.action("Linenumberdigits1")->trigger();
@@ -68,7 +71,7 @@ TEST_F(EditorOptions, DocumentSizeCountsBreaksAsTwo)
 TEST_F(EditorOptions, FontSizesToolBarsAndCaretPosition)
 {
     TQuorvelF& w = start();
-    const std::pair<const char*, int> sizes[] = {{"Small1", 8}, {"Large1", 12}, {"Medium1", 10}};
+    const std::pair<const char*, int> sizes[] = { { "Small1", 8 }, { "Large1", 12 }, { "Medium1", 10 } };
     for (auto [item, points] : sizes) {
         w.action(item)->trigger();
         EXPECT_EQ(w.editorFontSize(), points) << item;

@@ -10,13 +10,13 @@ namespace {
 TEST(CommaText, PlatformRules)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(SplitCommaText("html"), V{"html"});
-    EXPECT_EQ(SplitCommaText("  html , vbscript,<%,%>"), (V{"html", "vbscript", "<%", "%>"}));
-    EXPECT_EQ(SplitCommaText("a b"), (V{"a", "b"})) << "a blank ends an item too";
-    EXPECT_EQ(SplitCommaText("a,,b"), (V{"a", "", "b"}));
+    EXPECT_EQ(SplitCommaText("html"), V { "html" });
+    EXPECT_EQ(SplitCommaText("  html , vbscript,<%,%>"), (V { "html", "vbscript", "<%", "%>" }));
+    EXPECT_EQ(SplitCommaText("a b"), (V { "a", "b" })) << "a blank ends an item too";
+    EXPECT_EQ(SplitCommaText("a,,b"), (V { "a", "", "b" }));
     EXPECT_EQ(SplitCommaText("o,i,\"<script [^>]*>\",\"say \"\"hi\"\", ok\""),
-              (V{"o", "i", "<script [^>]*>", "say \"hi\", ok"}));
-    EXPECT_EQ(SplitCommaText("a,"), V{"a"});
+        (V { "o", "i", "<script [^>]*>", "say \"hi\", ok" }));
+    EXPECT_EQ(SplitCommaText("a,"), V { "a" });
     EXPECT_TRUE(SplitCommaText("   ").empty());
 }
 
@@ -26,8 +26,9 @@ protected:
     {
         app.write("highlighters/html.ini", "[Keywords]\nP\n");
         app.write("highlighters/vbscript.ini", "[Keywords]\nDIM\n");
-        app.write("user/extensions.txt", ".HTM=html\r\n.asp=html,vbscript,<%,%>\r\n.two=html,vbscript\r\n"
-                                         ".three=html,vbscript,<%\r\n.gone=nosuchfile\r\n.gz=vbscript\r\n.none=\r\n");
+        app.write("user/extensions.txt",
+            ".HTM=html\r\n.asp=html,vbscript,<%,%>\r\n.two=html,vbscript\r\n"
+            ".three=html,vbscript,<%\r\n.gone=nosuchfile\r\n.gz=vbscript\r\n.none=\r\n");
     }
     THighlighting& hl() { return window->highlighting(); }
     bool active() const { return window->editor->lexer() != nullptr; }
@@ -53,7 +54,7 @@ TEST_F(Highlighting, ExtensionsChooseTheHighlighter)
     EXPECT_EQ(panel(), "html");
     EXPECT_TRUE(hl().SynAnySyn2.keywords.count("DIM"));
 
-    for (const char* file : {"a.two", "a.three", "a.gone"}) {
+    for (const char* file : { "a.two", "a.three", "a.gone" }) {
         hl().ApplyHighlighterFor(std::string("/x/") + file);
         EXPECT_FALSE(active()) << file;
         EXPECT_EQ(panel(), "") << file;
@@ -70,9 +71,13 @@ TEST_F(Highlighting, AskingForAnExtension)
         const char* panel;
     };
     const Case cases[] = {
-        {"htm", true, "html"}, {std::string(""), true, "html"}, {".asp", true, "html"},
-        {"two", false, ""},    {".htm", true, "html"},          {"tar.gz", true, "vbscript"},
-        {std::nullopt, true, "vbscript"},
+        { "htm", true, "html" },
+        { std::string(""), true, "html" },
+        { ".asp", true, "html" },
+        { "two", false, "" },
+        { ".htm", true, "html" },
+        { "tar.gz", true, "vbscript" },
+        { std::nullopt, true, "vbscript" },
     };
     for (const Case& c : cases) {
         dialogs.expectInput("Quorvel Highlighting | Enter file extension:", c.answer);
@@ -110,9 +115,9 @@ TEST_F(Highlighting, DocumentsBringTheirHighlighterAndClosingTakesItAway)
     window->docs().WindowItemClick(0);
     window->editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
     auto styleAt = [&](long pos) { return int(window->editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos)); };
-    EXPECT_EQ(styleAt(1), TSynAnySyn::Key);                                // p
-    EXPECT_EQ(styleAt(3), TSynMultiSyn::kMarkerStyle);                     // <%
-    EXPECT_EQ(styleAt(6), TSynMultiSyn::kInnerBase + TSynAnySyn::Key);     // dim
+    EXPECT_EQ(styleAt(1), TSynAnySyn::Key); // p
+    EXPECT_EQ(styleAt(3), TSynMultiSyn::kMarkerStyle); // <%
+    EXPECT_EQ(styleAt(6), TSynMultiSyn::kInnerBase + TSynAnySyn::Key); // dim
     EXPECT_EQ(styleAt(10), TSynMultiSyn::kInnerBase + TSynAnySyn::Identifier); // x
 }
 

@@ -19,7 +19,7 @@ TEST_F(IniFile32Test, MissingFileReadsDefaultsAndFirstWriteMakesThreeLines)
     TIniFile32 ini(path());
     EXPECT_EQ(ini.ReadString("A", "k", "def"), "def");
     EXPECT_EQ(ini.ReadInteger("A", "k", 7), 7);
-    std::vector<std::string> sections{"stale"};
+    std::vector<std::string> sections { "stale" };
     ini.ReadSections(&sections);
     EXPECT_TRUE(sections.empty());
     EXPECT_FALSE(dir.exists("t.ini"));
@@ -76,9 +76,22 @@ TEST_F(IniFile32Test, IntegersAndFlags)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"0x1F", 31}, {"$1f", 31}, {"31", 31}, {"x1F", 31}, {"+5", 5}, {"-2147483648", INT32_MIN},
-        {"$FFFFFFFF", -1}, {"1F", -99}, {"3.5", -99}, {"2147483648", -99}, {"$100000000", -99},
-        {"0x", -99}, {"$", -99}, {"-", -99}, {"True", -99}, {"-$1", -99},
+        { "0x1F", 31 },
+        { "$1f", 31 },
+        { "31", 31 },
+        { "x1F", 31 },
+        { "+5", 5 },
+        { "-2147483648", INT32_MIN },
+        { "$FFFFFFFF", -1 },
+        { "1F", -99 },
+        { "3.5", -99 },
+        { "2147483648", -99 },
+        { "$100000000", -99 },
+        { "0x", -99 },
+        { "$", -99 },
+        { "-", -99 },
+        { "True", -99 },
+        { "-$1", -99 },
     };
     std::string text = "[N]\r\n";
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -124,12 +137,12 @@ TEST_F(IniFile32Test, SectionListsAndValues)
     TIniFile32 ini(path());
     std::vector<std::string> list;
     ini.ReadSections(&list);
-    EXPECT_EQ(list, (std::vector<std::string>{"One", "Two", "One"}));
+    EXPECT_EQ(list, (std::vector<std::string> { "One", "Two", "One" }));
     ini.ReadSectionValues("Two", &list);
     EXPECT_TRUE(list.empty());
     // "[ One ]" is not found by name: the lookup compares the whole line.
     ini.ReadSectionValues("One", &list);
-    EXPECT_EQ(list, (std::vector<std::string>{"z=9"}));
+    EXPECT_EQ(list, (std::vector<std::string> { "z=9" }));
     ini.ReadSectionValues("Missing", &list);
     EXPECT_TRUE(list.empty());
     try {
@@ -144,7 +157,7 @@ TEST_F(IniFile32Test, SectionListsAndValues)
 TEST_F(IniFile32Test, WriteSectionValuesTakesTextAroundFirstEquals)
 {
     TIniFile32 ini(path());
-    ini.WriteSectionValues("S", {"a=1", "skipped", "b= x=y ", "a=2"});
+    ini.WriteSectionValues("S", { "a=1", "skipped", "b= x=y ", "a=2" });
     EXPECT_EQ(onDisk(), "\r\n[S]\r\na=2\r\nb= x=y \r\n");
 }
 

@@ -31,26 +31,25 @@ TEST_F(MainWindow, MenusStandInOrderWithTheirItems)
 {
     TQuorvelF& w = start();
     EXPECT_EQ(captions(w.menuBar()->actions()),
-              QStringList({"&File", "&Edit", "&Insert", "&Search", "&View", "&Options", "&Graphics", "&Tools", "&User",
-                           "&Window", "&Help"}));
+        QStringList({ "&File", "&Edit", "&Insert", "&Search", "&View", "&Options", "&Graphics", "&Tools", "&User",
+            "&Window", "&Help" }));
     EXPECT_EQ(captions(w.menu("File1")->actions()),
-              QStringList({"&Open...", "&Save", "Save &As...", "&Close", "Close All", "Export as HTML...",
-                           "Export as RTF...", "Page Setup...", "Print &Preview..."}));
+        QStringList({ "&Open...", "&Save", "Save &As...", "&Close", "Close All", "Export as HTML...",
+            "Export as RTF...", "Page Setup...", "Print &Preview..." }));
     EXPECT_EQ(captions(w.menu("Insert1")->actions()),
-              QStringList({"&Date", "&Time", "&Filename", "&Closing Tag", "&\"Quotes\"", "=\"Quotes\"", "ZIP Tag",
-                           "Copy From Above"}));
+        QStringList({ "&Date", "&Time", "&Filename", "&Closing Tag", "&\"Quotes\"", "=\"Quotes\"", "ZIP Tag",
+            "Copy From Above" }));
     EXPECT_EQ(captions(w.menu("Graphics1")->actions()),
-              QStringList({"Undo Last", "Show Info", "Resize Width...", "Resize Height...", "&Buttonize", "&Color",
-                           "&Distort", "&Edge", "&Flip", "&Focus", "&Light", "&Mask", "Mirror", "Shadow",
-                           "&Sharpness", "Preview Tiled", "Preview Transparent", "Settings",
-                           "&Save Image &As..."}));
+        QStringList({ "Undo Last", "Show Info", "Resize Width...", "Resize Height...", "&Buttonize", "&Color",
+            "&Distort", "&Edge", "&Flip", "&Focus", "&Light", "&Mask", "Mirror", "Shadow", "&Sharpness",
+            "Preview Tiled", "Preview Transparent", "Settings", "&Save Image &As..." }));
     EXPECT_EQ(captions(w.menu("Tools1")->actions()),
-              QStringList({"&Run Script...", "Run from Editor", "Quorvel XML", "Run Quick Script",
-                           "Select Quick Script", "Refresh User Menu", "Type Library Viewer"}));
+        QStringList({ "&Run Script...", "Run from Editor", "Quorvel XML", "Run Quick Script", "Select Quick Script",
+            "Refresh User Menu", "Type Library Viewer" }));
     EXPECT_EQ(captions(w.menu("filepop")->actions()),
-              QStringList({"&Delete File", "List FileNames (short)", "List FileNames (long)",
-                           "Insert as HTML hyperlink", "Insert as HTML Image", "Send to XML Editor",
-                           "Send Notes to XML Editor", "<ZIP>", "Extract Anchors", "Extract Links"}));
+        QStringList({ "&Delete File", "List FileNames (short)", "List FileNames (long)", "Insert as HTML hyperlink",
+            "Insert as HTML Image", "Send to XML Editor", "Send Notes to XML Editor", "<ZIP>", "Extract Anchors",
+            "Extract Links" }));
     EXPECT_TRUE(w.action("EditBar1")->isChecked());
     EXPECT_TRUE(w.action("SingleQuotes1")->isChecked());
     EXPECT_FALSE(w.action("giftrans")->isChecked());
@@ -64,37 +63,37 @@ TEST_F(MainWindow, ShortcutsAreThoseOfTheCommandMap)
         QKeySequence key;
     };
     const Case cases[] = {
-        {"Open1", QKeySequence("Ctrl+O")},
-        {"Save1", QKeySequence("Ctrl+S")},
-        {"AlignLeft1", QKeySequence("Ctrl+L")},
-        {"oggleQuotes1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Apostrophe)},
-        {"Select1", QKeySequence("F12")},
-        {"ClosingTag1", QKeySequence("Ctrl+/")},
-        {"Quotes1", QKeySequence(Qt::CTRL | Qt::Key_Apostrophe)},
-        {"Quotes2", QKeySequence("Ctrl+=")},
-        {"ZIPTag1", QKeySequence("Ctrl+Alt+Z")},
-        {"Copy1", QKeySequence("Ctrl+Alt+V")},
-        {"Find1", QKeySequence("Ctrl+F")},
-        {"FindNext1", QKeySequence("F4")},
-        {"FindPrevious1", QKeySequence("Ctrl+F4")},
-        {"Replace1", QKeySequence("Ctrl+R")},
-        {"reFind1", QKeySequence("Ctrl+Shift+F")},
-        {"reReplace1", QKeySequence("Ctrl+Shift+R")},
-        {"NextSelected1", QKeySequence("Ctrl+.")},
-        {"PreviousSelected1", QKeySequence("Ctrl+,")},
-        {"CharavterPosition1", QKeySequence("Ctrl+Alt+G")},
-        {"BrowserText1", QKeySequence("Ctrl+Alt+F")},
-        {"BrowseQuick1", QKeySequence("F2")},
-        {"BrowseHTML1", QKeySequence("Ctrl+F2")},
-        {"Code1", QKeySequence("F3")},
-        {"Model1", QKeySequence("Alt+M")},
-        {"ypeInfo1", QKeySequence("Ctrl+T")},
-        {"Highlighter1", QKeySequence("F5")},
-        {"RunScript1", QKeySequence("F9")},
-        {"RunfromEditor1", QKeySequence("Ctrl+F9")},
-        {"ASPReportLine1", QKeySequence("F10")},
-        {"SelectQuickScript1", QKeySequence("Ctrl+F10")},
-        {"Contents1", QKeySequence("F1")},
+        { "Open1", QKeySequence("Ctrl+O") },
+        { "Save1", QKeySequence("Ctrl+S") },
+        { "AlignLeft1", QKeySequence("Ctrl+L") },
+        { "oggleQuotes1", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Apostrophe) },
+        { "Select1", QKeySequence("F12") },
+        { "ClosingTag1", QKeySequence("Ctrl+/") },
+        { "Quotes1", QKeySequence(Qt::CTRL | Qt::Key_Apostrophe) },
+        { "Quotes2", QKeySequence("Ctrl+=") },
+        { "ZIPTag1", QKeySequence("Ctrl+Alt+Z") },
+        { "Copy1", QKeySequence("Ctrl+Alt+V") },
+        { "Find1", QKeySequence("Ctrl+F") },
+        { "FindNext1", QKeySequence("F4") },
+        { "FindPrevious1", QKeySequence("Ctrl+F4") },
+        { "Replace1", QKeySequence("Ctrl+R") },
+        { "reFind1", QKeySequence("Ctrl+Shift+F") },
+        { "reReplace1", QKeySequence("Ctrl+Shift+R") },
+        { "NextSelected1", QKeySequence("Ctrl+.") },
+        { "PreviousSelected1", QKeySequence("Ctrl+,") },
+        { "CharavterPosition1", QKeySequence("Ctrl+Alt+G") },
+        { "BrowserText1", QKeySequence("Ctrl+Alt+F") },
+        { "BrowseQuick1", QKeySequence("F2") },
+        { "BrowseHTML1", QKeySequence("Ctrl+F2") },
+        { "Code1", QKeySequence("F3") },
+        { "Model1", QKeySequence("Alt+M") },
+        { "ypeInfo1", QKeySequence("Ctrl+T") },
+        { "Highlighter1", QKeySequence("F5") },
+        { "RunScript1", QKeySequence("F9") },
+        { "RunfromEditor1", QKeySequence("Ctrl+F9") },
+        { "ASPReportLine1", QKeySequence("F10") },
+        { "SelectQuickScript1", QKeySequence("Ctrl+F10") },
+        { "Contents1", QKeySequence("F1") },
     };
     for (const Case& c : cases) {
         QAction* a = w.action(c.name);
@@ -107,7 +106,7 @@ TEST_F(MainWindow, MenuKeysWinOverTheEditorsOwn)
 {
     TQuorvelF& w = start();
     // QScintilla binds Ctrl+T (and Ctrl+L, Ctrl+/...) itself; the menu's commands must get them.
-    for (const char* key : {"Ctrl+T", "Ctrl+L", "Ctrl+/", "Ctrl+Shift+R"}) {
+    for (const char* key : { "Ctrl+T", "Ctrl+L", "Ctrl+/", "Ctrl+Shift+R" }) {
         const int combined = QKeySequence(key)[0].toCombined();
         EXPECT_EQ(w.editor->standardCommands()->boundTo(combined), nullptr) << key;
     }
@@ -148,7 +147,7 @@ TEST_F(MainWindow, LayoutHasTheDesignedControls)
 {
     TQuorvelF& w = start();
     ASSERT_EQ(w.book->count(), 6);
-    const char* hints[] = {"Files", "Code Fragments", "VBScripts", "", "", ""};
+    const char* hints[] = { "Files", "Code Fragments", "VBScripts", "", "", "" };
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(w.book->tabText(i), "");
         EXPECT_EQ(w.book->tabToolTip(i), hints[i]);
@@ -164,8 +163,9 @@ TEST_F(MainWindow, LayoutHasTheDesignedControls)
     for (QAction* a : w.ToolBar1->actions())
         if (!a->isSeparator())
             hintsOnBar << (w.ToolBar1->widgetForAction(a) ? w.ToolBar1->widgetForAction(a)->toolTip() : a->toolTip());
-    EXPECT_EQ(hintsOnBar, QStringList({"Open", "Save", "Close", "XML Editor", "Colour", "Indent", "Outdent",
-                                       "Align Left", "Favourite Files", "Favourite Folders"}));
+    EXPECT_EQ(hintsOnBar,
+        QStringList({ "Open", "Save", "Close", "XML Editor", "Colour", "Indent", "Outdent", "Align Left",
+            "Favourite Files", "Favourite Folders" }));
     EXPECT_EQ(w.menu("helppop")->actions().size(), 1);
     EXPECT_EQ(w.menu("userdirpop")->actions().first()->text(), "Edit");
 
@@ -194,7 +194,10 @@ TEST_F(MainWindow, PutTextReplacesTheSelectionAsOneStepAndKeepsBytes)
     w.editor->setSelection(0, 1, 1, 1);
     const std::string bytes("X\0\xFF", 3);
     w.PutText(bytes);
-    EXPECT_EQ(w.EditorText(), std::string("aX\0\xFF" "d\r\n", 7));
+    EXPECT_EQ(w.EditorText(),
+        std::string("aX\0\xFF"
+                    "d\r\n",
+            7));
     w.editor->undo();
     EXPECT_EQ(w.EditorText(), "ab\r\ncd\r\n");
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);

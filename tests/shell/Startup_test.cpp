@@ -29,7 +29,7 @@ TEST_F(Startup, FirstRunWritesSettingsAndFourEmptyLists)
     EXPECT_EQ(w.book->currentWidget(), w.filestab);
     stop();
     EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
-    for (const char* f : {"user/userdirs.txt", "user/helpfiles.txt", "user/copybox.txt", "user/extensions.txt"})
+    for (const char* f : { "user/userdirs.txt", "user/helpfiles.txt", "user/copybox.txt", "user/extensions.txt" })
         EXPECT_EQ(app.read(f), "") << f;
 }
 
@@ -41,26 +41,28 @@ TEST_F(Startup, ListsAndSettingsSurviveARun)
     app.write("user/extensions.txt", "htm=html\r\n");
     app.write("user/mediafiles.txt", "gif\r\njpg\r\n");
     app.write("page.htm", "<p>");
-    app.write("quorvel6.ini", "[Settings]\r\nlastfile=" + app.file("page.htm") +
-                                  "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
+    app.write("quorvel6.ini",
+        "[Settings]\r\nlastfile=" + app.file("page.htm")
+            + "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
     TQuorvelF& w = start();
-    EXPECT_EQ(w.favouriteFolders, (std::vector<std::string>{"/a", "/b"}));
-    EXPECT_EQ(w.mediaExtensions, (std::vector<std::string>{"gif", "jpg"}));
+    EXPECT_EQ(w.favouriteFolders, (std::vector<std::string> { "/a", "/b" }));
+    EXPECT_EQ(w.mediaExtensions, (std::vector<std::string> { "gif", "jpg" }));
     EXPECT_EQ(w.copybox->count(), 2);
     EXPECT_EQ(w.editorFontSize(), 20);
     EXPECT_EQ(w.currentFileName, app.file("page.htm"));
     EXPECT_EQ(w.windowTitle(), "page.htm - Quorvel 6");
     EXPECT_EQ(w.size(), QSize(700, 400));
-    EXPECT_EQ((std::vector<int>{w.seamlessDepth, w.buttonizeDepth, w.buttonizeWeight, w.mosaicSize, w.gaussianDepth,
-                                w.twistDepth, w.fishEyeDepth, w.posterizeDepth, w.solarizeDepth}),
-              (std::vector<int>{10, 10, 120, 3, 0, 40, 40, 100, 50}));
+    EXPECT_EQ((std::vector<int> { w.seamlessDepth, w.buttonizeDepth, w.buttonizeWeight, w.mosaicSize, w.gaussianDepth,
+                  w.twistDepth, w.fishEyeDepth, w.posterizeDepth, w.solarizeDepth }),
+        (std::vector<int> { 10, 10, 120, 3, 0, 40, 40, 100, 50 }));
     stop();
     EXPECT_EQ(app.read("user/userdirs.txt"), "/a\r\n/b\r\n");
     EXPECT_EQ(app.read("user/helpfiles.txt"), "/h.htm\r\n");
     EXPECT_EQ(app.read("user/copybox.txt"), "one\r\ntwo\r\n");
     EXPECT_EQ(app.read("user/extensions.txt"), "htm=html\r\n");
-    EXPECT_EQ(app.read("quorvel6.ini"), "[Settings]\r\nlastfile=" + app.file("page.htm") +
-                                            "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
+    EXPECT_EQ(app.read("quorvel6.ini"),
+        "[Settings]\r\nlastfile=" + app.file("page.htm")
+            + "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
 }
 
 TEST_F(Startup, ArgumentWinsOverLastFile)
@@ -68,7 +70,7 @@ TEST_F(Startup, ArgumentWinsOverLastFile)
     app.write("a.htm", "a");
     app.write("sub/index.htm", "b");
     app.write("quorvel6.ini", "[Settings]\r\nlastfile=" + app.file("a.htm") + "\r\n");
-    TQuorvelF& w = start({app.file("sub/../sub/index.htm"), "ignored"});
+    TQuorvelF& w = start({ app.file("sub/../sub/index.htm"), "ignored" });
     EXPECT_EQ(w.currentFileName, app.file("sub/index.htm"));
     EXPECT_EQ(w.windowTitle(), "index.htm - Quorvel 6");
 }
@@ -80,8 +82,8 @@ TEST_F(Startup, MissingFilesOpenNothingAndLastFileIsWrittenBackEmpty)
         std::string lastfile;
     };
     const Case cases[] = {
-        {{}, "deleted.htm"},
-        {{"no-such-file.htm"}, "exists.htm"},
+        { {}, "deleted.htm" },
+        { { "no-such-file.htm" }, "exists.htm" },
     };
     app.write("exists.htm", "x");
     for (const Case& c : cases) {
@@ -111,7 +113,7 @@ TEST_F(Startup, AFileThatCannotBeWrittenDoesNotCostTheOthers)
     // No "user" folder: the four lists cannot be written, the settings can.
     ::rmdir(app.file("user").c_str());
     start();
-    for (const char* f : {"userdirs.txt", "helpfiles.txt", "copybox.txt", "extensions.txt"})
+    for (const char* f : { "userdirs.txt", "helpfiles.txt", "copybox.txt", "extensions.txt" })
         dialogs.expectError("Cannot create file " + app.file("user/") + f);
     stop();
     EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
@@ -131,7 +133,7 @@ TEST_F(Startup, UnwritableSettingsAreReportedAndListsStillWritten)
 // The real program, ended by a signal as a desktop session or a terminal would.
 TEST(StartupProcess, TerminationSignalsRunTheNormalClose)
 {
-    for (const char* how : {"TERM", "INT"}) {
+    for (const char* how : { "TERM", "INT" }) {
         testsupport::TempDir app;
         app.mkdir("user");
         QProcess p;

@@ -4,9 +4,15 @@
 
 namespace testsupport {
 
-MainWindowFixture::MainWindowFixture() { app.mkdir("user"); }
+MainWindowFixture::MainWindowFixture()
+{
+    app.mkdir("user");
+}
 
-MainWindowFixture::~MainWindowFixture() { stop(); }
+MainWindowFixture::~MainWindowFixture()
+{
+    stop();
+}
 
 TQuorvelF& MainWindowFixture::start(std::vector<std::string> arguments)
 {

@@ -7,9 +7,8 @@ namespace testsupport {
 namespace {
 const char* kindName(int k)
 {
-    static const char* names[] = {"message", "error", "confirmation", "input box", "open dialog",
-                                  "multi-open dialog", "save dialog", "folder dialog", "colour dialog",
-                                  "font dialog"};
+    static const char* names[] = { "message", "error", "confirmation", "input box", "open dialog", "multi-open dialog",
+        "save dialog", "folder dialog", "colour dialog", "font dialog" };
     return names[k];
 }
 } // namespace
@@ -26,7 +25,10 @@ void ScriptedUserDialogs::expectMessage(std::string c, std::function<void()> whi
     e.whileShown = std::move(whileShown);
     queue_.push_back(std::move(e));
 }
-void ScriptedUserDialogs::expectError(std::string c) { queue_.emplace_back(Kind::Error, std::move(c)); }
+void ScriptedUserDialogs::expectError(std::string c)
+{
+    queue_.emplace_back(Kind::Error, std::move(c));
+}
 void ScriptedUserDialogs::expectConfirm(std::string c, DialogAnswer a)
 {
     Expected e(Kind::Confirm, std::move(c));
@@ -99,7 +101,10 @@ void ScriptedUserDialogs::showMessage(const std::string& text)
     if (e && e->whileShown)
         e->whileShown();
 }
-void ScriptedUserDialogs::showError(const std::string& text) { take(Kind::Error, text); }
+void ScriptedUserDialogs::showError(const std::string& text)
+{
+    take(Kind::Error, text);
+}
 
 DialogAnswer ScriptedUserDialogs::confirm(const std::string& text, bool withCancel)
 {
@@ -109,8 +114,8 @@ DialogAnswer ScriptedUserDialogs::confirm(const std::string& text, bool withCanc
     return e->answer;
 }
 
-std::optional<std::string> ScriptedUserDialogs::inputBox(const std::string& caption, const std::string& prompt,
-                                                         const std::string&)
+std::optional<std::string> ScriptedUserDialogs::inputBox(
+    const std::string& caption, const std::string& prompt, const std::string&)
 {
     auto e = take(Kind::Input, caption + " | " + prompt);
     return e ? e->text : std::nullopt;
@@ -127,7 +132,7 @@ std::vector<std::string> ScriptedUserDialogs::openFileNames(const FileDialogRequ
 {
     lastFileRequest_ = r;
     auto e = take(Kind::OpenFiles, r.title);
-    return e ? e->texts : std::vector<std::string>{};
+    return e ? e->texts : std::vector<std::string> {};
 }
 
 std::optional<std::string> ScriptedUserDialogs::saveFileName(const FileDialogRequest& r)

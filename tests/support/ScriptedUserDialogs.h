@@ -36,8 +36,8 @@ public:
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     DialogAnswer confirm(const std::string& text, bool withCancel) override;
-    std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
-                                        const std::string& value) override;
+    std::optional<std::string> inputBox(
+        const std::string& caption, const std::string& prompt, const std::string& value) override;
     std::optional<std::string> openFileName(const FileDialogRequest& request) override;
     std::vector<std::string> openFileNames(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileName(const FileDialogRequest& request) override;
@@ -48,7 +48,11 @@ public:
 private:
     enum class Kind { Message, Error, Confirm, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font };
     struct Expected {
-        Expected(Kind k, std::string c) : kind(k), containing(std::move(c)) {}
+        Expected(Kind k, std::string c)
+            : kind(k)
+            , containing(std::move(c))
+        {
+        }
         Kind kind;
         std::string containing;
         DialogAnswer answer = DialogAnswer::Ok;

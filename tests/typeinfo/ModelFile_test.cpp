@@ -31,16 +31,16 @@ TEST(ModelFile, ReadingPlacesLinesByTheirIndentation)
         const char* error;
     };
     const Case cases[] = {
-        {"a\r\n\tb\r\n\t\tc\r\n\td\r\ne\r\n", "0a 1b 2c 1d 0e", ""},
-        {"a\n b\n  c\n d\ne", "0a 1b 2c 1d 0e", ""},             // blanks count like tabs
-        {"a\n\t b\n \tc", "0a", "Invalid level (2) for item \"b\""}, // one each, mixed or not
-        {"a\r b\r\t c", "0a 1b 2c", ""},                          // CR alone ends a line too
-        {"a\n\tb\n\t\tc\n\t\t\td\n\te", "0a 1b 2c 3d 1e", ""},   // from depth 3 back to 1
-        {"a\n\t\tb\nc", "0a", "Invalid level (2) for item \"b\""},
-        {"\t\ta\n\t\tb", "0a", "Invalid level (2) for item \"b\""}, // the first line is top-level whatever its depth
-        {"\na\n\tb\n\n\tc", "0 0a 1b 0 1c", ""},                    // empty lines are nodes of depth 0
-        {"Visible: BOOL\n\tName(x) ", "0Visible: BOOL 1Name(x) ", ""},
-        {"", "", ""},
+        { "a\r\n\tb\r\n\t\tc\r\n\td\r\ne\r\n", "0a 1b 2c 1d 0e", "" },
+        { "a\n b\n  c\n d\ne", "0a 1b 2c 1d 0e", "" }, // blanks count like tabs
+        { "a\n\t b\n \tc", "0a", "Invalid level (2) for item \"b\"" }, // one each, mixed or not
+        { "a\r b\r\t c", "0a 1b 2c", "" }, // CR alone ends a line too
+        { "a\n\tb\n\t\tc\n\t\t\td\n\te", "0a 1b 2c 3d 1e", "" }, // from depth 3 back to 1
+        { "a\n\t\tb\nc", "0a", "Invalid level (2) for item \"b\"" },
+        { "\t\ta\n\t\tb", "0a", "Invalid level (2) for item \"b\"" }, // the first line is top-level whatever its depth
+        { "\na\n\tb\n\n\tc", "0 0a 1b 0 1c", "" }, // empty lines are nodes of depth 0
+        { "Visible: BOOL\n\tName(x) ", "0Visible: BOOL 1Name(x) ", "" },
+        { "", "", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -52,8 +52,8 @@ TEST(ModelFile, ReadingPlacesLinesByTheirIndentation)
 
 TEST(ModelFile, WritingIndentsWithTabsAndEndsEveryLine)
 {
-    EXPECT_EQ(WriteModel({{0, "QuvFix"}, {1, "Enum"}, {2, "PenColor"}, {1, "Dispatch"}, {0, ""}}),
-              "QuvFix\r\n\tEnum\r\n\t\tPenColor\r\n\tDispatch\r\n\r\n");
+    EXPECT_EQ(WriteModel({ { 0, "QuvFix" }, { 1, "Enum" }, { 2, "PenColor" }, { 1, "Dispatch" }, { 0, "" } }),
+        "QuvFix\r\n\tEnum\r\n\t\tPenColor\r\n\tDispatch\r\n\r\n");
     EXPECT_EQ(WriteModel({}), "");
     // Reading what was written gives the same tree.
     const std::string text = "a\r\n\tb\r\n\t\tc\r\n\td\r\n";
@@ -66,11 +66,11 @@ TEST(ModelFile, WritingIndentsWithTabsAndEndsEveryLine)
 TEST(ModelFile, SavedNamesEndInTxt)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/home/u/models/word.lib", "/home/u/models/word.txt"},
-        {"/home/u/models/word", "/home/u/models/word.txt"},
-        {"/home/u/my.models/word", "/home/u/my.models/word.txt"},
-        {"/home/u/models/word.txt", "/home/u/models/word.txt"},
-        {"/home/u/models/a.b.c", "/home/u/models/a.b.txt"},
+        { "/home/u/models/word.lib", "/home/u/models/word.txt" },
+        { "/home/u/models/word", "/home/u/models/word.txt" },
+        { "/home/u/my.models/word", "/home/u/my.models/word.txt" },
+        { "/home/u/models/word.txt", "/home/u/models/word.txt" },
+        { "/home/u/models/a.b.c", "/home/u/models/a.b.txt" },
     };
     for (const auto& [chosen, saved] : cases)
         EXPECT_EQ(ModelFileName(chosen), saved);

@@ -54,13 +54,13 @@ protected:
 TEST_F(ModelPanel, ListsModelFilesAndLoadsTheChosenOneCollapsed)
 {
     TQuorvelF& w = startWithModels();
-    EXPECT_EQ(listed(), (QStringList{"bad.txt", "demo.txt"}));
+    EXPECT_EQ(listed(), (QStringList { "bad.txt", "demo.txt" }));
     chooseModel("demo.txt");
     ASSERT_EQ(w.modeltree->topLevelItemCount(), 2);
-    EXPECT_EQ(node({0})->text(0), "Doc");
-    EXPECT_EQ(node({0, 0, 0})->text(0), "Visible: BOOL");
-    EXPECT_EQ(node({0, 1, 0})->text(0), "Reset");
-    EXPECT_FALSE(node({0})->isExpanded());
+    EXPECT_EQ(node({ 0 })->text(0), "Doc");
+    EXPECT_EQ(node({ 0, 0, 0 })->text(0), "Visible: BOOL");
+    EXPECT_EQ(node({ 0, 1, 0 })->text(0), "Reset");
+    EXPECT_FALSE(node({ 0 })->isExpanded());
 
     // Nothing selected in the list: nothing happens.
     w.modellist->clearSelection();
@@ -76,12 +76,12 @@ TEST_F(ModelPanel, EnterAndDoubleClickInsertTheNodeTextAlone)
     w.modelPanel->modeltreeDblClick();
     EXPECT_EQ(w.EditorText(), "");
 
-    w.modeltree->setCurrentItem(node({0, 0, 0}));
+    w.modeltree->setCurrentItem(node({ 0, 0, 0 }));
     QTest::keyClick(w.modeltree, Qt::Key_Return);
     EXPECT_EQ(w.EditorText(), "Visible: BOOL\r\n");
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
 
-    w.modeltree->setCurrentItem(node({0, 1}));
+    w.modeltree->setCurrentItem(node({ 0, 1 }));
     w.modelPanel->modeltreeDblClick();
     EXPECT_EQ(w.EditorText(), "Visible: BOOLMethods\r\n");
 }
@@ -92,8 +92,8 @@ TEST_F(ModelPanel, LevelErrorsKeepTheNodesReadBefore)
     dialogs.expectError("Invalid level (2) for item \"Too deep\"");
     chooseModel("bad.txt");
     ASSERT_EQ(w.modeltree->topLevelItemCount(), 1);
-    EXPECT_EQ(node({0})->text(0), "Top");
-    EXPECT_EQ(node({0})->childCount(), 0);
+    EXPECT_EQ(node({ 0 })->text(0), "Top");
+    EXPECT_EQ(node({ 0 })->childCount(), 0);
 
     try {
         w.modelPanel->LoadModelText("A\nB\n\t\t\tC");
@@ -108,11 +108,11 @@ TEST_F(ModelPanel, SaveModelWritesTabsToATxtFileAndListsIt)
 {
     TQuorvelF& w = startWithModels();
     chooseModel("demo.txt");
-    node({1})->setText(0, "Edited");  // in-place edits are saved as shown
+    node({ 1 })->setText(0, "Edited"); // in-place edits are saved as shown
     dialogs.expectSaveFile(app.file("models/word.lib"));
     w.action("SaveModel1")->trigger();
     EXPECT_EQ(app.read("models/word.txt"),
-              "Doc\r\n\tProperties\r\n\t\tVisible: BOOL\r\n\tMethods\r\n\t\tReset\r\nEdited\r\n");
+        "Doc\r\n\tProperties\r\n\t\tVisible: BOOL\r\n\tMethods\r\n\t\tReset\r\nEdited\r\n");
     EXPECT_TRUE(listed().contains("word.txt"));
 
     dialogs.expectSaveFile(std::nullopt);
@@ -123,7 +123,7 @@ TEST_F(ModelPanel, LoadModelTextKeepsBytesAndAltMShowsTheTab)
 {
     TQuorvelF& w = startWithModels();
     w.modelPanel->LoadModelText(std::string("caf\xE9\r\n\tn\x01ul\n", 12));
-    w.modeltree->setCurrentItem(node({0}));
+    w.modeltree->setCurrentItem(node({ 0 }));
     w.modelPanel->modeltreeDblClick();
     EXPECT_EQ(w.EditorText(), "caf\xE9\r\n");
 

@@ -6,7 +6,10 @@ using namespace typelib;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(TYPELIB_FIXTURES) + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(TYPELIB_FIXTURES) + name;
+}
 
 std::string describe(const std::vector<SearchItem>& items)
 {
@@ -31,7 +34,7 @@ TEST(TypeLibInfo, SearchFindsTypesByKindWithTheirNumbers)
     TypeLibInfo fix = TypeLibInfo::Open(fixture("quvfix.tlb"));
     // The class's default interface comes with the class; the other one stands alone.
     EXPECT_EQ(describe(fix.searchTypes(111, true)),
-              "PenColor:4/0 Point:32/0 Handle32:64/0 IShape:1/0 Limits:4/0 Native:8/0 Drawing:1/0 ");
+        "PenColor:4/0 Point:32/0 Handle32:64/0 IShape:1/0 Limits:4/0 Native:8/0 Drawing:1/0 ");
     EXPECT_EQ(describe(fix.searchTypes(tliStConstants, true)), "PenColor:4/0 Limits:4/0 ");
     const auto all = fix.searchTypes(111, true);
     EXPECT_EQ(dataOf(all, "Drawing") & 0xFFFF, 7);
@@ -44,7 +47,7 @@ TEST(TypeLibInfo, SearchFindsTypesByKindWithTheirNumbers)
     EXPECT_EQ(describe(disp.searchTypes(111, true)), "DocEvents:2/0 Hidden:1/0 Document:1/0 ");
     disp.setTypeFilter(512, 0, true);
     EXPECT_EQ(describe(disp.searchTypes(111, true)), "DocEvents:2/0 Document:1/0 ");
-    EXPECT_EQ(disp.coClassNames(), std::vector<std::string>{"Document"});
+    EXPECT_EQ(disp.coClassNames(), std::vector<std::string> { "Document" });
 }
 
 TEST(TypeLibInfo, MembersGroupPropertiesAndHonourTheFilters)
@@ -52,7 +55,7 @@ TEST(TypeLibInfo, MembersGroupPropertiesAndHonourTheFilters)
     TypeLibInfo fix = TypeLibInfo::Open(fixture("quvfix.tlb"));
     const auto types = fix.searchTypes(111, true);
     EXPECT_EQ(describe(fix.members(dataOf(types, "Drawing"), true)),
-              "Width:1/6 Caption:1/6 DrawLine:1/1 Length:1/1 Secret:1/1 Join:1/1 MoveTo:1/1 Fill:1/1 Handle:1/1 Clone:1/1 ");
+        "Width:1/6 Caption:1/6 DrawLine:1/1 Length:1/1 Secret:1/1 Join:1/1 MoveTo:1/1 Fill:1/1 Handle:1/1 Clone:1/1 ");
     EXPECT_EQ(describe(fix.members(dataOf(types, "Limits"), true)), "Seven:4/32 Full:4/32 Minus:4/32 ");
     EXPECT_EQ(describe(fix.members(dataOf(types, "Point"), true)), "x:32/6 y:32/6 ");
     EXPECT_EQ(describe(fix.members(dataOf(types, "Native"), true)), "Beep:8/1 ResetAll:8/1 ");
@@ -63,7 +66,7 @@ TEST(TypeLibInfo, MembersGroupPropertiesAndHonourTheFilters)
     // Events are event functions; a dispatch property is read and written.
     EXPECT_EQ(describe(disp.members(dataOf(dtypes, "DocEvents"), true)), "Saved:2/16 Closing:2/16 ");
     EXPECT_EQ(describe(disp.members(dataOf(dtypes, "Document"), true)),
-              "Name:1/1 Reset:1/1 Visible:1/6 Internal:1/1 Title:1/6 ");
+        "Name:1/1 Reset:1/1 Visible:1/6 Internal:1/1 Title:1/6 ");
     disp.setMemberFilters(1025, 1152);
     EXPECT_EQ(describe(disp.members(dataOf(dtypes, "Document"), true)), "Name:1/1 Reset:1/1 Visible:1/6 Title:1/6 ");
 }
@@ -120,11 +123,10 @@ TEST(TypeLibInfo, MemberInformationAndTypeDescriptions)
 
 TEST(TypeLibInfo, IntrinsicTypeNames)
 {
-    const std::pair<int, const char*> names[] = {
-        {VT_I4, "Long"},     {VT_BSTR, "String"}, {VT_BOOL, "Boolean"}, {VT_I2, "Integer"},
-        {VT_R8, "Double"},   {VT_R4, "Single"},   {VT_CY, "Currency"},  {VT_DATE, "Date"},
-        {VT_DISPATCH, "Object"}, {VT_VARIANT, "Variant"}, {VT_UI1, "Byte"}, {VT_ERROR, "Error"},
-        {VT_UNKNOWN, "Unknown"}, {VT_ARRAY | VT_I4, "Long()"}};
+    const std::pair<int, const char*> names[] = { { VT_I4, "Long" }, { VT_BSTR, "String" }, { VT_BOOL, "Boolean" },
+        { VT_I2, "Integer" }, { VT_R8, "Double" }, { VT_R4, "Single" }, { VT_CY, "Currency" }, { VT_DATE, "Date" },
+        { VT_DISPATCH, "Object" }, { VT_VARIANT, "Variant" }, { VT_UI1, "Byte" }, { VT_ERROR, "Error" },
+        { VT_UNKNOWN, "Unknown" }, { VT_ARRAY | VT_I4, "Long()" } };
     for (const auto& [vt, name] : names)
         EXPECT_EQ(IntrinsicTypeName(vt), name) << vt;
 }

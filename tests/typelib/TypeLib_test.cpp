@@ -10,7 +10,10 @@ using namespace typelib;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(TYPELIB_FIXTURES) + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(TYPELIB_FIXTURES) + name;
+}
 
 std::string bytesOf(const std::string& name)
 {
@@ -57,11 +60,13 @@ TEST(TypeLibReader, LibraryAttributesFromTlbAndFromPeResources)
         unsigned helpContext;
     };
     const Case cases[] = {
-        {fixture("quvfix.tlb"), "QuvFix", "{6A1D2C10-3B4E-4F5A-8C9D-0E1F2A3B4C5D}", 2, 5, "Quorvel reader fixture", "quvfix.hlp", 42},
-        {fixture("quvres.dll"), "QuvFix", "{6A1D2C10-3B4E-4F5A-8C9D-0E1F2A3B4C5D}", 2, 5, "Quorvel reader fixture", "quvfix.hlp", 42},
-        {fixture("quvdisp.tlb"), "QuvDisp", "{7B2E3D20-4C5F-4A6B-9D0E-1F2A3B4C5D6E}", 1, 0, "", "", 0},
-        {fixture("quvres.dll") + "\\2", "QuvDisp", "{7B2E3D20-4C5F-4A6B-9D0E-1F2A3B4C5D6E}", 1, 0, "", "", 0},
-        {fixture("quvres32.dll"), "QuvDisp", "{7B2E3D20-4C5F-4A6B-9D0E-1F2A3B4C5D6E}", 1, 0, "", "", 0},
+        { fixture("quvfix.tlb"), "QuvFix", "{6A1D2C10-3B4E-4F5A-8C9D-0E1F2A3B4C5D}", 2, 5, "Quorvel reader fixture",
+            "quvfix.hlp", 42 },
+        { fixture("quvres.dll"), "QuvFix", "{6A1D2C10-3B4E-4F5A-8C9D-0E1F2A3B4C5D}", 2, 5, "Quorvel reader fixture",
+            "quvfix.hlp", 42 },
+        { fixture("quvdisp.tlb"), "QuvDisp", "{7B2E3D20-4C5F-4A6B-9D0E-1F2A3B4C5D6E}", 1, 0, "", "", 0 },
+        { fixture("quvres.dll") + "\\2", "QuvDisp", "{7B2E3D20-4C5F-4A6B-9D0E-1F2A3B4C5D6E}", 1, 0, "", "", 0 },
+        { fixture("quvres32.dll"), "QuvDisp", "{7B2E3D20-4C5F-4A6B-9D0E-1F2A3B4C5D6E}", 1, 0, "", "", 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -83,10 +88,10 @@ TEST(TypeLibReader, TypesInLibraryOrderWithKindsAndGuids)
     std::vector<std::pair<std::string, TypeKind>> seen;
     for (const TypeInfo& t : lib->types)
         seen.emplace_back(t.name, t.kind);
-    const std::vector<std::pair<std::string, TypeKind>> expected = {
-        {"PenColor", TypeKind::Enum},  {"Point", TypeKind::Record},      {"Handle32", TypeKind::Alias},
-        {"IPen", TypeKind::Dispatch},  {"IShape", TypeKind::Interface}, {"Limits", TypeKind::Enum},
-        {"Native", TypeKind::Module}, {"Drawing", TypeKind::CoClass}};
+    const std::vector<std::pair<std::string, TypeKind>> expected
+        = { { "PenColor", TypeKind::Enum }, { "Point", TypeKind::Record }, { "Handle32", TypeKind::Alias },
+              { "IPen", TypeKind::Dispatch }, { "IShape", TypeKind::Interface }, { "Limits", TypeKind::Enum },
+              { "Native", TypeKind::Module }, { "Drawing", TypeKind::CoClass } };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(typeNamed(*lib, "IPen").guid.text(), "{6A1D2C14-3B4E-4F5A-8C9D-0E1F2A3B4C5D}");
     EXPECT_EQ(typeNamed(*lib, "IPen").helpString, "A drawing pen");
@@ -104,7 +109,7 @@ TEST(TypeLibReader, ConstantsAndRecordFields)
         EXPECT_EQ(v.varKind, VAR_CONST);
         limits.push_back(v.name + "=" + v.value->text());
     }
-    EXPECT_EQ(limits, (std::vector<std::string>{"Seven=7", "Full=255", "Minus=-1"}));
+    EXPECT_EQ(limits, (std::vector<std::string> { "Seven=7", "Full=255", "Minus=-1" }));
     const TypeInfo& point = typeNamed(*lib, "Point");
     ASSERT_EQ(point.vars.size(), 2u);
     EXPECT_EQ(point.vars[1].name, "y");
@@ -202,11 +207,11 @@ TEST(TypeLibReader, FilesWithoutATypeLibraryFailWithAMessage)
         std::string path, says;
     };
     const Case cases[] = {
-        {fixture("quvfix.idl"), "not a type library"},
-        {fixture("no-such-file.tlb"), "cannot be opened"},
-        {fixture(""), "folder"},
-        {fixture("quvres32.dll") + "\\2", "no type library number 2"},
-        {"", "no file name"},
+        { fixture("quvfix.idl"), "not a type library" },
+        { fixture("no-such-file.tlb"), "cannot be opened" },
+        { fixture(""), "folder" },
+        { fixture("quvres32.dll") + "\\2", "no type library number 2" },
+        { "", "no file name" },
     };
     for (const Case& c : cases) {
         const std::string message = loadError(c.path);
@@ -219,7 +224,7 @@ TEST(TypeLibReader, FilesWithoutATypeLibraryFailWithAMessage)
 // either loads or fails with TypeLibError: nothing else escapes, nothing crashes.
 TEST(TypeLibReader, DamagedFilesNeverCrash)
 {
-    for (const char* name : {"quvfix.tlb", "quvres32.dll"}) {
+    for (const char* name : { "quvfix.tlb", "quvres32.dll" }) {
         const std::string bytes = bytesOf(name);
         ASSERT_FALSE(bytes.empty());
         int failures = 0;
@@ -231,7 +236,7 @@ TEST(TypeLibReader, DamagedFilesNeverCrash)
             }
         }
         EXPECT_GT(failures, 0);
-        for (char value : {'\xFF', '\x7F'}) {
+        for (char value : { '\xFF', '\x7F' }) {
             for (size_t at = 0; at < bytes.size(); ++at) {
                 std::string damaged = bytes;
                 damaged[at] = value;

@@ -11,8 +11,14 @@
 struct ExternalValue {
     enum class Kind { Text, Number, Boolean };
     ExternalValue() = default;
-    ExternalValue(std::string t) : text(std::move(t)) {} // NOLINT: text is the usual case
-    ExternalValue(const char* t) : text(t) {}             // NOLINT
+    ExternalValue(std::string t)
+        : text(std::move(t))
+    {
+    } // NOLINT: text is the usual case
+    ExternalValue(const char* t)
+        : text(t)
+    {
+    } // NOLINT
     static ExternalValue number(double n)
     {
         ExternalValue v;

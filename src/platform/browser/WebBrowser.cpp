@@ -100,11 +100,15 @@ QString jsonReply(const QJsonObject& o)
 
 class WebBrowser::BridgePage : public QWebEnginePage {
 public:
-    BridgePage(WebBrowser* owner) : QWebEnginePage(owner), owner_(owner) {}
+    BridgePage(WebBrowser* owner)
+        : QWebEnginePage(owner)
+        , owner_(owner)
+    {
+    }
 
 protected:
-    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
-                          QString* result) override
+    bool javaScriptPrompt(
+        const QUrl& securityOrigin, const QString& msg, const QString& defaultValue, QString* result) override
     {
         if (msg != bridgeKey)
             return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
@@ -171,7 +175,8 @@ bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
     return QWebEngineView::eventFilter(watched, event);
 }
 
-WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
+WebBrowser::WebBrowser(QWidget* parent)
+    : QWebEngineView(parent)
 {
     auto* page = new BridgePage(this);
     QWebEngineScript script;
@@ -186,7 +191,7 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
     // Asked for when createWindow gives no window: the page opens in a
     // browser that exists instead (the engine drops its own new window).
     connect(page, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest& request) { openNewWindow(request.requestedUrl()); });
+        [this](QWebEngineNewWindowRequest& request) { openNewWindow(request.requestedUrl()); });
     // Drops land on the engine's render widget, a child made when a page first
     // shows: watch the view's children as they come.
     installEventFilter(this);
@@ -199,9 +204,15 @@ WebBrowser::WebBrowser(QWidget* parent) : QWebEngineView(parent)
 
 WebBrowser::~WebBrowser() = default;
 
-void WebBrowser::setExternalObject(ExternalObject* object) { external_ = object; }
+void WebBrowser::setExternalObject(ExternalObject* object)
+{
+    external_ = object;
+}
 
-QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType) { return nullptr; }
+QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType)
+{
+    return nullptr;
+}
 
 bool WebBrowser::mayOpenWindow(const QUrl& opener, const QUrl& target)
 {
@@ -239,9 +250,18 @@ void WebBrowser::navigate(const QString& addressOrPath)
         load(QUrl::fromUserInput(text));
 }
 
-void WebBrowser::goBack() { triggerPageAction(QWebEnginePage::Back); }
-void WebBrowser::goForward() { triggerPageAction(QWebEnginePage::Forward); }
-void WebBrowser::stopLoading() { triggerPageAction(QWebEnginePage::Stop); }
+void WebBrowser::goBack()
+{
+    triggerPageAction(QWebEnginePage::Back);
+}
+void WebBrowser::goForward()
+{
+    triggerPageAction(QWebEnginePage::Forward);
+}
+void WebBrowser::stopLoading()
+{
+    triggerPageAction(QWebEnginePage::Stop);
+}
 
 void WebBrowser::loadText(const QString& text, const QString& baseFolder)
 {
@@ -276,7 +296,7 @@ void WebBrowser::loadText(const QString& text, const QString& baseFolder)
 void WebBrowser::setBodyHtml(const QString& html)
 {
     // The text travels as a JSON string, so quotes and line ends in it stay text.
-    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact));
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray { html }).toJson(QJsonDocument::Compact));
     page()->runJavaScript(QStringLiteral("if (document.body) document.body.innerHTML = %1[0];").arg(literal));
 }
 

@@ -11,13 +11,19 @@ namespace codecs {
 
 namespace {
 
-std::uint32_t le16(Bytes b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+std::uint32_t le16(Bytes b, std::size_t at)
+{
+    return b[at] | (b[at + 1] << 8);
+}
 std::uint32_t le32(Bytes b, std::size_t at)
 {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
 }
 
-[[noreturn]] void damaged(const char* what) { throw CodecError(std::string("Damaged bitmap: ") + what); }
+[[noreturn]] void damaged(const char* what)
+{
+    throw CodecError(std::string("Damaged bitmap: ") + what);
+}
 
 void need(Bytes b, std::size_t at, std::size_t count)
 {
@@ -30,7 +36,8 @@ struct Channel {
     std::uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
-    explicit Channel(std::uint32_t m = 0) : mask(m)
+    explicit Channel(std::uint32_t m = 0)
+        : mask(m)
     {
         if (!m)
             return;
@@ -98,13 +105,20 @@ void decodeRle(Bytes b, std::size_t at, int width, int height, int bits, std::ve
 PixelFormat pixelFormatForBits(int bits)
 {
     switch (bits) {
-    case 1: return PixelFormat::Bits1;
-    case 4: return PixelFormat::Bits4;
-    case 8: return PixelFormat::Bits8;
-    case 16: return PixelFormat::Bits16;
-    case 24: return PixelFormat::Bits24;
-    case 32: return PixelFormat::Bits32;
-    default: return PixelFormat::Other;
+    case 1:
+        return PixelFormat::Bits1;
+    case 4:
+        return PixelFormat::Bits4;
+    case 8:
+        return PixelFormat::Bits8;
+    case 16:
+        return PixelFormat::Bits16;
+    case 24:
+        return PixelFormat::Bits24;
+    case 32:
+        return PixelFormat::Bits32;
+    default:
+        return PixelFormat::Other;
     }
 }
 
@@ -175,7 +189,8 @@ RasterImage decodeDib(Bytes b, std::size_t headerAt, std::size_t pixelsAt, bool 
         const std::uint32_t count = coloursUsed && coloursUsed < full ? coloursUsed : full;
         palette.assign(full, { 0, 0, 0 });
         for (std::uint32_t i = 0; i < count && paletteAt + (i + 1) * entrySize <= b.size(); ++i)
-            palette[i] = { b[paletteAt + i * entrySize], b[paletteAt + i * entrySize + 1], b[paletteAt + i * entrySize + 2] };
+            palette[i]
+                = { b[paletteAt + i * entrySize], b[paletteAt + i * entrySize + 1], b[paletteAt + i * entrySize + 2] };
         if (!pixelsAt)
             pixelsAt = paletteAt + count * entrySize;
     } else if (!pixelsAt) {
@@ -217,10 +232,18 @@ RasterImage decodeDib(Bytes b, std::size_t headerAt, std::size_t pixelsAt, bool 
         std::uint8_t* d = &result.bgr[std::size_t(y) * w * 3];
         for (int x = 0; x < w; ++x, d += 3) {
             switch (bits) {
-            case 1: std::memcpy(d, palette[(s[x / 8] >> (7 - x % 8)) & 1].data(), 3); break;
-            case 4: std::memcpy(d, palette[(x & 1) ? s[x / 2] & 15 : s[x / 2] >> 4].data(), 3); break;
-            case 8: std::memcpy(d, palette[s[x]].data(), 3); break;
-            case 24: std::memcpy(d, s + 3 * x, 3); break;
+            case 1:
+                std::memcpy(d, palette[(s[x / 8] >> (7 - x % 8)) & 1].data(), 3);
+                break;
+            case 4:
+                std::memcpy(d, palette[(x & 1) ? s[x / 2] & 15 : s[x / 2] >> 4].data(), 3);
+                break;
+            case 8:
+                std::memcpy(d, palette[s[x]].data(), 3);
+                break;
+            case 24:
+                std::memcpy(d, s + 3 * x, 3);
+                break;
             default: {
                 const std::uint32_t v = bits == 16 ? le16(b, rowAt(y) + 2 * x) : le32(b, rowAt(y) + 4 * x);
                 d[0] = blue(v);
@@ -271,12 +294,24 @@ std::vector<std::uint8_t> encodeBmp(const BgrView& view, PixelFormat format)
         throw CodecError("An empty picture cannot be saved");
     int bits;
     switch (format) {
-    case PixelFormat::Bits1: bits = 1; break;
-    case PixelFormat::Bits4: bits = 4; break;
-    case PixelFormat::Bits8: bits = 8; break;
-    case PixelFormat::Bits16: bits = 16; break;
-    case PixelFormat::Bits32: bits = 32; break;
-    default: bits = 24; break;
+    case PixelFormat::Bits1:
+        bits = 1;
+        break;
+    case PixelFormat::Bits4:
+        bits = 4;
+        break;
+    case PixelFormat::Bits8:
+        bits = 8;
+        break;
+    case PixelFormat::Bits16:
+        bits = 16;
+        break;
+    case PixelFormat::Bits32:
+        bits = 32;
+        break;
+    default:
+        bits = 24;
+        break;
     }
     const std::size_t stride = ((std::size_t(view.width) * bits + 31) / 32) * 4;
     const std::size_t paletteBytes = bits <= 8 ? (std::size_t(4) << bits) : 0;
@@ -318,17 +353,27 @@ std::vector<std::uint8_t> encodeBmp(const BgrView& view, PixelFormat format)
         const std::uint8_t* idx = bits <= 8 ? &indexed.indices[std::size_t(y) * view.width] : nullptr;
         for (int x = 0; x < view.width; ++x, s += 3) {
             switch (bits) {
-            case 1: d[x / 8] |= std::uint8_t(idx[x] << (7 - x % 8)); break;
-            case 4: d[x / 2] |= std::uint8_t((x & 1) ? idx[x] : idx[x] << 4); break;
-            case 8: d[x] = idx[x]; break;
+            case 1:
+                d[x / 8] |= std::uint8_t(idx[x] << (7 - x % 8));
+                break;
+            case 4:
+                d[x / 2] |= std::uint8_t((x & 1) ? idx[x] : idx[x] << 4);
+                break;
+            case 8:
+                d[x] = idx[x];
+                break;
             case 16: {
                 const std::uint32_t v = ((s[2] >> 3) << 10) | ((s[1] >> 3) << 5) | (s[0] >> 3);
                 d[2 * x] = std::uint8_t(v);
                 d[2 * x + 1] = std::uint8_t(v >> 8);
                 break;
             }
-            case 24: std::memcpy(d + 3 * x, s, 3); break;
-            default: std::memcpy(d + 4 * x, s, 3); break;
+            case 24:
+                std::memcpy(d + 3 * x, s, 3);
+                break;
+            default:
+                std::memcpy(d + 4 * x, s, 3);
+                break;
             }
         }
     }

@@ -15,7 +15,10 @@ namespace codecs {
 
 class CodecError : public std::runtime_error {
 public:
-    explicit CodecError(const std::string& message) : std::runtime_error(message) {}
+    explicit CodecError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 // The pixel format a file stores, as a picture viewer would name it.

@@ -7,7 +7,10 @@ namespace codecs {
 
 namespace {
 
-std::uint32_t keyOf(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16); }
+std::uint32_t keyOf(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+}
 
 // The picture's colours in order of first appearance, or nothing when there
 // are more than `limit` of them.
@@ -66,8 +69,8 @@ struct Cell {
 
 struct Box {
     std::size_t begin, end; // range of cells
-    int axis;               // the longest side
-    int extent;             // its length in cells
+    int axis; // the longest side
+    int extent; // its length in cells
     std::uint64_t count;
 };
 

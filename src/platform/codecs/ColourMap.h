@@ -12,7 +12,7 @@ namespace codecs {
 
 struct IndexedImage {
     std::vector<std::array<std::uint8_t, 3>> palette; // blue, green, red
-    std::vector<std::uint8_t> indices;                // width × height, row 0 first
+    std::vector<std::uint8_t> indices; // width × height, row 0 first
 };
 
 IndexedImage reduceColours(const BgrView& image, int maxColours);

@@ -79,8 +79,8 @@ bool runDecoder(Decoder& d, Bytes file, RasterImage& result)
     jpeg_mem_src(cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(cinfo, TRUE);
     if (std::int64_t(cinfo->image_width) * cinfo->image_height > maxDecodedPixels) {
-        std::snprintf(d.err.message, sizeof d.err.message, "image too large: %u x %u", cinfo->image_width,
-            cinfo->image_height);
+        std::snprintf(
+            d.err.message, sizeof d.err.message, "image too large: %u x %u", cinfo->image_width, cinfo->image_height);
         return false;
     }
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;

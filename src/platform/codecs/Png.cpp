@@ -15,12 +15,18 @@ int storedBits(Bytes file)
         return 0;
     const int depth = file[24];
     switch (file[25]) {
-    case 0: return depth;     // gray
-    case 2: return 3 * depth; // RGB
-    case 3: return depth;     // palette
-    case 4: return 2 * depth; // gray and alpha
-    case 6: return 4 * depth; // RGBA
-    default: return 0;
+    case 0:
+        return depth; // gray
+    case 2:
+        return 3 * depth; // RGB
+    case 3:
+        return depth; // palette
+    case 4:
+        return 2 * depth; // gray and alpha
+    case 6:
+        return 4 * depth; // RGBA
+    default:
+        return 0;
     }
 }
 
@@ -45,7 +51,7 @@ struct Decoder {
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+void onWarning(png_structp, png_const_charp) { }
 
 void readBytes(png_structp png, png_bytep out, png_size_t length)
 {

@@ -10,10 +10,22 @@
 
 namespace {
 
-QString fromBytes(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string toBytes(const QString& s) { return s.toStdString(); }
-QString fromPath(const std::string& p) { return QFile::decodeName(QByteArray(p.data(), qsizetype(p.size()))); }
-std::string toPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
+QString fromBytes(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+std::string toBytes(const QString& s)
+{
+    return s.toStdString();
+}
+QString fromPath(const std::string& p)
+{
+    return QFile::decodeName(QByteArray(p.data(), qsizetype(p.size())));
+}
+std::string toPath(const QString& p)
+{
+    return QFile::encodeName(p).toStdString();
+}
 
 QString startPath(const FileDialogRequest& r)
 {
@@ -72,12 +84,12 @@ DialogAnswer QtUserDialogs::confirm(const std::string& text, bool withCancel)
     }
 }
 
-std::optional<std::string> QtUserDialogs::inputBox(const std::string& caption, const std::string& prompt,
-                                                   const std::string& value)
+std::optional<std::string> QtUserDialogs::inputBox(
+    const std::string& caption, const std::string& prompt, const std::string& value)
 {
     bool ok = false;
-    QString answer = QInputDialog::getText(parent_, fromBytes(caption), fromBytes(prompt), QLineEdit::Normal,
-                                           fromBytes(value), &ok);
+    QString answer = QInputDialog::getText(
+        parent_, fromBytes(caption), fromBytes(prompt), QLineEdit::Normal, fromBytes(value), &ok);
     if (!ok)
         return std::nullopt;
     return toBytes(answer);

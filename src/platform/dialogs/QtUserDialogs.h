@@ -8,7 +8,10 @@
 // The dialogs a user sees: Qt's message, input, file, colour and font dialogs.
 class QtUserDialogs : public UserDialogs {
 public:
-    explicit QtUserDialogs(QString title) : title_(std::move(title)) {}
+    explicit QtUserDialogs(QString title)
+        : title_(std::move(title))
+    {
+    }
 
     // Boxes are centred on this window while it exists.
     void setParentWindow(QWidget* parent) { parent_ = parent; }
@@ -16,8 +19,8 @@ public:
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     DialogAnswer confirm(const std::string& text, bool withCancel) override;
-    std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
-                                        const std::string& value) override;
+    std::optional<std::string> inputBox(
+        const std::string& caption, const std::string& prompt, const std::string& value) override;
     std::optional<std::string> openFileName(const FileDialogRequest& request) override;
     std::vector<std::string> openFileNames(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileName(const FileDialogRequest& request) override;

@@ -6,9 +6,15 @@ void UnattendedUserDialogs::write(const char* kind, const std::string& text)
     std::fflush(out_);
 }
 
-void UnattendedUserDialogs::showMessage(const std::string& text) { write("", text); }
+void UnattendedUserDialogs::showMessage(const std::string& text)
+{
+    write("", text);
+}
 
-void UnattendedUserDialogs::showError(const std::string& text) { write("Error: ", text); }
+void UnattendedUserDialogs::showError(const std::string& text)
+{
+    write("Error: ", text);
+}
 
 DialogAnswer UnattendedUserDialogs::confirm(const std::string& text, bool withCancel)
 {
@@ -22,17 +28,32 @@ std::optional<std::string> UnattendedUserDialogs::inputBox(const std::string&, c
     return std::nullopt;
 }
 
-std::optional<std::string> UnattendedUserDialogs::openFileName(const FileDialogRequest&) { return std::nullopt; }
+std::optional<std::string> UnattendedUserDialogs::openFileName(const FileDialogRequest&)
+{
+    return std::nullopt;
+}
 
-std::vector<std::string> UnattendedUserDialogs::openFileNames(const FileDialogRequest&) { return {}; }
+std::vector<std::string> UnattendedUserDialogs::openFileNames(const FileDialogRequest&)
+{
+    return {};
+}
 
-std::optional<std::string> UnattendedUserDialogs::saveFileName(const FileDialogRequest&) { return std::nullopt; }
+std::optional<std::string> UnattendedUserDialogs::saveFileName(const FileDialogRequest&)
+{
+    return std::nullopt;
+}
 
 std::optional<std::string> UnattendedUserDialogs::selectFolder(const std::string&, const std::string&)
 {
     return std::nullopt;
 }
 
-std::optional<QColor> UnattendedUserDialogs::selectColor(const QColor&) { return std::nullopt; }
+std::optional<QColor> UnattendedUserDialogs::selectColor(const QColor&)
+{
+    return std::nullopt;
+}
 
-std::optional<QFont> UnattendedUserDialogs::selectFont(const QFont&) { return std::nullopt; }
+std::optional<QFont> UnattendedUserDialogs::selectFont(const QFont&)
+{
+    return std::nullopt;
+}

@@ -7,13 +7,16 @@
 
 class UnattendedUserDialogs : public UserDialogs {
 public:
-    explicit UnattendedUserDialogs(std::FILE* out = stderr) : out_(out) {}
+    explicit UnattendedUserDialogs(std::FILE* out = stderr)
+        : out_(out)
+    {
+    }
 
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     DialogAnswer confirm(const std::string& text, bool withCancel = false) override;
-    std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
-                                        const std::string& value) override;
+    std::optional<std::string> inputBox(
+        const std::string& caption, const std::string& prompt, const std::string& value) override;
     std::optional<std::string> openFileName(const FileDialogRequest& request) override;
     std::vector<std::string> openFileNames(const FileDialogRequest& request) override;
     std::optional<std::string> saveFileName(const FileDialogRequest& request) override;

@@ -32,8 +32,9 @@ public:
     // Yes/No, or Yes/No/Cancel when withCancel; closing the box counts as the last button.
     virtual DialogAnswer confirm(const std::string& text, bool withCancel = false) = 0;
     // Input box; nothing when cancelled.
-    virtual std::optional<std::string> inputBox(const std::string& caption, const std::string& prompt,
-                                                const std::string& value) = 0;
+    virtual std::optional<std::string> inputBox(
+        const std::string& caption, const std::string& prompt, const std::string& value)
+        = 0;
     virtual std::optional<std::string> openFileName(const FileDialogRequest& request) = 0;
     virtual std::vector<std::string> openFileNames(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> saveFileName(const FileDialogRequest& request) = 0;

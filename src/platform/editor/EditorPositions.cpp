@@ -1,7 +1,7 @@
 #include "platform/editor/EditorPositions.h"
 
-std::int64_t CharNumberOf(std::int64_t line, std::int64_t column,
-                          const std::function<std::int64_t(std::int64_t)>& lineLength)
+std::int64_t CharNumberOf(
+    std::int64_t line, std::int64_t column, const std::function<std::int64_t(std::int64_t)>& lineLength)
 {
     std::int64_t n = column;
     for (std::int64_t i = 0; i < line; ++i)
@@ -9,8 +9,8 @@ std::int64_t CharNumberOf(std::int64_t line, std::int64_t column,
     return n;
 }
 
-LineColumn PositionOfCharNumber(std::int64_t number, std::int64_t lineCount,
-                                const std::function<std::int64_t(std::int64_t)>& lineLength)
+LineColumn PositionOfCharNumber(
+    std::int64_t number, std::int64_t lineCount, const std::function<std::int64_t(std::int64_t)>& lineLength)
 {
     if (number < 0)
         number = 0;
@@ -18,8 +18,8 @@ LineColumn PositionOfCharNumber(std::int64_t number, std::int64_t lineCount,
     for (std::int64_t i = 0; i < lineCount; ++i) {
         const std::int64_t length = lineLength(i);
         if (number < passed + length + 2)
-            return {i, number - passed + 1};
+            return { i, number - passed + 1 };
         passed += length + 2;
     }
-    return {lineCount, 1};
+    return { lineCount, 1 };
 }

@@ -22,11 +22,15 @@ using SB = QsciScintillaBase;
 constexpr int kBookmarkMargin = 1;
 constexpr unsigned long kBookmarkMask = 0x3FF;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
-SourceEditor::SourceEditor(QWidget* parent) : QsciScintilla(parent)
+SourceEditor::SourceEditor(QWidget* parent)
+    : QsciScintilla(parent)
 {
     setUtf8(true);
     SendScintilla(SB::SCI_SETEOLMODE, SB::SC_EOL_CRLF);
@@ -68,7 +72,10 @@ SourceEditor::~SourceEditor() = default;
 
 // ---------------------------------------------------------------- text
 
-SourceEditor::DocInfo& SourceEditor::info() const { return docs_[currentDocument()]; }
+SourceEditor::DocInfo& SourceEditor::info() const
+{
+    return docs_[currentDocument()];
+}
 
 std::string SourceEditor::normalisedBreaks(std::string_view bytes, bool& changed)
 {
@@ -190,7 +197,8 @@ std::string SourceEditor::selectedBytes() const
         std::vector<std::pair<long, long>> pieces;
         const long n = SendScintilla(SB::SCI_GETSELECTIONS);
         for (long i = 0; i < n; ++i)
-            pieces.emplace_back(SendScintilla(SB::SCI_GETSELECTIONNSTART, i), SendScintilla(SB::SCI_GETSELECTIONNEND, i));
+            pieces.emplace_back(
+                SendScintilla(SB::SCI_GETSELECTIONNSTART, i), SendScintilla(SB::SCI_GETSELECTIONNEND, i));
         std::sort(pieces.begin(), pieces.end());
         std::string out;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -198,9 +206,9 @@ std::string SourceEditor::selectedBytes() const
                 out += "\r\n";
             const auto [from, to] = pieces[i];
             if (to > from)
-                out.append(reinterpret_cast<const char*>(SendScintilla(
-                               SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from)),
-                           std::size_t(to - from));
+                out.append(reinterpret_cast<const char*>(
+                               SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from)),
+                    std::size_t(to - from));
         }
         return out;
     }
@@ -213,7 +221,10 @@ std::string SourceEditor::selectedBytes() const
     return std::string(base, std::size_t(end - start));
 }
 
-void SourceEditor::appendLine(std::string_view line) { appendLines({&line, 1}); }
+void SourceEditor::appendLine(std::string_view line)
+{
+    appendLines({ &line, 1 });
+}
 
 void SourceEditor::appendLines(std::span<const std::string_view> lines)
 {
@@ -317,7 +328,7 @@ SourceEditor::Document SourceEditor::createDocument(std::string_view bytes)
     SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SB::SCI_EMPTYUNDOBUFFER);
     SendScintilla(SB::SCI_SETSAVEPOINT);
-    docs_[doc] = DocInfo{};
+    docs_[doc] = DocInfo {};
     owned_.insert(doc);
     // Back to what was shown; the new document is ours alone now.
     SendScintilla(SB::SCI_SETDOCPOINTER, 0, previous);
@@ -405,9 +416,15 @@ void SourceEditor::moveCaret(int line, int column)
     SendScintilla(SB::SCI_SETSELECTIONNANCHORVIRTUALSPACE, main, long(column - 1) - inLine);
 }
 
-int SourceEditor::topLine() const { return int(SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)) + 1; }
+int SourceEditor::topLine() const
+{
+    return int(SendScintilla(SB::SCI_GETFIRSTVISIBLELINE)) + 1;
+}
 
-void SourceEditor::setTopLine(int line) { SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, std::max(0, line - 1)); }
+void SourceEditor::setTopLine(int line)
+{
+    SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, std::max(0, line - 1));
+}
 
 int SourceEditor::charNumberAt(long position) const
 {
@@ -418,8 +435,14 @@ int SourceEditor::charNumberAt(long position) const
     return int(CharNumberOf(line, position - lineStart + 1, [this](std::int64_t i) { return lineLengthAt(int(i)); }));
 }
 
-int SourceEditor::selStartNumber() const { return charNumberAt(SendScintilla(SB::SCI_GETSELECTIONSTART)); }
-int SourceEditor::selEndNumber() const { return charNumberAt(SendScintilla(SB::SCI_GETSELECTIONEND)); }
+int SourceEditor::selStartNumber() const
+{
+    return charNumberAt(SendScintilla(SB::SCI_GETSELECTIONSTART));
+}
+int SourceEditor::selEndNumber() const
+{
+    return charNumberAt(SendScintilla(SB::SCI_GETSELECTIONEND));
+}
 
 long SourceEditor::positionOfCharNumber(int offset) const
 {
@@ -434,7 +457,7 @@ long SourceEditor::positionOfCharNumber(int offset) const
             lc.line = SendScintilla(SB::SCI_LINEFROMPOSITION, std::min<long>(offset, length));
             lc.column = offset - SendScintilla(SB::SCI_POSITIONFROMLINE, lc.line) + 1;
         } else {
-            lc = {lines, 1};
+            lc = { lines, 1 };
         }
     } else {
         lc = PositionOfCharNumber(offset, lines, [this](std::int64_t i) { return lineLengthAt(int(i)); });
@@ -464,19 +487,19 @@ void SourceEditor::setSelEndNumber(int offset)
 std::pair<int, int> SourceEditor::bookmark(int index) const
 {
     if (index < 0 || index > 9)
-        return {-1, 0};
+        return { -1, 0 };
     DocInfo& d = info();
     const auto i = std::size_t(index);
     if (d.handles[i] < 0)
-        return {-1, 0};
+        return { -1, 0 };
     if (!(SendScintilla(SB::SCI_MARKERGET, d.lines[i]) & (1L << index))) {
         d.lines[i] = int(SendScintilla(SB::SCI_MARKERLINEFROMHANDLE, d.handles[i]));
         if (d.lines[i] < 0) {
             d.handles[i] = -1;
-            return {-1, 0};
+            return { -1, 0 };
         }
     }
-    return {d.columns[i], d.lines[i] + 1};
+    return { d.columns[i], d.lines[i] + 1 };
 }
 
 void SourceEditor::setBookmark(int index, int column, int line)
@@ -530,7 +553,7 @@ void SourceEditor::setSelectionMode(SelectionMode mode)
 
 void SourceEditor::applySelectionMode()
 {
-    static const int modes[] = {SB::SC_SEL_STREAM, SB::SC_SEL_LINES, SB::SC_SEL_RECTANGLE};
+    static const int modes[] = { SB::SC_SEL_STREAM, SB::SC_SEL_LINES, SB::SC_SEL_RECTANGLE };
     const int wanted = modes[int(selectionMode_)];
     if (SendScintilla(SB::SCI_GETSELECTIONMODE) == wanted)
         return;
@@ -542,7 +565,10 @@ void SourceEditor::applySelectionMode()
     applyingMode_ = false;
 }
 
-void SourceEditor::setTabWidthSetting(int width) { setTabWidth(std::clamp(width, 1, 256)); }
+void SourceEditor::setTabWidthSetting(int width)
+{
+    setTabWidth(std::clamp(width, 1, 256));
+}
 
 void SourceEditor::setScrollWidthChars(int chars)
 {
@@ -561,8 +587,8 @@ QFont SourceEditor::courierNew()
 {
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
-    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
-                   QStringLiteral("Monospace")});
+    f.setFamilies({ QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+        QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace") });
     f.setPointSize(13);
     return f;
 }
@@ -650,55 +676,55 @@ void SourceEditor::installKeyTable()
         int key, alternate;
     };
     const Binding table[] = {
-        {QsciCommand::LineDown, Qt::Key_Down, 0},
-        {QsciCommand::LineDownExtend, S | Qt::Key_Down, 0},
-        {QsciCommand::LineUp, Qt::Key_Up, 0},
-        {QsciCommand::LineUpExtend, S | Qt::Key_Up, 0},
-        {QsciCommand::LineScrollDown, C | Qt::Key_Down, 0},
-        {QsciCommand::LineScrollUp, C | Qt::Key_Up, 0},
-        {QsciCommand::CharLeft, Qt::Key_Left, 0},
-        {QsciCommand::CharLeftExtend, S | Qt::Key_Left, 0},
-        {QsciCommand::CharRight, Qt::Key_Right, 0},
-        {QsciCommand::CharRightExtend, S | Qt::Key_Right, 0},
-        {QsciCommand::WordLeft, C | Qt::Key_Left, 0},
-        {QsciCommand::WordLeftExtend, C | S | Qt::Key_Left, 0},
-        {QsciCommand::WordRight, C | Qt::Key_Right, 0},
-        {QsciCommand::WordRightExtend, C | S | Qt::Key_Right, 0},
-        {QsciCommand::Home, Qt::Key_Home, 0},
-        {QsciCommand::HomeExtend, S | Qt::Key_Home, 0},
-        {QsciCommand::LineEnd, Qt::Key_End, 0},
-        {QsciCommand::LineEndExtend, S | Qt::Key_End, 0},
-        {QsciCommand::PageUp, Qt::Key_PageUp, 0},
-        {QsciCommand::PageUpExtend, S | Qt::Key_PageUp, 0},
-        {QsciCommand::PageDown, Qt::Key_PageDown, 0},
-        {QsciCommand::PageDownExtend, S | Qt::Key_PageDown, 0},
-        {QsciCommand::StutteredPageUp, C | Qt::Key_PageUp, 0},
-        {QsciCommand::StutteredPageUpExtend, C | S | Qt::Key_PageUp, 0},
-        {QsciCommand::StutteredPageDown, C | Qt::Key_PageDown, 0},
-        {QsciCommand::StutteredPageDownExtend, C | S | Qt::Key_PageDown, 0},
-        {QsciCommand::DocumentStart, C | Qt::Key_Home, 0},
-        {QsciCommand::DocumentStartExtend, C | S | Qt::Key_Home, 0},
-        {QsciCommand::DocumentEnd, C | Qt::Key_End, 0},
-        {QsciCommand::DocumentEndExtend, C | S | Qt::Key_End, 0},
-        {QsciCommand::LineDownRectExtend, A | S | Qt::Key_Down, 0},
-        {QsciCommand::LineUpRectExtend, A | S | Qt::Key_Up, 0},
-        {QsciCommand::CharLeftRectExtend, A | S | Qt::Key_Left, 0},
-        {QsciCommand::CharRightRectExtend, A | S | Qt::Key_Right, 0},
-        {QsciCommand::EditToggleOvertype, Qt::Key_Insert, 0},
-        {QsciCommand::SelectionCopy, C | Qt::Key_C, C | Qt::Key_Insert},
-        {QsciCommand::Paste, C | Qt::Key_V, S | Qt::Key_Insert},
-        {QsciCommand::SelectionCut, C | Qt::Key_X, S | Qt::Key_Delete},
-        {QsciCommand::Delete, Qt::Key_Delete, 0},
-        {QsciCommand::DeleteBack, Qt::Key_Backspace, S | Qt::Key_Backspace},
-        {QsciCommand::DeleteWordLeft, C | Qt::Key_Backspace, 0},
-        {QsciCommand::Undo, C | Qt::Key_Z, A | Qt::Key_Backspace},
-        {QsciCommand::Redo, C | S | Qt::Key_Z, A | S | Qt::Key_Backspace},
-        {QsciCommand::Newline, Qt::Key_Return, Qt::Key_Enter},
-        {QsciCommand::SelectAll, C | Qt::Key_A, 0},
-        {QsciCommand::LineDelete, C | Qt::Key_Y, 0},
-        {QsciCommand::DeleteLineRight, C | S | Qt::Key_Y, 0},
-        {QsciCommand::Backtab, S | Qt::Key_Backtab, S | Qt::Key_Tab},
-        {QsciCommand::Cancel, Qt::Key_Escape, 0},
+        { QsciCommand::LineDown, Qt::Key_Down, 0 },
+        { QsciCommand::LineDownExtend, S | Qt::Key_Down, 0 },
+        { QsciCommand::LineUp, Qt::Key_Up, 0 },
+        { QsciCommand::LineUpExtend, S | Qt::Key_Up, 0 },
+        { QsciCommand::LineScrollDown, C | Qt::Key_Down, 0 },
+        { QsciCommand::LineScrollUp, C | Qt::Key_Up, 0 },
+        { QsciCommand::CharLeft, Qt::Key_Left, 0 },
+        { QsciCommand::CharLeftExtend, S | Qt::Key_Left, 0 },
+        { QsciCommand::CharRight, Qt::Key_Right, 0 },
+        { QsciCommand::CharRightExtend, S | Qt::Key_Right, 0 },
+        { QsciCommand::WordLeft, C | Qt::Key_Left, 0 },
+        { QsciCommand::WordLeftExtend, C | S | Qt::Key_Left, 0 },
+        { QsciCommand::WordRight, C | Qt::Key_Right, 0 },
+        { QsciCommand::WordRightExtend, C | S | Qt::Key_Right, 0 },
+        { QsciCommand::Home, Qt::Key_Home, 0 },
+        { QsciCommand::HomeExtend, S | Qt::Key_Home, 0 },
+        { QsciCommand::LineEnd, Qt::Key_End, 0 },
+        { QsciCommand::LineEndExtend, S | Qt::Key_End, 0 },
+        { QsciCommand::PageUp, Qt::Key_PageUp, 0 },
+        { QsciCommand::PageUpExtend, S | Qt::Key_PageUp, 0 },
+        { QsciCommand::PageDown, Qt::Key_PageDown, 0 },
+        { QsciCommand::PageDownExtend, S | Qt::Key_PageDown, 0 },
+        { QsciCommand::StutteredPageUp, C | Qt::Key_PageUp, 0 },
+        { QsciCommand::StutteredPageUpExtend, C | S | Qt::Key_PageUp, 0 },
+        { QsciCommand::StutteredPageDown, C | Qt::Key_PageDown, 0 },
+        { QsciCommand::StutteredPageDownExtend, C | S | Qt::Key_PageDown, 0 },
+        { QsciCommand::DocumentStart, C | Qt::Key_Home, 0 },
+        { QsciCommand::DocumentStartExtend, C | S | Qt::Key_Home, 0 },
+        { QsciCommand::DocumentEnd, C | Qt::Key_End, 0 },
+        { QsciCommand::DocumentEndExtend, C | S | Qt::Key_End, 0 },
+        { QsciCommand::LineDownRectExtend, A | S | Qt::Key_Down, 0 },
+        { QsciCommand::LineUpRectExtend, A | S | Qt::Key_Up, 0 },
+        { QsciCommand::CharLeftRectExtend, A | S | Qt::Key_Left, 0 },
+        { QsciCommand::CharRightRectExtend, A | S | Qt::Key_Right, 0 },
+        { QsciCommand::EditToggleOvertype, Qt::Key_Insert, 0 },
+        { QsciCommand::SelectionCopy, C | Qt::Key_C, C | Qt::Key_Insert },
+        { QsciCommand::Paste, C | Qt::Key_V, S | Qt::Key_Insert },
+        { QsciCommand::SelectionCut, C | Qt::Key_X, S | Qt::Key_Delete },
+        { QsciCommand::Delete, Qt::Key_Delete, 0 },
+        { QsciCommand::DeleteBack, Qt::Key_Backspace, S | Qt::Key_Backspace },
+        { QsciCommand::DeleteWordLeft, C | Qt::Key_Backspace, 0 },
+        { QsciCommand::Undo, C | Qt::Key_Z, A | Qt::Key_Backspace },
+        { QsciCommand::Redo, C | S | Qt::Key_Z, A | S | Qt::Key_Backspace },
+        { QsciCommand::Newline, Qt::Key_Return, Qt::Key_Enter },
+        { QsciCommand::SelectAll, C | Qt::Key_A, 0 },
+        { QsciCommand::LineDelete, C | Qt::Key_Y, 0 },
+        { QsciCommand::DeleteLineRight, C | S | Qt::Key_Y, 0 },
+        { QsciCommand::Backtab, S | Qt::Key_Backtab, S | Qt::Key_Tab },
+        { QsciCommand::Cancel, Qt::Key_Escape, 0 },
     };
     for (const Binding& b : table) {
         QsciCommand* c = set->find(b.command);
@@ -717,10 +743,8 @@ bool SourceEditor::handleCustomKey(QKeyEvent* e)
     const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
 
     // Digits with Shift arrive as the characters above them on a US keyboard.
-    static const int shiftedDigits[10] = {Qt::Key_ParenRight, Qt::Key_Exclam,   Qt::Key_At,
-                                          Qt::Key_NumberSign, Qt::Key_Dollar,   Qt::Key_Percent,
-                                          Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
-                                          Qt::Key_ParenLeft};
+    static const int shiftedDigits[10] = { Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign,
+        Qt::Key_Dollar, Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk, Qt::Key_ParenLeft };
     int digit = -1;
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         digit = key - Qt::Key_0;
@@ -852,7 +876,8 @@ void SourceEditor::onModified(int, int type, const char* text, int length, int, 
     if (!(type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)))
         return;
     if (type & SB::SC_PERFORMED_USER)
-        editedLine_ = line >= 0 ? line : int(SendScintilla(SB::SCI_LINEFROMPOSITION, SendScintilla(SB::SCI_GETCURRENTPOS)));
+        editedLine_
+            = line >= 0 ? line : int(SendScintilla(SB::SCI_LINEFROMPOSITION, SendScintilla(SB::SCI_GETCURRENTPOS)));
     DocInfo& d = info();
     if (!d.crlfOnly || !text || length <= 0)
         return;
@@ -902,8 +927,8 @@ void SourceEditor::dragEnterEvent(QDragEnterEvent* e)
 
 void SourceEditor::dragMoveEvent(QDragMoveEvent* e)
 {
-    if ((dropHandler_ && dropHandler_(e->mimeData(), false)) ||
-        (e->mimeData()->hasUrls() && !e->mimeData()->hasText())) {
+    if ((dropHandler_ && dropHandler_(e->mimeData(), false))
+        || (e->mimeData()->hasUrls() && !e->mimeData()->hasText())) {
         e->acceptProposedAction();
         return;
     }

@@ -125,11 +125,11 @@ protected:
 
 private:
     struct DocInfo {
-        std::array<int, 10> columns{};
+        std::array<int, 10> columns {};
         // Scintilla finds markers by scanning every line; the handle and the
         // line it was last seen on make a look-up cheap while lines stay put.
-        std::array<int, 10> handles{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-        std::array<int, 10> lines{};
+        std::array<int, 10> handles { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
+        std::array<int, 10> lines {};
         bool crlfOnly = true; // every line break is CR LF: character numbers are positions
         int styleGeneration = -1;
     };

@@ -9,16 +9,28 @@
 
 namespace {
 
-constexpr const char* kKindNames[] = {"Comment", "Identifier", "Key",    "Constant",  "Object", "Number",
-                                      "Space",   "String",     "Symbol", "Entity", "Variables", "Dot"};
+constexpr const char* kKindNames[] = { "Comment", "Identifier", "Key", "Constant", "Object", "Number", "Space",
+    "String", "Symbol", "Entity", "Variables", "Dot" };
 
 // Comment state inside the lexer state: which block comment is open.
 enum : int { NoBlock = 0, AnsiBlock = 1, PasBlock = 2, CBlock = 3, HtmlBlock = 4, BlockMask = 7, InTag = 8 };
 
-bool isWordStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
-bool isWordChar(unsigned char c) { return isWordStart(c) || (c >= '0' && c <= '9'); }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isWordStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+bool isWordChar(unsigned char c)
+{
+    return isWordStart(c) || (c >= '0' && c <= '9');
+}
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The format's own lines: a section is the whole line "[name]" (any case); its
 // key lines run to the first line without "="; its word list to the first empty
@@ -76,17 +88,49 @@ struct NamedColor {
 
 // The toolkit's standard colours and the system colours a light desktop shows.
 constexpr NamedColor kNamedColors[] = {
-    {"clBlack", 0x000000},     {"clMaroon", 0x800000},     {"clGreen", 0x008000},       {"clOlive", 0x808000},
-    {"clNavy", 0x000080},      {"clPurple", 0x800080},     {"clTeal", 0x008080},        {"clGray", 0x808080},
-    {"clGrey", 0x808080},      {"clSilver", 0xC0C0C0},     {"clRed", 0xFF0000},         {"clLime", 0x00FF00},
-    {"clYellow", 0xFFFF00},    {"clBlue", 0x0000FF},       {"clFuchsia", 0xFF00FF},     {"clAqua", 0x00FFFF},
-    {"clLtGray", 0xC0C0C0},    {"clDkGray", 0x808080},     {"clWhite", 0xFFFFFF},       {"clMoneyGreen", 0xC0DCC0},
-    {"clSkyBlue", 0xA6CAF0},   {"clCream", 0xFFFBF0},      {"clMedGray", 0xA0A0A4},     {"clWindow", 0xFFFFFF},
-    {"clWindowText", 0x000000}, {"clBtnFace", 0xF0F0F0},   {"clBtnText", 0x000000},     {"clBtnShadow", 0xA0A0A0},
-    {"clBtnHighlight", 0xFFFFFF}, {"clHighlight", 0x3399FF}, {"clHighlightText", 0xFFFFFF}, {"clGrayText", 0x6D6D6D},
-    {"clInfoBk", 0xFFFFE1},    {"clInfoText", 0x000000},   {"clMenu", 0xF0F0F0},        {"clMenuText", 0x000000},
-    {"clCaptionText", 0x000000}, {"clActiveCaption", 0x99B4D1}, {"clInactiveCaption", 0xBFCDDB},
-    {"clAppWorkSpace", 0xABABAB}, {"clBackground", 0x000000}, {"cl3DDkShadow", 0x696969}, {"cl3DLight", 0xE3E3E3},
+    { "clBlack", 0x000000 },
+    { "clMaroon", 0x800000 },
+    { "clGreen", 0x008000 },
+    { "clOlive", 0x808000 },
+    { "clNavy", 0x000080 },
+    { "clPurple", 0x800080 },
+    { "clTeal", 0x008080 },
+    { "clGray", 0x808080 },
+    { "clGrey", 0x808080 },
+    { "clSilver", 0xC0C0C0 },
+    { "clRed", 0xFF0000 },
+    { "clLime", 0x00FF00 },
+    { "clYellow", 0xFFFF00 },
+    { "clBlue", 0x0000FF },
+    { "clFuchsia", 0xFF00FF },
+    { "clAqua", 0x00FFFF },
+    { "clLtGray", 0xC0C0C0 },
+    { "clDkGray", 0x808080 },
+    { "clWhite", 0xFFFFFF },
+    { "clMoneyGreen", 0xC0DCC0 },
+    { "clSkyBlue", 0xA6CAF0 },
+    { "clCream", 0xFFFBF0 },
+    { "clMedGray", 0xA0A0A4 },
+    { "clWindow", 0xFFFFFF },
+    { "clWindowText", 0x000000 },
+    { "clBtnFace", 0xF0F0F0 },
+    { "clBtnText", 0x000000 },
+    { "clBtnShadow", 0xA0A0A0 },
+    { "clBtnHighlight", 0xFFFFFF },
+    { "clHighlight", 0x3399FF },
+    { "clHighlightText", 0xFFFFFF },
+    { "clGrayText", 0x6D6D6D },
+    { "clInfoBk", 0xFFFFE1 },
+    { "clInfoText", 0x000000 },
+    { "clMenu", 0xF0F0F0 },
+    { "clMenuText", 0x000000 },
+    { "clCaptionText", 0x000000 },
+    { "clActiveCaption", 0x99B4D1 },
+    { "clInactiveCaption", 0xBFCDDB },
+    { "clAppWorkSpace", 0xABABAB },
+    { "clBackground", 0x000000 },
+    { "cl3DDkShadow", 0x696969 },
+    { "cl3DLight", 0xE3E3E3 },
 };
 
 } // namespace
@@ -94,13 +138,16 @@ constexpr NamedColor kNamedColors[] = {
 TSynAnySyn::TSynAnySyn()
 {
     // The component's own look before any file is read.
-    attributes[Comment] = {Italic, QColor(), QColor(0x80, 0x80, 0x80)};
-    attributes[Key] = {Bold, QColor(), QColor()};
-    attributes[String] = {0, QColor(), QColor(0x00, 0x00, 0xFF)};
-    attributes[Number] = {0, QColor(), QColor(0x80, 0x00, 0x80)};
+    attributes[Comment] = { Italic, QColor(), QColor(0x80, 0x80, 0x80) };
+    attributes[Key] = { Bold, QColor(), QColor() };
+    attributes[String] = { 0, QColor(), QColor(0x00, 0x00, 0xFF) };
+    attributes[Number] = { 0, QColor(), QColor(0x80, 0x00, 0x80) };
 }
 
-const char* TSynAnySyn::KindName(int kind) { return kKindNames[kind]; }
+const char* TSynAnySyn::KindName(int kind)
+{
+    return kKindNames[kind];
+}
 
 std::optional<QColor> TSynAnySyn::ParseColor(std::string_view text)
 {
@@ -156,7 +203,7 @@ void TSynAnySyn::LoadFromFile(const std::string& path)
 
 void TSynAnySyn::LoadFromText(std::string_view text)
 {
-    HighlighterText f{vopStrings::SplitLines(text)};
+    HighlighterText f { vopStrings::SplitLines(text) };
     for (int k = 0; k < KindCount; ++k) {
         Attribute& a = attributes[std::size_t(k)];
         if (auto style = f.value(kKindNames[k], "Style"); style && !style->empty()) {
@@ -176,7 +223,7 @@ void TSynAnySyn::LoadFromText(std::string_view text)
             if (auto c = ParseColor(*fg))
                 a.foreground = *c;
     }
-    const char* forms[] = {"ansi", "pas", "c", "asm", "bas", "vb", "hash", "cpp", "sql", "html"};
+    const char* forms[] = { "ansi", "pas", "c", "asm", "bas", "vb", "hash", "cpp", "sql", "html" };
     for (int i = 0; i < CommentFormCount; ++i)
         comments[std::size_t(i)] = f.flag("CommentStyle", forms[i]);
     markup = f.flag("Switches", "markup");
@@ -267,9 +314,9 @@ int TSynAnySyn::Lex(const char* t, std::size_t n, int state, std::uint8_t* kinds
             i += 2;
             continue;
         }
-        if (((comments[Asm] || comments[Bas]) && c == ';') || (comments[Vb] && c == '\'') ||
-            (comments[Hash] && c == '#') || (comments[Cpp] && startsWith(i, "//")) ||
-            (comments[Sql] && startsWith(i, "--"))) {
+        if (((comments[Asm] || comments[Bas]) && c == ';') || (comments[Vb] && c == '\'')
+            || (comments[Hash] && c == '#') || (comments[Cpp] && startsWith(i, "//"))
+            || (comments[Sql] && startsWith(i, "--"))) {
             fill(i, n, Comment);
             break;
         }
@@ -342,8 +389,8 @@ int TSynAnySyn::Lex(const char* t, std::size_t n, int state, std::uint8_t* kinds
             // A hyphen between letters belongs to the word (font-size, http-equiv),
             // and so does a colon inside a tag (xsl:template).
             auto joins = [&](std::size_t k) {
-                return (t[k] == '-' || (t[k] == ':' && inTag)) && k + 1 < n &&
-                       isLetter(static_cast<unsigned char>(t[k + 1])) && isLetter(static_cast<unsigned char>(t[k - 1]));
+                return (t[k] == '-' || (t[k] == ':' && inTag)) && k + 1 < n
+                    && isLetter(static_cast<unsigned char>(t[k + 1])) && isLetter(static_cast<unsigned char>(t[k - 1]));
             };
             while (j < n && (isWordChar(static_cast<unsigned char>(t[j])) || joins(j)))
                 ++j;

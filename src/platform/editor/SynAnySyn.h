@@ -13,7 +13,21 @@
 
 class TSynAnySyn {
 public:
-    enum Kind { Comment, Identifier, Key, Constant, Object, Number, Space, String, Symbol, Entity, Variables, Dot, KindCount };
+    enum Kind {
+        Comment,
+        Identifier,
+        Key,
+        Constant,
+        Object,
+        Number,
+        Space,
+        String,
+        Symbol,
+        Entity,
+        Variables,
+        Dot,
+        KindCount
+    };
     enum FontStyle : unsigned { Bold = 1, Italic = 2, Underline = 4 };
     struct Attribute {
         unsigned style = 0;
@@ -36,13 +50,13 @@ public:
     static std::optional<QColor> ParseColor(std::string_view text);
 
     std::array<Attribute, KindCount> attributes;
-    std::array<bool, CommentFormCount> comments{};
+    std::array<bool, CommentFormCount> comments {};
     bool markup = false, entity = false, dollarVariables = false, activeDot = false;
     bool doubleQuotes = false;
 
     struct WordHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
     using WordSet = std::unordered_set<std::string, WordHash, std::equal_to<>>;
     WordSet keywords, constants, objects;

@@ -15,7 +15,9 @@ constexpr int kValid = 1 << 30; // a line state we wrote, not Scintilla's 0
 } // namespace
 
 TSynMultiSyn::TSynMultiSyn(const TSynAnySyn& outer, const TSynAnySyn& inner, QObject* parent)
-    : QsciLexerCustom(parent), outer_(outer), inner_(inner)
+    : QsciLexerCustom(parent)
+    , outer_(outer)
+    , inner_(inner)
 {
 }
 
@@ -39,8 +41,8 @@ QString TSynMultiSyn::description(int style) const
     if (style == kMarkerStyle)
         return QStringLiteral("Marker");
     if (style >= 0 && style < kMarkerStyle)
-        return QString::fromLatin1(TSynAnySyn::KindName(style % TSynAnySyn::KindCount)) +
-               (style >= kInnerBase ? QStringLiteral(" (inner)") : QString());
+        return QString::fromLatin1(TSynAnySyn::KindName(style % TSynAnySyn::KindCount))
+            + (style >= kInnerBase ? QStringLiteral(" (inner)") : QString());
     return {};
 }
 
@@ -70,8 +72,8 @@ void TSynMultiSyn::refreshStyles(const QFont& base)
     setPaper(QColor(Qt::yellow), kMarkerStyle);
 }
 
-int TSynMultiSyn::lexSegment(const TSynAnySyn& syn, int base, const char* t, std::size_t n, int state,
-                             std::uint8_t* styles) const
+int TSynMultiSyn::lexSegment(
+    const TSynAnySyn& syn, int base, const char* t, std::size_t n, int state, std::uint8_t* styles) const
 {
     const int out = syn.Lex(t, n, state, styles);
     if (base)
@@ -125,9 +127,9 @@ void TSynMultiSyn::styleText(int start, int end)
     const long lastLine = e->SendScintilla(SB::SCI_LINEFROMPOSITION, end - 1);
     const long from = e->SendScintilla(SB::SCI_POSITIONFROMLINE, firstLine);
     const long to = e->SendScintilla(SB::SCI_POSITIONFROMLINE, lastLine + 1) < 0
-                        ? e->SendScintilla(SB::SCI_GETLENGTH)
-                        : std::max<long>(e->SendScintilla(SB::SCI_POSITIONFROMLINE, lastLine + 1),
-                                         e->SendScintilla(SB::SCI_GETLINEENDPOSITION, lastLine));
+        ? e->SendScintilla(SB::SCI_GETLENGTH)
+        : std::max<long>(e->SendScintilla(SB::SCI_POSITIONFROMLINE, lastLine + 1),
+            e->SendScintilla(SB::SCI_GETLINEENDPOSITION, lastLine));
     const char* text = reinterpret_cast<const char*>(
         e->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
     if (!text)
@@ -143,6 +145,6 @@ void TSynMultiSyn::styleText(int start, int end)
         e->SendScintilla(SB::SCI_SETLINESTATE, line + 1, long(state | kValid));
     }
     startStyling(int(from));
-    e->SendScintilla(SB::SCI_SETSTYLINGEX, static_cast<unsigned long>(to - from),
-                     reinterpret_cast<const char*>(buffer_.data()));
+    e->SendScintilla(
+        SB::SCI_SETSTYLINGEX, static_cast<unsigned long>(to - from), reinterpret_cast<const char*>(buffer_.data()));
 }

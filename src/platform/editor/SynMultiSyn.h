@@ -40,7 +40,8 @@ public:
     int lexLine(const char* text, std::size_t length, int state, std::uint8_t* styles) const;
 
 private:
-    int lexSegment(const TSynAnySyn& syn, int base, const char* t, std::size_t n, int state, std::uint8_t* styles) const;
+    int lexSegment(
+        const TSynAnySyn& syn, int base, const char* t, std::size_t n, int state, std::uint8_t* styles) const;
 
     const TSynAnySyn& outer_;
     const TSynAnySyn& inner_;

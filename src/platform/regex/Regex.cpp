@@ -16,8 +16,8 @@ Regex::Regex(std::string_view pattern, Options options)
         flags |= PCRE2_UTF;
     int code = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &code,
-                                   &offset, nullptr);
+    pcre2_code* re
+        = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &code, &offset, nullptr);
     if (!re) {
         PCRE2_UCHAR buffer[256];
         pcre2_get_error_message(code, buffer, sizeof buffer);
@@ -30,8 +30,9 @@ Regex::Regex(std::string_view pattern, Options options)
 }
 
 Regex::Regex(Regex&& other) noexcept
-    : code_(std::exchange(other.code_, nullptr)), matchData_(std::exchange(other.matchData_, nullptr)),
-      error_(std::move(other.error_))
+    : code_(std::exchange(other.code_, nullptr))
+    , matchData_(std::exchange(other.matchData_, nullptr))
+    , error_(std::move(other.error_))
 {
 }
 
@@ -46,7 +47,10 @@ Regex& Regex::operator=(Regex&& other) noexcept
     return *this;
 }
 
-Regex::~Regex() { release(); }
+Regex::~Regex()
+{
+    release();
+}
 
 void Regex::release()
 {
@@ -63,9 +67,9 @@ std::optional<Regex::Match> Regex::find(std::string_view subject, std::size_t fr
         return std::nullopt;
     auto* md = static_cast<pcre2_match_data*>(matchData_);
     const int rc = pcre2_match(static_cast<pcre2_code*>(code_), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                               subject.size(), from, 0, md, nullptr);
+        subject.size(), from, 0, md, nullptr);
     if (rc < 0)
         return std::nullopt;
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
-    return Match{ov[0], ov[1]};
+    return Match { ov[0], ov[1] };
 }

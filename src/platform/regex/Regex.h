@@ -16,12 +16,15 @@ public:
     };
     struct Match {
         std::size_t start = 0; // byte offset of the match
-        std::size_t end = 0;   // one past its last byte
+        std::size_t end = 0; // one past its last byte
     };
 
     Regex() = default;
     // An invalid pattern gives an object that matches nothing; error() says why.
-    explicit Regex(std::string_view pattern) : Regex(pattern, Options()) {}
+    explicit Regex(std::string_view pattern)
+        : Regex(pattern, Options())
+    {
+    }
     Regex(std::string_view pattern, Options options);
     Regex(Regex&&) noexcept;
     Regex& operator=(Regex&&) noexcept;
@@ -35,7 +38,7 @@ public:
 private:
     void release();
 
-    void* code_ = nullptr;       // pcre2_code_8*
-    void* matchData_ = nullptr;  // pcre2_match_data_8*
+    void* code_ = nullptr; // pcre2_code_8*
+    void* matchData_ = nullptr; // pcre2_match_data_8*
     std::string error_;
 };

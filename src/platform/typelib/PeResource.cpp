@@ -10,11 +10,17 @@ namespace typelib {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw TypeLibError(what); }
+[[noreturn]] void fail(const std::string& what)
+{
+    throw TypeLibError(what);
+}
 
 class Pe {
 public:
-    explicit Pe(std::string_view d) : d_(d) {}
+    explicit Pe(std::string_view d)
+        : d_(d)
+    {
+    }
 
     uint32_t u32(uint64_t off) const
     {
@@ -70,7 +76,7 @@ public:
         need(table, uint64_t(sectionCount) * 40);
         for (unsigned k = 0; k < sectionCount; ++k) {
             const uint64_t s = table + uint64_t(k) * 40;
-            sections_.push_back({u32(s + 12), u32(s + 8), u32(s + 20), u32(s + 16)});
+            sections_.push_back({ u32(s + 12), u32(s + 8), u32(s + 20), u32(s + 16) });
         }
         fileOffset(resourceRva_, 16);
     }
@@ -107,7 +113,7 @@ public:
         const uint64_t e = res(uint64_t(off) + 16, uint64_t(count) * 8);
         std::vector<Entry> entries;
         for (unsigned k = 0; k < count; ++k)
-            entries.push_back({u32(e + k * 8), u32(e + k * 8 + 4)});
+            entries.push_back({ u32(e + k * 8), u32(e + k * 8 + 4) });
         return entries;
     }
 
@@ -142,7 +148,10 @@ constexpr uint32_t kSubdirectory = 0x80000000u;
 
 } // namespace
 
-bool IsPeFile(std::string_view bytes) { return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z'; }
+bool IsPeFile(std::string_view bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+}
 
 std::string_view FindPeResource(std::string_view bytes, std::string_view type, int id)
 {

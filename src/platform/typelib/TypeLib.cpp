@@ -14,7 +14,10 @@ namespace typelib {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw TypeLibError(what); }
+[[noreturn]] void fail(const std::string& what)
+{
+    throw TypeLibError(what);
+}
 
 std::string hex(uint32_t v)
 {
@@ -26,7 +29,10 @@ std::string hex(uint32_t v)
 // Bounds-checked little-endian access to the bytes of one type library.
 class Bytes {
 public:
-    explicit Bytes(std::string_view d) : d_(d) {}
+    explicit Bytes(std::string_view d)
+        : d_(d)
+    {
+    }
     size_t size() const { return d_.size(); }
     void need(int64_t off, int64_t len, const char* what) const
     {
@@ -67,26 +73,42 @@ private:
     std::string_view d_;
 };
 
-constexpr uint32_t kMsftMagic = 0x5446534D;  // "MSFT"
-constexpr uint32_t kSltgMagic = 0x47544C53;  // "SLTG"
+constexpr uint32_t kMsftMagic = 0x5446534D; // "MSFT"
+constexpr uint32_t kSltgMagic = 0x47544C53; // "SLTG"
 constexpr int kHeaderSize = 0x54;
 constexpr int kTypeInfoSize = 0x64;
 constexpr int kMaxTypeDescDepth = 64;
 
-enum Seg { SegTypeInfo, SegImpInfo, SegImpFiles, SegRefTab, SegGuidHash, SegGuid, SegNameHash, SegName,
-           SegString, SegTypeDesc, SegArrayDesc, SegCustData, SegCDGuid, SegCount = 15 };
+enum Seg {
+    SegTypeInfo,
+    SegImpInfo,
+    SegImpFiles,
+    SegRefTab,
+    SegGuidHash,
+    SegGuid,
+    SegNameHash,
+    SegName,
+    SegString,
+    SegTypeDesc,
+    SegArrayDesc,
+    SegCustData,
+    SegCDGuid,
+    SegCount = 15
+};
 
-const char* const kSegNames[SegCount] = {"type info table", "import table", "import file table",
-    "reference table", "GUID hash table", "GUID table", "name hash table", "name table", "string table",
-    "type description table", "array description table", "custom data table", "custom data GUID table",
-    "reserved segment", "reserved segment"};
+const char* const kSegNames[SegCount] = { "type info table", "import table", "import file table", "reference table",
+    "GUID hash table", "GUID table", "name hash table", "name table", "string table", "type description table",
+    "array description table", "custom data table", "custom data GUID table", "reserved segment", "reserved segment" };
 
 struct Segment {
     int64_t offset = -1;
     int64_t length = 0;
 };
 
-std::string_view leftOfNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+std::string_view leftOfNul(std::string_view s)
+{
+    return s.substr(0, s.find('\0'));
+}
 
 } // namespace
 
@@ -95,16 +117,26 @@ std::string Guid::text() const
     // The first three groups are stored little-endian.
     const uint8_t* b = bytes;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(buf, sizeof buf, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
+        b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return buf;
 }
 
 bool Variant::isInteger() const
 {
     switch (vt) {
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT: case VT_UINT:
-    case VT_I8: case VT_UI8: case VT_ERROR: case VT_HRESULT:
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8:
+    case VT_ERROR:
+    case VT_HRESULT:
         return true;
     default:
         return false;
@@ -114,10 +146,16 @@ bool Variant::isInteger() const
 bool Variant::isZero() const
 {
     switch (vt) {
-    case VT_EMPTY: return true;
-    case VT_R4: case VT_R8: case VT_DATE: return r == 0;
-    case VT_BSTR: return false;
-    default: return i == 0;
+    case VT_EMPTY:
+        return true;
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+        return r == 0;
+    case VT_BSTR:
+        return false;
+    default:
+        return i == 0;
     }
 }
 
@@ -125,10 +163,14 @@ std::string Variant::text() const
 {
     char buf[64];
     switch (vt) {
-    case VT_EMPTY: return {};
-    case VT_NULL: return "Null";
-    case VT_BSTR: return s;
-    case VT_BOOL: return i ? "True" : "False";
+    case VT_EMPTY:
+        return {};
+    case VT_NULL:
+        return "Null";
+    case VT_BSTR:
+        return s;
+    case VT_BOOL:
+        return i ? "True" : "False";
     case VT_R4:
         std::snprintf(buf, sizeof buf, "%.7g", r);
         return buf;
@@ -176,7 +218,11 @@ std::string Variant::text() const
 
 class MsftParser {
 public:
-    MsftParser(std::string_view data, TypeLibrary& lib) : b_(data), lib_(lib) {}
+    MsftParser(std::string_view data, TypeLibrary& lib)
+        : b_(data)
+        , lib_(lib)
+    {
+    }
 
     void parse()
     {
@@ -208,7 +254,7 @@ public:
                 continue;
             if (off < 0 || len < 0 || int64_t(off) + len > int64_t(b_.size()))
                 fail(std::string("the ") + kSegNames[s] + " lies outside the file");
-            segs_[s] = {off, len};
+            segs_[s] = { off, len };
         }
         if (int64_t(typeCount) * kTypeInfoSize > segs_[SegTypeInfo].length)
             fail("the type info table is too short for " + std::to_string(typeCount) + " types");
@@ -328,7 +374,8 @@ private:
             int dims = b_.u16(a + 4, "an array description");
             at(SegArrayDesc, int64_t(ref) + 8, int64_t(dims) * 8, "an array's bounds");
             for (int k = 0; k < dims; ++k)
-                t.bounds.emplace_back(b_.u32(a + 8 + k * 8, "an array's bounds"), b_.i32(a + 12 + k * 8, "an array's bounds"));
+                t.bounds.emplace_back(
+                    b_.u32(a + 8 + k * 8, "an array's bounds"), b_.i32(a + 12 + k * 8, "an array's bounds"));
             break;
         }
         case VT_USERDEFINED:
@@ -362,12 +409,15 @@ private:
             v.s = b_.str(at(SegCustData, int64_t(off) + 6, len, "a text value"), len, "a text value");
             break;
         }
-        case VT_R8: case VT_DATE: {
+        case VT_R8:
+        case VT_DATE: {
             uint64_t bits = b_.u64(at(SegCustData, int64_t(off) + 2, 8, "a value"), "a value");
             std::memcpy(&v.r, &bits, 8);
             break;
         }
-        case VT_CY: case VT_I8: case VT_UI8:
+        case VT_CY:
+        case VT_I8:
+        case VT_UI8:
             v.i = int64_t(b_.u64(at(SegCustData, int64_t(off) + 2, 8, "a value"), "a value"));
             break;
         case VT_R4: {
@@ -377,7 +427,8 @@ private:
             v.r = f;
             break;
         }
-        case VT_EMPTY: case VT_NULL:
+        case VT_EMPTY:
+        case VT_NULL:
             break;
         default:
             if (!v.isInteger() && v.vt != VT_BOOL)
@@ -391,14 +442,34 @@ private:
     static void setInteger(Variant& v, uint32_t raw)
     {
         switch (v.vt) {
-        case VT_I1: v.i = int8_t(raw); break;
-        case VT_UI1: v.i = uint8_t(raw); break;
-        case VT_I2: v.i = int16_t(raw); break;
-        case VT_BOOL: v.i = int16_t(raw) ? -1 : 0; break;
-        case VT_UI2: v.i = uint16_t(raw); break;
-        case VT_UI4: case VT_UINT: v.i = raw; break;
-        case VT_R4: { float f; std::memcpy(&f, &raw, 4); v.r = f; break; }
-        default: v.i = int32_t(raw); break;
+        case VT_I1:
+            v.i = int8_t(raw);
+            break;
+        case VT_UI1:
+            v.i = uint8_t(raw);
+            break;
+        case VT_I2:
+            v.i = int16_t(raw);
+            break;
+        case VT_BOOL:
+            v.i = int16_t(raw) ? -1 : 0;
+            break;
+        case VT_UI2:
+            v.i = uint16_t(raw);
+            break;
+        case VT_UI4:
+        case VT_UINT:
+            v.i = raw;
+            break;
+        case VT_R4: {
+            float f;
+            std::memcpy(&f, &raw, 4);
+            v.r = f;
+            break;
+        }
+        default:
+            v.i = int32_t(raw);
+            break;
         }
     }
 
@@ -436,11 +507,12 @@ private:
                 int32_t off = datatype1;
                 for (int k = 0; k < implCount && off != -1; ++k) {
                     int64_t r = at(SegRefTab, off, 16, "an implemented interface");
-                    t.impls.push_back({b_.i32(r, "an implemented interface"), b_.i32(r + 4, "an implemented interface")});
+                    t.impls.push_back(
+                        { b_.i32(r, "an implemented interface"), b_.i32(r + 4, "an implemented interface") });
                     off = b_.i32(r + 12, "an implemented interface");
                 }
             } else if (datatype1 != -1) {
-                t.impls.push_back({datatype1, 0});
+                t.impls.push_back({ datatype1, 0 });
             }
         }
         if (t.kind == TypeKind::Dispatch && (t.flags & TYPEFLAG_FDUAL))
@@ -548,7 +620,7 @@ private:
                 f.result = *f.params.back().type.inner;
                 f.params.pop_back();
             } else {
-                f.result = TypeDesc{};
+                f.result = TypeDesc {};
                 f.result.vt = VT_VOID;
             }
         }
@@ -608,9 +680,9 @@ std::shared_ptr<TypeLibrary> TypeLibrary::Load(const std::string& path)
     std::error_code ec;
     // "library.dll\2" names the second TYPELIB resource of library.dll.
     auto slash = path.rfind('\\');
-    if (slash != std::string::npos && slash + 1 < path.size() && slash + 6 >= path.size() &&
-        path.find_first_not_of("0123456789", slash + 1) == std::string::npos &&
-        !std::filesystem::is_regular_file(path, ec)) {
+    if (slash != std::string::npos && slash + 1 < path.size() && slash + 6 >= path.size()
+        && path.find_first_not_of("0123456789", slash + 1) == std::string::npos
+        && !std::filesystem::is_regular_file(path, ec)) {
         file = path.substr(0, slash);
         resourceId = std::stoi(path.substr(slash + 1));
     }
@@ -637,7 +709,7 @@ TypeRef TypeLibrary::Resolve(int32_t hreftype) const
     if ((hreftype & 3) == 0) {
         if (hreftype < 0 || hreftype % kTypeInfoSize != 0 || size_t(hreftype / kTypeInfoSize) >= types.size())
             throw TypeLibError("a reference to a type that " + name + " does not hold");
-        return {shared_from_this(), &types[size_t(hreftype / kTypeInfoSize)], false};
+        return { shared_from_this(), &types[size_t(hreftype / kTypeInfoSize)], false };
     }
     const uint32_t off = uint32_t(hreftype) & ~3u;
     if (off % 12 != 0 || off / 12 >= imports_.size())
@@ -675,7 +747,7 @@ TypeRef TypeLibrary::Resolve(int32_t hreftype) const
     }
     for (const TypeInfo& t : other->types) {
         if (imp.byGuid ? t.guid == imp.typeGuid : t.index == imp.typeIndex)
-            return {other, &t, true};
+            return { other, &t, true };
     }
     throw TypeLibError("the imported type library " + imp.fileName + " lacks a referenced type");
 }
@@ -689,7 +761,7 @@ std::shared_ptr<const TypeLibrary> StandardOleLibrary()
             uint8_t raw[16];
             for (int k = 0; k < 16; ++k)
                 raw[k] = uint8_t(std::stoi(text.substr(size_t(2 * k), 2), nullptr, 16));
-            const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+            const int order[16] = { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
             for (int k = 0; k < 16; ++k)
                 g.bytes[k] = raw[order[k]];
             return g;
@@ -704,13 +776,13 @@ std::shared_ptr<const TypeLibrary> StandardOleLibrary()
             const char* guid;
         };
         const Known known[] = {
-            {"IUnknown", TypeKind::Interface, "00000000-0000-0000-C000-000000000046"},
-            {"IDispatch", TypeKind::Interface, "00020400-0000-0000-C000-000000000046"},
-            {"IEnumVARIANT", TypeKind::Interface, "00020404-0000-0000-C000-000000000046"},
-            {"IFont", TypeKind::Interface, "BEF6E002-A874-101A-8BBA-00AA00300CAB"},
-            {"Font", TypeKind::Dispatch, "BEF6E003-A874-101A-8BBA-00AA00300CAB"},
-            {"IPicture", TypeKind::Interface, "7BF80980-BF32-101A-8BBB-00AA00300CAB"},
-            {"Picture", TypeKind::Dispatch, "7BF80981-BF32-101A-8BBB-00AA00300CAB"},
+            { "IUnknown", TypeKind::Interface, "00000000-0000-0000-C000-000000000046" },
+            { "IDispatch", TypeKind::Interface, "00020400-0000-0000-C000-000000000046" },
+            { "IEnumVARIANT", TypeKind::Interface, "00020404-0000-0000-C000-000000000046" },
+            { "IFont", TypeKind::Interface, "BEF6E002-A874-101A-8BBA-00AA00300CAB" },
+            { "Font", TypeKind::Dispatch, "BEF6E003-A874-101A-8BBA-00AA00300CAB" },
+            { "IPicture", TypeKind::Interface, "7BF80980-BF32-101A-8BBB-00AA00300CAB" },
+            { "Picture", TypeKind::Dispatch, "7BF80981-BF32-101A-8BBB-00AA00300CAB" },
         };
         for (const Known& k : known) {
             TypeInfo t;

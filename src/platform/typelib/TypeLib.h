@@ -16,32 +16,80 @@ namespace typelib {
 // Every failure to load or resolve: the message says what was wrong.
 class TypeLibError : public std::runtime_error {
 public:
-    explicit TypeLibError(const std::string& message) : std::runtime_error(message) {}
+    explicit TypeLibError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 // Variant type numbers the reader and its users name.
 enum VarType : uint16_t {
-    VT_EMPTY = 0, VT_NULL = 1, VT_I2 = 2, VT_I4 = 3, VT_R4 = 4, VT_R8 = 5, VT_CY = 6, VT_DATE = 7,
-    VT_BSTR = 8, VT_DISPATCH = 9, VT_ERROR = 10, VT_BOOL = 11, VT_VARIANT = 12, VT_UNKNOWN = 13,
-    VT_DECIMAL = 14, VT_I1 = 16, VT_UI1 = 17, VT_UI2 = 18, VT_UI4 = 19, VT_I8 = 20, VT_UI8 = 21,
-    VT_INT = 22, VT_UINT = 23, VT_VOID = 24, VT_HRESULT = 25, VT_PTR = 26, VT_SAFEARRAY = 27,
-    VT_CARRAY = 28, VT_USERDEFINED = 29, VT_LPSTR = 30, VT_LPWSTR = 31,
-    VT_VECTOR = 0x1000, VT_ARRAY = 0x2000, VT_BYREF = 0x4000,
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_CY = 6,
+    VT_DATE = 7,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,
+    VT_UNKNOWN = 13,
+    VT_DECIMAL = 14,
+    VT_I1 = 16,
+    VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+    VT_INT = 22,
+    VT_UINT = 23,
+    VT_VOID = 24,
+    VT_HRESULT = 25,
+    VT_PTR = 26,
+    VT_SAFEARRAY = 27,
+    VT_CARRAY = 28,
+    VT_USERDEFINED = 29,
+    VT_LPSTR = 30,
+    VT_LPWSTR = 31,
+    VT_VECTOR = 0x1000,
+    VT_ARRAY = 0x2000,
+    VT_BYREF = 0x4000,
 };
 
-enum class TypeKind : int { Enum = 0, Record = 1, Module = 2, Interface = 3, Dispatch = 4, CoClass = 5, Alias = 6, Union = 7 };
+enum class TypeKind : int {
+    Enum = 0,
+    Record = 1,
+    Module = 2,
+    Interface = 3,
+    Dispatch = 4,
+    CoClass = 5,
+    Alias = 6,
+    Union = 7
+};
 
 enum InvokeKind : int { INVOKE_FUNC = 1, INVOKE_PROPERTYGET = 2, INVOKE_PROPERTYPUT = 4, INVOKE_PROPERTYPUTREF = 8 };
 enum FuncKind : int { FUNC_VIRTUAL = 0, FUNC_PUREVIRTUAL = 1, FUNC_NONVIRTUAL = 2, FUNC_STATIC = 3, FUNC_DISPATCH = 4 };
 enum VarKind : int { VAR_PERINSTANCE = 0, VAR_STATIC = 1, VAR_CONST = 2, VAR_DISPATCH = 3 };
 
 enum ParamFlag : uint16_t {
-    PARAMFLAG_FIN = 0x1, PARAMFLAG_FOUT = 0x2, PARAMFLAG_FLCID = 0x4, PARAMFLAG_FRETVAL = 0x8,
-    PARAMFLAG_FOPT = 0x10, PARAMFLAG_FHASDEFAULT = 0x20,
+    PARAMFLAG_FIN = 0x1,
+    PARAMFLAG_FOUT = 0x2,
+    PARAMFLAG_FLCID = 0x4,
+    PARAMFLAG_FRETVAL = 0x8,
+    PARAMFLAG_FOPT = 0x10,
+    PARAMFLAG_FHASDEFAULT = 0x20,
 };
 enum TypeFlag : uint16_t {
-    TYPEFLAG_FAPPOBJECT = 0x1, TYPEFLAG_FCANCREATE = 0x2, TYPEFLAG_FHIDDEN = 0x10, TYPEFLAG_FDUAL = 0x40,
-    TYPEFLAG_FRESTRICTED = 0x200, TYPEFLAG_FDISPATCHABLE = 0x1000,
+    TYPEFLAG_FAPPOBJECT = 0x1,
+    TYPEFLAG_FCANCREATE = 0x2,
+    TYPEFLAG_FHIDDEN = 0x10,
+    TYPEFLAG_FDUAL = 0x40,
+    TYPEFLAG_FRESTRICTED = 0x200,
+    TYPEFLAG_FDISPATCHABLE = 0x1000,
 };
 enum ImplTypeFlag : int { IMPLTYPEFLAG_FDEFAULT = 0x1, IMPLTYPEFLAG_FSOURCE = 0x2, IMPLTYPEFLAG_FRESTRICTED = 0x4 };
 
@@ -55,9 +103,9 @@ struct Guid {
 // A constant's or a default's value, as the file stores it.
 struct Variant {
     uint16_t vt = VT_EMPTY;
-    int64_t i = 0;      // integers, Boolean (-1 or 0), error codes, currency in 1/10000
-    double r = 0;       // floating point and dates
-    std::string s;      // text
+    int64_t i = 0; // integers, Boolean (-1 or 0), error codes, currency in 1/10000
+    double r = 0; // floating point and dates
+    std::string s; // text
     bool isInteger() const;
     bool isZero() const;
     // The value converted to text: integers in decimal, Booleans as True or False.
@@ -65,10 +113,10 @@ struct Variant {
 };
 
 struct TypeDesc {
-    uint16_t vt = VT_EMPTY;                 // without flags for VT_PTR/SAFEARRAY/CARRAY/USERDEFINED
-    std::shared_ptr<const TypeDesc> inner;  // what VT_PTR points to; element of an array
+    uint16_t vt = VT_EMPTY; // without flags for VT_PTR/SAFEARRAY/CARRAY/USERDEFINED
+    std::shared_ptr<const TypeDesc> inner; // what VT_PTR points to; element of an array
     std::vector<std::pair<uint32_t, int32_t>> bounds; // VT_CARRAY: elements and lower bound a dimension
-    int32_t hreftype = -1;                  // VT_USERDEFINED: the referenced type
+    int32_t hreftype = -1; // VT_USERDEFINED: the referenced type
 };
 
 struct Param {
@@ -87,7 +135,7 @@ struct FuncDesc {
     int invKind = INVOKE_FUNC;
     int callConv = 0;
     uint16_t flags = 0;
-    int16_t optionalCount = 0;  // -1 for a variable argument list
+    int16_t optionalCount = 0; // -1 for a variable argument list
     TypeDesc result;
     std::vector<Param> params;
 };
@@ -100,7 +148,7 @@ struct VarDesc {
     int varKind = VAR_PERINSTANCE;
     uint16_t flags = 0;
     TypeDesc type;
-    std::optional<Variant> value;  // VAR_CONST only
+    std::optional<Variant> value; // VAR_CONST only
 };
 
 struct ImplType {
@@ -114,24 +162,24 @@ struct TypeInfo {
     std::string name;
     std::string helpString;
     uint32_t helpContext = 0;
-    std::string dllName;  // modules
+    std::string dllName; // modules
     Guid guid;
     uint16_t majorVersion = 0, minorVersion = 0;
     uint16_t flags = 0;
     uint32_t size = 0;
     std::vector<FuncDesc> funcs;
     std::vector<VarDesc> vars;
-    std::vector<ImplType> impls;  // classes: implemented interfaces; interfaces: the base
-    TypeDesc aliasOf;             // aliases
+    std::vector<ImplType> impls; // classes: implemented interfaces; interfaces: the base
+    TypeDesc aliasOf; // aliases
 };
 
 class TypeLibrary;
 
 // A type that a type description or an implemented interface refers to.
 struct TypeRef {
-    std::shared_ptr<const TypeLibrary> library;  // the library that holds it
+    std::shared_ptr<const TypeLibrary> library; // the library that holds it
     const TypeInfo* info = nullptr;
-    bool external = false;                        // from another library than the referring one
+    bool external = false; // from another library than the referring one
 };
 
 class TypeLibrary : public std::enable_shared_from_this<TypeLibrary> {
@@ -139,8 +187,8 @@ public:
     // "path" may end in "\N" to name the N-th TYPELIB resource of a PE file.
     static std::shared_ptr<TypeLibrary> Load(const std::string& path);
     // Parses bytes that hold a type library or a PE file with one; path names it in messages.
-    static std::shared_ptr<TypeLibrary> FromBytes(std::string_view bytes, const std::string& path = {},
-                                                  int resourceId = 1);
+    static std::shared_ptr<TypeLibrary> FromBytes(
+        std::string_view bytes, const std::string& path = {}, int resourceId = 1);
 
     std::string path;
     std::string name;
@@ -168,8 +216,8 @@ private:
         std::string fileName;
         Guid libGuid;
     };
-    std::vector<Import> imports_;  // by impinfo offset / 12
-    std::string file_;             // the file read, without a resource number
+    std::vector<Import> imports_; // by impinfo offset / 12
+    std::string file_; // the file read, without a resource number
     mutable std::map<std::string, std::shared_ptr<const TypeLibrary>> importCache_;
     friend class MsftParser;
 };

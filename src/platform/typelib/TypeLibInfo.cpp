@@ -23,8 +23,14 @@ bool sameName(std::string_view a, std::string_view b)
     return true;
 }
 
-int codeOf(int32_t searchData) { return int(uint32_t(searchData) >> 24); }
-int numberOf(int32_t searchData) { return int(uint32_t(searchData) & 0xFFFF); }
+int codeOf(int32_t searchData)
+{
+    return int(uint32_t(searchData) >> 24);
+}
+int numberOf(int32_t searchData)
+{
+    return int(uint32_t(searchData) & 0xFFFF);
+}
 
 } // namespace
 
@@ -32,23 +38,66 @@ std::string IntrinsicTypeName(int varType)
 {
     std::string name;
     switch (varType & ~kArrayBits) {
-    case VT_EMPTY: name = "Empty"; break;
-    case VT_NULL: name = "Null"; break;
-    case VT_I2: case VT_UI2: name = "Integer"; break;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_HRESULT: name = "Long"; break;
-    case VT_R4: name = "Single"; break;
-    case VT_R8: name = "Double"; break;
-    case VT_CY: name = "Currency"; break;
-    case VT_DATE: name = "Date"; break;
-    case VT_BSTR: case VT_LPSTR: case VT_LPWSTR: name = "String"; break;
-    case VT_DISPATCH: name = "Object"; break;
-    case VT_ERROR: name = "Error"; break;
-    case VT_BOOL: name = "Boolean"; break;
-    case VT_UNKNOWN: name = "Unknown"; break;
-    case VT_DECIMAL: name = "Decimal"; break;
-    case VT_I1: case VT_UI1: name = "Byte"; break;
-    case VT_I8: case VT_UI8: name = "LongLong"; break;
-    default: name = "Variant"; break;
+    case VT_EMPTY:
+        name = "Empty";
+        break;
+    case VT_NULL:
+        name = "Null";
+        break;
+    case VT_I2:
+    case VT_UI2:
+        name = "Integer";
+        break;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_HRESULT:
+        name = "Long";
+        break;
+    case VT_R4:
+        name = "Single";
+        break;
+    case VT_R8:
+        name = "Double";
+        break;
+    case VT_CY:
+        name = "Currency";
+        break;
+    case VT_DATE:
+        name = "Date";
+        break;
+    case VT_BSTR:
+    case VT_LPSTR:
+    case VT_LPWSTR:
+        name = "String";
+        break;
+    case VT_DISPATCH:
+        name = "Object";
+        break;
+    case VT_ERROR:
+        name = "Error";
+        break;
+    case VT_BOOL:
+        name = "Boolean";
+        break;
+    case VT_UNKNOWN:
+        name = "Unknown";
+        break;
+    case VT_DECIMAL:
+        name = "Decimal";
+        break;
+    case VT_I1:
+    case VT_UI1:
+        name = "Byte";
+        break;
+    case VT_I8:
+    case VT_UI8:
+        name = "LongLong";
+        break;
+    default:
+        name = "Variant";
+        break;
     }
     if (varType & kArrayBits)
         name += "()";
@@ -114,9 +163,15 @@ TypeRef ResolvedAliasType(const TypeRef& alias)
 
 // ---------------------------------------------------------------------------
 
-TypeLibInfo TypeLibInfo::Open(const std::string& path) { return TypeLibInfo(TypeLibrary::Load(path)); }
+TypeLibInfo TypeLibInfo::Open(const std::string& path)
+{
+    return TypeLibInfo(TypeLibrary::Load(path));
+}
 
-TypeLibInfo::TypeLibInfo(std::shared_ptr<const TypeLibrary> library) : lib_(std::move(library)) {}
+TypeLibInfo::TypeLibInfo(std::shared_ptr<const TypeLibrary> library)
+    : lib_(std::move(library))
+{
+}
 
 std::vector<std::string> TypeLibInfo::coClassNames() const
 {
@@ -145,8 +200,8 @@ std::vector<int> TypeLibInfo::interfaceRoles() const
         bool defaultTaken = false;
         for (const ImplType& impl : c.impls) {
             const bool source = impl.flags & IMPLTYPEFLAG_FSOURCE;
-            const bool isDefault = !source && !defaultTaken &&
-                                   ((impl.flags & IMPLTYPEFLAG_FDEFAULT) || &impl == &c.impls.front());
+            const bool isDefault
+                = !source && !defaultTaken && ((impl.flags & IMPLTYPEFLAG_FDEFAULT) || &impl == &c.impls.front());
             defaultTaken = defaultTaken || isDefault;
             try {
                 TypeRef r = lib_->Resolve(impl.hreftype);
@@ -177,7 +232,7 @@ std::vector<SearchItem> TypeLibInfo::searchTypes(int codes, bool showUnderscore)
             continue;
         auto add = [&](int code) {
             if (codes & code)
-                found.push_back({t.name, int32_t(uint32_t(code) << 24 | uint32_t(t.index & 0xFFFF)), 0, -1});
+                found.push_back({ t.name, int32_t(uint32_t(code) << 24 | uint32_t(t.index & 0xFFFF)), 0, -1 });
         };
         switch (t.kind) {
         case TypeKind::CoClass:
@@ -227,7 +282,7 @@ std::vector<TypeLibInfo::Source> TypeLibInfo::memberSources(int32_t searchData) 
 {
     const TypeInfo& t = typeInfoByNumber(numberOf(searchData));
     std::vector<Source> chain;
-    TypeRef r{lib_, &t, false};
+    TypeRef r { lib_, &t, false };
     if (t.kind == TypeKind::CoClass) {
         r = {};
         const ImplType* chosen = nullptr;
@@ -244,7 +299,7 @@ std::vector<TypeLibInfo::Source> TypeLibInfo::memberSources(int32_t searchData) 
             r = lib_->Resolve(chosen->hreftype);
     }
     while (r.info && chain.size() < size_t(kMaxChain)) {
-        chain.insert(chain.begin(), {r.info, r.library});
+        chain.insert(chain.begin(), { r.info, r.library });
         if ((r.info->kind != TypeKind::Interface && r.info->kind != TypeKind::Dispatch) || r.info->impls.empty())
             break;
         try {
@@ -269,7 +324,7 @@ std::vector<SearchItem> TypeLibInfo::members(int32_t searchData, bool showUnders
                 return;
             }
         }
-        items.push_back({name, searchData, kinds, memid});
+        items.push_back({ name, searchData, kinds, memid });
     };
     for (const Source& s : memberSources(searchData)) {
         if (code & (tliStClasses | tliStEvents)) {
@@ -279,7 +334,8 @@ std::vector<SearchItem> TypeLibInfo::members(int32_t searchData, bool showUnders
                     add(f.name, events ? int(tliInvokeEventFunc) : f.invKind, f.memid);
             for (const VarDesc& v : s.type->vars)
                 if (!(v.flags & varFilter_))
-                    add(v.name, tliInvokePropertyGet | ((v.flags & VARFLAG_FREADONLY) ? 0 : tliInvokePropertyPut), v.memid);
+                    add(v.name, tliInvokePropertyGet | ((v.flags & VARFLAG_FREADONLY) ? 0 : tliInvokePropertyPut),
+                        v.memid);
         } else if (code & tliStConstants) {
             for (const VarDesc& v : s.type->vars)
                 if (v.varKind == VAR_CONST && !(v.flags & varFilter_))
@@ -323,7 +379,7 @@ MemberInfo TypeLibInfo::memberInfo(int32_t searchData, int invokeKinds, int32_t 
         return m;
     };
     // A property's read comes before its writes; an event matches any function.
-    for (int bit : {1, 2, 4, 8}) {
+    for (int bit : { 1, 2, 4, 8 }) {
         for (const Source& s : sources) {
             for (const FuncDesc& f : s.type->funcs) {
                 if (f.invKind != bit || !sameName(f.name, name) || (memberId != -1 && f.memid != memberId))

@@ -15,28 +15,37 @@ namespace typelib {
 
 // Kinds of type to search for; sums are allowed.
 enum SearchTypes : int {
-    tliStClasses = 1,           // classes, and interfaces that no class here makes its default or source
-    tliStEvents = 2,            // interfaces that a class here names as its source
-    tliStConstants = 4,         // enumerations and the constants of modules
-    tliStDeclarations = 8,      // the functions of modules
-    tliStRecords = 32,          // records
+    tliStClasses = 1, // classes, and interfaces that no class here makes its default or source
+    tliStEvents = 2, // interfaces that a class here names as its source
+    tliStConstants = 4, // enumerations and the constants of modules
+    tliStDeclarations = 8, // the functions of modules
+    tliStRecords = 32, // records
     tliStIntrinsicAliases = 64, // aliases of intrinsic types
     tliStUnions = 128,
-    tliStDefault = 4096,        // the library's default search codes
+    tliStDefault = 4096, // the library's default search codes
 };
 
 // Invoke kinds of a found member; a property's read and write share one item.
 enum InvokeKinds : int {
-    tliInvokeFunc = 1, tliInvokePropertyGet = 2, tliInvokePropertyPut = 4, tliInvokePropertyPutRef = 8,
-    tliInvokeEventFunc = 16, tliInvokeConst = 32,
+    tliInvokeFunc = 1,
+    tliInvokePropertyGet = 2,
+    tliInvokePropertyPut = 4,
+    tliInvokePropertyPutRef = 8,
+    tliInvokeEventFunc = 16,
+    tliInvokeConst = 32,
 };
 
 enum DescKind : int { DESCKIND_NONE = 0, DESCKIND_FUNCDESC = 1, DESCKIND_VARDESC = 2 };
 
 // Function and variable flags of the member filters.
 enum MemberFlags : int {
-    FUNCFLAG_FRESTRICTED = 0x1, FUNCFLAG_FHIDDEN = 0x40, FUNCFLAG_FNONBROWSABLE = 0x400,
-    VARFLAG_FREADONLY = 0x1, VARFLAG_FHIDDEN = 0x40, VARFLAG_FRESTRICTED = 0x80, VARFLAG_FNONBROWSABLE = 0x400,
+    FUNCFLAG_FRESTRICTED = 0x1,
+    FUNCFLAG_FHIDDEN = 0x40,
+    FUNCFLAG_FNONBROWSABLE = 0x400,
+    VARFLAG_FREADONLY = 0x1,
+    VARFLAG_FHIDDEN = 0x40,
+    VARFLAG_FRESTRICTED = 0x80,
+    VARFLAG_FNONBROWSABLE = 0x400,
 };
 
 struct SearchItem {
@@ -87,12 +96,12 @@ struct MemberInfo {
     std::string name;
     std::string helpString;
     int descKind = DESCKIND_NONE;
-    int attributeMask = 0;  // the function's or variable's flags
+    int attributeMask = 0; // the function's or variable's flags
     int32_t memberId = -1;
     int invokeKind = 0;
-    std::optional<Variant> value;  // constants
+    std::optional<Variant> value; // constants
     std::vector<ParameterInfo> params;
-    int optionalCount = 0;         // -1: a variable argument list
+    int optionalCount = 0; // -1: a variable argument list
     TypeDescription returnType;
 };
 
@@ -144,8 +153,8 @@ private:
     std::shared_ptr<const TypeLibrary> lib_;
     int typeFilter_ = 0;
     int funcFilter_ = 0, varFilter_ = 0;
-    int defaultCodes_ = tliStClasses | tliStEvents | tliStConstants | tliStDeclarations | tliStRecords |
-                        tliStIntrinsicAliases;
+    int defaultCodes_
+        = tliStClasses | tliStEvents | tliStConstants | tliStDeclarations | tliStRecords | tliStIntrinsicAliases;
     std::string appObjString_;
 };
 

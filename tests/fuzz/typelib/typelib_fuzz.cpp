@@ -20,7 +20,7 @@ static void walk(const std::shared_ptr<TypeLibrary>& lib)
             }
         }
         try {
-            ResolvedAliasType({lib, &t, false});
+            ResolvedAliasType({ lib, &t, false });
         } catch (const TypeLibError&) {
         }
     }
