@@ -400,9 +400,10 @@ bool Variant::toBool() const
         return u_.b;
     case vtString: {
         std::string_view s = trim(u_.s->s);
-        if (iequals(s, "true"))
+        // "#TRUE#" and "#FALSE#" are how Booleans are written to files.
+        if (iequals(s, "true") || iequals(s, "#true#"))
             return true;
-        if (iequals(s, "false"))
+        if (iequals(s, "false") || iequals(s, "#false#"))
             return false;
         double d;
         if (parseNumber(s, d))

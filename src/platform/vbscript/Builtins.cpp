@@ -98,7 +98,10 @@ Variant fnCBool(Frame&, Variant* a, int)
 }
 Variant fnCByte(Frame&, Variant* a, int)
 {
-    return val(a[0]).convert(vtByte);
+    Variant v = val(a[0]);
+    if (v.type() == vtBoolean) // True is all bits set
+        return Variant::byte(v.asBool() ? 0xFF : 0);
+    return v.convert(vtByte);
 }
 Variant fnCCur(Frame&, Variant* a, int)
 {
@@ -1587,10 +1590,40 @@ Variant fnErr(Frame& f, Variant*, int)
 
 // ---- dynamic code ----
 
+// The text Eval and Execute run: Empty runs nothing, Null is 94, anything
+// but text 13.
+bool codeText(const Variant& arg, std::string& out)
+{
+    Variant v = val(arg);
+    if (v.isNull())
+        raise(94);
+    if (v.isEmpty())
+        return false;
+    if (!v.isString())
+        raise(13);
+    out = v.asString();
+    return true;
+}
+
+// A text that does not compile is a run-time syntax error of the script
+// that runs it.
+std::shared_ptr<Unit> compileRunTime(Frame& f, const std::string& src, Scope* enclosing, bool expression)
+{
+    try {
+        return f.rt->compile(src, enclosing, expression);
+    } catch (const Error& e) {
+        if (!e.compile)
+            throw;
+        throw Error(1002, std::string(errorText(1002)), "VBScript compilation error");
+    }
+}
+
 Variant fnEval(Frame& f, Variant* a, int)
 {
-    std::string src = str(a[0]);
-    std::shared_ptr<Unit> unit = f.rt->compile(src, f.scope, true);
+    std::string src;
+    if (!codeText(a[0], src))
+        return {};
+    std::shared_ptr<Unit> unit = compileRunTime(f, src, f.scope, true);
     return unit->expr->eval(f);
 }
 
@@ -1618,14 +1651,16 @@ void runUnit(Frame& f, const std::shared_ptr<Unit>& unit, bool global)
 
 Variant fnExecute(Frame& f, Variant* a, int)
 {
-    std::string src = str(a[0]);
-    runUnit(f, f.rt->compile(src, f.scope, false), false);
+    std::string src;
+    if (codeText(a[0], src))
+        runUnit(f, compileRunTime(f, src, f.scope, false), false);
     return {};
 }
 Variant fnExecuteGlobal(Frame& f, Variant* a, int)
 {
-    std::string src = str(a[0]);
-    runUnit(f, f.rt->compile(src, nullptr, false), true);
+    std::string src;
+    if (codeText(a[0], src))
+        runUnit(f, compileRunTime(f, src, nullptr, false), true);
     return {};
 }
 
@@ -1782,6 +1817,7 @@ const BuiltinDef kBuiltins[] = {
 struct ConstDef {
     const char* name;
     int32_t value;
+    bool isLong = false; // else an Integer
 };
 const ConstDef kConsts[] = {
     { "vbbinarycompare", 0 },
@@ -1847,15 +1883,20 @@ const ConstDef kConsts[] = {
     { "vbusedefault", -2 },
     { "vbtrue", -1 },
     { "vbfalse", 0 },
-    { "vbobjecterror", int32_t(0x80040000) },
-    { "vbblack", 0 },
-    { "vbred", 0xFF },
-    { "vbgreen", 0xFF00 },
-    { "vbyellow", 0xFFFF },
-    { "vbblue", 0xFF0000 },
-    { "vbmagenta", 0xFF00FF },
-    { "vbcyan", 0xFFFF00 },
-    { "vbwhite", 0xFFFFFF },
+    // The error base, the colours and the larger message box flags are Longs.
+    { "vbobjecterror", int32_t(0x80040000), true },
+    { "vbblack", 0, true },
+    { "vbred", 0xFF, true },
+    { "vbgreen", 0xFF00, true },
+    { "vbyellow", 0xFFFF, true },
+    { "vbblue", 0xFF0000, true },
+    { "vbmagenta", 0xFF00FF, true },
+    { "vbcyan", 0xFFFF00, true },
+    { "vbwhite", 0xFFFFFF, true },
+    { "vbmsgboxhelpbutton", 0x4000, true },
+    { "vbmsgboxsetforeground", 0x10000, true },
+    { "vbmsgboxright", 0x80000, true },
+    { "vbmsgboxrtlreading", 0x100000, true },
 };
 
 } // namespace
@@ -1874,10 +1915,10 @@ const BuiltinDef* findBuiltin(std::string_view lowerName)
 
 bool findConstant(std::string_view l, Variant& out)
 {
-    static const std::unordered_map<std::string_view, int32_t> map = [] {
-        std::unordered_map<std::string_view, int32_t> m;
+    static const std::unordered_map<std::string_view, const ConstDef*> map = [] {
+        std::unordered_map<std::string_view, const ConstDef*> m;
         for (const auto& c : kConsts)
-            m.emplace(c.name, c.value);
+            m.emplace(c.name, &c);
         return m;
     }();
     if (l == "vbcrlf" || l == "vbnewline")
@@ -1899,7 +1940,8 @@ bool findConstant(std::string_view l, Variant& out)
     auto it = map.find(l);
     if (it == map.end())
         return false;
-    out = Variant::longv(it->second);
+    const ConstDef& c = *it->second;
+    out = c.isLong ? Variant::longv(c.value) : Variant::integer(int16_t(c.value));
     return true;
 }
 

@@ -1161,6 +1161,21 @@ Flow IfStmt::exec(Frame& f)
     return FlowNormal;
 }
 
+namespace {
+// A Case written as a number against a text that is no number compares as
+// text instead of failing, so that a Select over input goes on to Case Else.
+int caseCompare(const Variant& v, const Variant& x, bool vLit, bool xLit)
+{
+    try {
+        return compareValues(v, x, vLit, xLit);
+    } catch (const Error& e) {
+        if (e.number != 13 || !(vLit || xLit))
+            throw;
+        return compareValues(v, x, false, false);
+    }
+}
+} // namespace
+
 Flow SelectStmt::exec(Frame& f)
 {
     Variant v = valueOf(subject->eval(f));
@@ -1170,11 +1185,11 @@ Flow SelectStmt::exec(Frame& f)
             bool hit;
             if (t.range) {
                 Variant lo = t.a->eval(f), hi = t.b->eval(f);
-                int c1 = compareValues(v, lo, subjLit, t.a->isNumericLiteral());
-                int c2 = compareValues(v, hi, subjLit, t.b->isNumericLiteral());
+                int c1 = caseCompare(v, lo, subjLit, t.a->isNumericLiteral());
+                int c2 = caseCompare(v, hi, subjLit, t.b->isNumericLiteral());
                 hit = c1 != 2 && c2 != 2 && c1 >= 0 && c2 <= 0;
             } else {
-                int cmp = compareValues(v, t.a->eval(f), subjLit, t.a->isNumericLiteral());
+                int cmp = caseCompare(v, t.a->eval(f), subjLit, t.a->isNumericLiteral());
                 if (cmp == 2)
                     hit = false;
                 else
@@ -1321,7 +1336,16 @@ Flow ForEachStmt::exec(Frame& f)
     if (g.isArray()) {
         Variant keep = g;
         const ArrayRep* a = keep.asArray();
-        for (size_t i = 0; i < a->data.size(); ++i) {
+        // Storage keeps the last subscript fastest; the walk goes the
+        // platform's way, the first subscript fastest.
+        const size_t dims = a->dims();
+        std::vector<int32_t> at(dims, 0);
+        for (size_t n = 0; n < a->data.size(); ++n) {
+            size_t i = 0;
+            for (size_t d = 0; d < dims; ++d)
+                i = i * size_t(a->count[d]) + size_t(at[d]);
+            for (size_t d = 0; d < dims && ++at[d] == a->count[d]; ++d)
+                at[d] = 0;
             var->assign(f, a->data[i], true);
             Flow fl = body.exec(f);
             if (fl == FlowExitFor)
@@ -1456,7 +1480,13 @@ void Runtime::checkStack()
 void Runtime::setErr(const Error& e)
 {
     err.number = e.number;
-    err.description = e.description;
+    // The name addName put after the text is for the host's report only.
+    std::string_view text = errorText(e.number);
+    if (e.description.size() > text.size() && e.description.compare(0, text.size(), text) == 0
+        && e.description.compare(text.size(), 3, ": '") == 0)
+        err.description = std::string(text);
+    else
+        err.description = e.description;
     err.source = e.source.empty() ? "VBScript runtime error" : e.source;
     err.helpFile = e.helpFile;
     err.helpContext = e.helpContext;

@@ -18,6 +18,18 @@ bool isIdChar(unsigned char c)
     return isIdStart(c) || (c >= '0' && c <= '9') || c == '_';
 }
 
+// A hex or octal literal: an Integer when it fits, else a Long; four digits
+// are a 16-bit pattern, except &H8000, which stays a Long.
+Variant radixValue(uint64_t v, bool unsignedDigits)
+{
+    constexpr uint64_t kIntMax = 0x7FFF, k16Bits = 0xFFFF, kIntMinPattern = 0x8000;
+    if (v <= kIntMax)
+        return Variant::integer(int16_t(v));
+    if (!unsignedDigits && v <= k16Bits)
+        return v == kIntMinPattern ? Variant::longv(-32768) : Variant::integer(int16_t(uint16_t(v)));
+    return Variant::longv(int32_t(uint32_t(v)));
+}
+
 [[noreturn]] void compileError(int n, int line, int col)
 {
     Error e(n);
@@ -35,13 +47,16 @@ std::vector<Token> tokenize(std::string_view s)
     int line = 1;
     size_t lineStart = 0;
     bool space = false;
+    bool continued = false; // a line continuation since the last token
     auto push = [&](Tok k, size_t start) -> Token& {
         Token t;
         t.kind = k;
         t.line = line;
         t.column = int(start - lineStart) + 1;
-        t.spaceBefore = space;
+        // "chain _" then ".Member" on the next line continues the chain.
+        t.spaceBefore = space && !(continued && s[start] == '.');
         space = false;
+        continued = false;
         out.push_back(std::move(t));
         return out.back();
     };
@@ -91,6 +106,7 @@ std::vector<Token> tokenize(std::string_view s)
                 ++line;
                 lineStart = i;
                 space = true;
+                continued = true;
                 continue;
             }
             compileError(1032, line, int(i - lineStart) + 1);
@@ -121,17 +137,24 @@ std::vector<Token> tokenize(std::string_view s)
             Token& t = push(Tok::Name, start);
             t.text = std::string(s.substr(i + 1, j - i - 1));
             t.lower = automation::lowerAscii(t.text);
+            t.bracketed = true;
             i = j + 1;
             continue;
         }
+        const bool fraction = c == '.' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9';
+        // "Name.5" is the name called with .5, "(1).5" a member that cannot be.
+        const bool afterName = fraction && !space && !out.empty() && out.back().kind == Tok::Name;
         if ((c >= '0' && c <= '9')
-            || (c == '.' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9'
-                && (out.empty() || out.back().kind != Tok::Name || space)
-                && !(!out.empty() && out.back().kind == Tok::Op && out.back().text == ")" && !space))) {
+            || (fraction && !(!out.empty() && out.back().kind == Tok::Op && out.back().text == ")" && !space))) {
             bool isFloat = false;
             while (i < s.size() && s[i] >= '0' && s[i] <= '9')
                 ++i;
-            if (i < s.size() && s[i] == '.') {
+            if (afterName) {
+                isFloat = true;
+                ++i;
+                while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+                    ++i;
+            } else if (i < s.size() && s[i] == '.') {
                 isFloat = true;
                 ++i;
                 while (i < s.size() && s[i] >= '0' && s[i] <= '9')
@@ -154,6 +177,7 @@ std::vector<Token> tokenize(std::string_view s)
                 compileError(1025, line, int(i - lineStart) + 1);
             Token& t = push(Tok::Number, start);
             t.text = num;
+            t.afterName = afterName;
             if (!std::isfinite(d))
                 compileError(1031, line, int(start - lineStart) + 1);
             if (!isFloat && d <= 32767)
@@ -186,17 +210,19 @@ std::vector<Token> tokenize(std::string_view s)
                     compileError(1031, line, int(start - lineStart) + 1);
                 ++digits, ++i;
             }
-            if (!digits)
-                compileError(1031, line, int(start - lineStart) + 1);
-            bool forceLong = i < s.size() && s[i] == '&';
-            if (forceLong)
+            if (!digits) {
+                // "x" &hi: the & operator and a name.
+                i = start + 1;
+                push(Tok::Op, start).text = "&";
+                continue;
+            }
+            // A trailing & reads the digits unsigned.
+            bool unsignedDigits = i < s.size() && s[i] == '&';
+            if (unsignedDigits)
                 ++i;
             Token& t = push(Tok::Number, start);
             t.text = std::string(s.substr(start, i - start));
-            if (!forceLong && v <= 0xFFFF)
-                t.value = Variant::integer(int16_t(uint16_t(v)));
-            else
-                t.value = Variant::longv(int32_t(uint32_t(v)));
+            t.value = radixValue(v, unsignedDigits);
             continue;
         }
         if (c == '"') {
@@ -232,16 +258,13 @@ std::vector<Token> tokenize(std::string_view s)
             i = j + 1;
             continue;
         }
-        static const char* const two[] = { "<>", "<=", ">=", "=<", "=>" };
+        // Two-character operators, and the spellings that mean the same.
+        static const std::pair<const char*, const char*> two[]
+            = { { "<>", "<>" }, { "><", "<>" }, { "<=", "<=" }, { "=<", "<=" }, { ">=", ">=" }, { "=>", ">=" } };
         bool matched = false;
-        for (const char* op : two) {
-            if (s.substr(i, 2) == op) {
-                Token& t = push(Tok::Op, start);
-                t.text = op;
-                if (t.text == "=<")
-                    t.text = "<=";
-                if (t.text == "=>")
-                    t.text = ">=";
+        for (const auto& [written, op] : two) {
+            if (s.substr(i, 2) == written) {
+                push(Tok::Op, start).text = op;
                 i += 2;
                 matched = true;
                 break;

@@ -29,6 +29,8 @@ struct Token {
     int column = 1;
     bool spaceBefore = false; // whitespace precedes the token
     bool colon = false; // a Newline token that was ':'
+    bool bracketed = false; // a name written in [ ]: never a keyword
+    bool afterName = false; // a number ".5" written right after a name: an argument
 };
 
 // Throws automation::Error (compile) on an invalid character, an

@@ -24,6 +24,12 @@ struct MeExpr : Expr {
     std::string describe() const override { return "Me"; }
 };
 
+// ".name" outside any With: it compiles, and running it is error 505.
+struct UnqualifiedExpr : Expr {
+    Variant eval(Frame&) override { raise(505); }
+    std::string describe() const override { return "\x01"; }
+};
+
 struct ParenExpr : Expr {
     ExprPtr inner;
     Variant eval(Frame& f) override { return inner->eval(f); }

@@ -295,7 +295,7 @@ Variant opNot(const Variant& a0)
     case vtNull:
         return a;
     case vtEmpty:
-        return Variant::integer(-1);
+        return Variant::longv(-1);
     case vtBoolean:
         return Variant::boolean(!a.asBool());
     case vtByte:
@@ -340,20 +340,35 @@ Variant logic(Logic op, const Variant& a0, const Variant& b0)
         if (other.isNull())
             return Variant::null();
         int64_t o = other.type() == vtBoolean ? (other.asBool() ? -1 : 0) : other.toLong();
+        // A result that does not depend on the Null has the other's type.
+        auto known = [&](int64_t r) {
+            switch (other.type()) {
+            case vtBoolean:
+                return Variant::boolean(r != 0);
+            case vtByte:
+                return Variant::byte(uint8_t(r));
+            case vtEmpty:
+            case vtLong:
+                return Variant::longv(int32_t(r));
+            default:
+                return fitInt(r, RInt);
+            }
+        };
         switch (op) {
         case Logic::And:
             if (o == 0)
-                return other.type() == vtBoolean ? Variant::boolean(false) : fitInt(0, RInt);
+                return known(0);
             return Variant::null();
         case Logic::Or:
             if (o == -1)
-                return other.type() == vtBoolean ? Variant::boolean(true) : fitInt(-1, RInt);
+                return known(-1);
             return Variant::null();
         case Logic::Imp:
-            if (otherIsFirst && o == 0)
-                return Variant::boolean(true);
+            // x Imp Null: the bits x lacks are set; a Byte has no others.
+            if (otherIsFirst && (o == 0 || other.type() == vtByte))
+                return known(~o);
             if (!otherIsFirst && o == -1)
-                return Variant::boolean(true);
+                return known(-1);
             return Variant::null();
         default:
             return Variant::null();
@@ -361,8 +376,9 @@ Variant logic(Logic op, const Variant& a0, const Variant& b0)
     }
     if (a.type() == vtBoolean && b.type() == vtBoolean)
         return Variant::boolean(bits(a.asBool() ? -1 : 0, b.asBool() ? -1 : 0) != 0);
-    int ra = (a.type() == vtBoolean || a.isEmpty()) ? RInt : rankOf(a);
-    int rb = (b.type() == vtBoolean || b.isEmpty()) ? RInt : rankOf(b);
+    // Empty makes the result a Long.
+    int ra = a.isEmpty() ? RLong : a.type() == vtBoolean ? RInt : rankOf(a);
+    int rb = b.isEmpty() ? RLong : b.type() == vtBoolean ? RInt : rankOf(b);
     if (a.isString())
         ra = (iequals(a.asString(), "true") || iequals(a.asString(), "false")) ? RInt : RLong;
     if (b.isString())
@@ -432,24 +448,22 @@ int compareValues(const Variant& a0, const Variant& b0, bool aLit, bool bLit, bo
     if (a.isEmpty() && b.isString())
         return b.asString().empty() ? 0 : -1;
     if (a.isString() || b.isString()) {
-        const Variant& num = a.isString() ? b : a;
-        bool numLit = a.isString() ? bLit : aLit;
-        bool strLit = a.isString() ? aLit : bLit;
-        if (numLit || strLit) {
-            if (strLit && !numLit) {
-                // A string literal against a number: compare as texts.
-                std::string ns = num.toString();
-                return a.isString() ? strCmp(a.asString(), ns) : strCmp(ns, b.asString());
-            }
+        // A number written in the script converts the text, which must be
+        // numeric; any other value compares as text (a Boolean as "True" or
+        // "False").
+        const Variant& other = a.isString() ? b : a;
+        const std::string& text = a.isString() ? a.asString() : b.asString();
+        int c;
+        if (a.isString() ? bLit : aLit) {
             double y;
-            const std::string& sv = a.isString() ? a.asString() : b.asString();
-            if (parseNumber(sv, y)) {
-                double x = num.toDouble();
-                int c = x < y ? -1 : x > y ? 1 : 0;
-                return a.isString() ? -c : c;
-            }
+            if (!parseNumber(text, y))
+                throw Error(13);
+            double x = other.toDouble();
+            c = x < y ? 1 : x > y ? -1 : 0;
+        } else {
+            c = strCmp(text, other.toString());
         }
-        return a.isString() ? 1 : -1; // a number is less than a string
+        return a.isString() ? c : -c;
     }
     double x = a.toDouble(), y = b.toDouble();
     return x < y ? -1 : x > y ? 1 : 0;

@@ -15,9 +15,24 @@ const std::unordered_set<std::string>& reserved()
     static const std::unordered_set<std::string> r { "and", "byref", "byval", "call", "case", "class", "const", "dim",
         "do", "each", "else", "elseif", "empty", "end", "eqv", "erase", "exit", "false", "for", "function", "if", "imp",
         "in", "is", "loop", "me", "mod", "new", "next", "not", "nothing", "null", "on", "option", "or", "private",
-        "public", "redim", "select", "set", "sub", "then", "to", "true", "until", "wend", "while", "with", "xor",
-        "property", "let", "get", "default", "goto", "resume", "stop", "randomize_" };
+        "public", "redim", "select", "set", "sub", "then", "to", "true", "until", "wend", "while", "with", "xor", "let",
+        "get", "goto", "resume", "stop", "randomize_" };
     return r;
+}
+
+// Property, Default, Step, Error and Explicit are keywords only where the
+// grammar expects them; elsewhere, and any name in [ ], they are names.
+bool isReserved(const Token& t)
+{
+    return t.kind == Tok::Name && !t.bracketed && reserved().count(t.lower);
+}
+
+// The words that may follow End to close a block.
+bool closesBlock(const Token& t)
+{
+    static const std::unordered_set<std::string> words { "sub", "function", "property", "class", "if", "with",
+        "select" };
+    return t.kind == Tok::Name && !t.bracketed && words.count(t.lower);
 }
 
 struct Decls {
@@ -86,10 +101,27 @@ private:
     // Token helpers.
     const Token& cur() const { return t_[p_]; }
     bool at(Tok k) const { return cur().kind == k; }
-    bool isKw(const char* kw) const { return cur().kind == Tok::Name && cur().lower == kw; }
+    bool isKw(const char* kw) const { return cur().kind == Tok::Name && !cur().bracketed && cur().lower == kw; }
     bool isKwAt(size_t off, const char* kw) const
     {
-        return p_ + off < t_.size() && t_[p_ + off].kind == Tok::Name && t_[p_ + off].lower == kw;
+        return p_ + off < t_.size() && t_[p_ + off].kind == Tok::Name && !t_[p_ + off].bracketed
+            && t_[p_ + off].lower == kw;
+    }
+    // "End Sub", "End If" and the like: a block end may follow a statement
+    // on its line without a colon.
+    bool atBlockEnd() const { return isKw("end") && p_ + 1 < t_.size() && closesBlock(t_[p_ + 1]); }
+    // Property starts a declaration only when Get, Let or Set follows.
+    bool atPropertyDecl() const
+    {
+        return isKw("property") && (isKwAt(1, "get") || isKwAt(1, "let") || isKwAt(1, "set"));
+    }
+    bool atProcDecl() const { return isKw("sub") || isKw("function") || atPropertyDecl(); }
+    // "Public Default" is a declaration's default only before a procedure.
+    bool atDefaultProc() const
+    {
+        return isKw("default")
+            && (isKwAt(1, "sub") || isKwAt(1, "function")
+                || (isKwAt(1, "property") && (isKwAt(2, "get") || isKwAt(2, "let") || isKwAt(2, "set"))));
     }
     bool isOp(const char* op) const { return cur().kind == Tok::Op && cur().text == op; }
     const Token& next()
@@ -119,7 +151,7 @@ private:
             fail(err);
         next();
     }
-    bool endOfStatement() const { return at(Tok::Newline) || at(Tok::End) || isKw("else"); }
+    bool endOfStatement() const { return at(Tok::Newline) || at(Tok::End) || isKw("else") || atBlockEnd(); }
     void endStatement()
     {
         if (lineIf_ > 0 && (isKw("else") || (isKw("end") && isKwAt(1, "if"))))
@@ -128,7 +160,7 @@ private:
             next();
             return;
         }
-        if (at(Tok::End))
+        if (at(Tok::End) || atBlockEnd())
             return;
         fail(1025);
     }
@@ -139,7 +171,7 @@ private:
     }
     std::string identifier()
     {
-        if (!at(Tok::Name) || reserved().count(cur().lower))
+        if (!at(Tok::Name) || isReserved(cur()))
             fail(1010);
         return next().text;
     }
@@ -211,14 +243,14 @@ private:
             isPublic = isKw("public");
             hadVisibility = true;
             next();
-            if (isKw("default")) {
+            if (atDefaultProc()) {
                 if (!isPublic)
                     fail(1057);
                 isDefault = true;
                 next();
             }
         }
-        if (isKw("sub") || isKw("function") || isKw("property")) {
+        if (atProcDecl()) {
             if (proc_)
                 fail(1024);
             parseProc(isPublic, isDefault);
@@ -292,7 +324,7 @@ private:
     {
         for (;;) {
             const Token& nt = cur();
-            if (!at(Tok::Name) || reserved().count(cur().lower))
+            if (!at(Tok::Name) || isReserved(cur()))
                 fail(1010);
             DimItem it;
             Token copy = nt;
@@ -397,13 +429,13 @@ private:
             if (isKw("public") || isKw("private")) {
                 isPublic = isKw("public");
                 next();
-                if (isKw("default")) {
+                if (atDefaultProc()) {
                     if (!isPublic)
                         fail(1057);
                     isDefault = true;
                     next();
                 }
-                if (isKw("sub") || isKw("function") || isKw("property")) {
+                if (atProcDecl()) {
                     parseProc(isPublic, isDefault);
                 } else if (isKw("const")) {
                     if (isDefault)
@@ -421,7 +453,7 @@ private:
                 next();
                 pendingFieldPublic_ = true;
                 parseFieldList();
-            } else if (isKw("sub") || isKw("function") || isKw("property")) {
+            } else if (atProcDecl()) {
                 parseProc(true, false);
             } else if (isKw("const")) {
                 parseConst();
@@ -476,7 +508,8 @@ private:
         scope_ = pr->scope.get();
         proc_ = pr.get();
         (void)kwTok;
-        if (isOp("(")) {
+        const bool hadParams = isOp("(");
+        if (hadParams) {
             next();
             while (!isOp(")")) {
                 bool byRef = true;
@@ -502,7 +535,9 @@ private:
         }
         if ((pr->kind == Proc::PropLet || pr->kind == Proc::PropSet) && pr->nparams == 0)
             fail(1054);
-        endStatement();
+        // After a parameter list the body may start on the header's line.
+        if (!hadParams || at(Tok::Newline))
+            endStatement();
         const char* endKw = kw == "sub" ? "sub" : kw == "function" ? "function" : "property";
         int endErr = kw == "sub" ? 1016 : kw == "function" ? 1015 : 1050;
         parseBlock(
@@ -563,7 +598,8 @@ private:
             if (at(Tok::End))
                 fail(errAtEnd);
             if (proc_ || cls_) {
-                if (isKw("sub") || isKw("function") || isKw("class") || ((isKw("public") || isKw("private")) && proc_))
+                if (isKw("sub") || isKw("function") || isKw("class") || atPropertyDecl()
+                    || ((isKw("public") || isKw("private")) && proc_))
                     fail(1024);
                 parseStatement(b);
             } else {
@@ -579,7 +615,7 @@ private:
         DepthGuard g(*this);
         const Token& st = cur();
         if (at(Tok::Name)) {
-            const std::string& k = cur().lower;
+            const std::string k = cur().bracketed ? std::string() : cur().lower;
             if (k == "dim") {
                 next();
                 parseDimList(b, false);
@@ -651,13 +687,13 @@ private:
             }
             if (k == "option")
                 fail(1042);
-            if (k == "class" || k == "sub" || k == "function" || k == "property")
+            if (k == "class" || k == "sub" || k == "function" || atPropertyDecl())
                 fail(1024);
             if (k == "loop" && loopKinds_.empty())
                 fail(1038);
             if (k == "next" && loopKinds_.empty())
                 fail(1055);
-            if (reserved().count(k) && k != "me")
+            if (isReserved(cur()) && k != "me")
                 fail(1024);
         } else if (!isOp(".")) {
             fail(1024);
@@ -1170,6 +1206,7 @@ private:
     // Binary operators by precedence, loosest first; level kNotLevel is the
     // prefix Not, and after the last level come the unary operators.
     static constexpr size_t kNotLevel = 5;
+    static constexpr size_t kCompareLevel = 6;
     static const std::vector<std::vector<OpEntry>>& levels()
     {
         static const std::vector<std::vector<OpEntry>> l {
@@ -1212,7 +1249,9 @@ private:
             if (++chain_ > kMaxChain)
                 fail(28);
             ++chained;
-            l = binary(hit->op, std::move(l), parseLevel(level + 1), t);
+            // "a <> Not b = c": a Not on the right takes the rest of the comparison.
+            ExprPtr r = level == kCompareLevel && isKw("not") ? parseNot() : parseLevel(level + 1);
+            l = binary(hit->op, std::move(l), std::move(r), t);
         }
     }
 
@@ -1233,12 +1272,28 @@ private:
         return parseLevel(kNotLevel + 1);
     }
 
-    ExprPtr parseUnary()
+    // The operators above ^ in the table: a signed operand, so that -3^2 is
+    // (-3)^2 as on the platform.
+    ExprPtr parseUnary() { return parsePow(); }
+
+    ExprPtr parsePow()
+    {
+        ExprPtr l = parseSigned();
+        while (isOp("^")) {
+            const Token& t = next();
+            DepthGuard g(*this);
+            l = binary(BinOp::Pow, std::move(l), parseSigned(), t);
+        }
+        return l;
+    }
+
+    // ("-" | "+")* postfix
+    ExprPtr parseSigned()
     {
         if ((isOp("-") || isOp("+")) && !pending_) {
             const Token& t = next();
             DepthGuard g(*this);
-            ExprPtr operand = parseUnary();
+            ExprPtr operand = parseSigned();
             if (t.text == "+")
                 return operand;
             // Fold negative number literals so that they stay literals.
@@ -1253,31 +1308,7 @@ private:
             u->operand = std::move(operand);
             return u;
         }
-        return parsePow();
-    }
-
-    ExprPtr parsePow()
-    {
-        ExprPtr l = parsePostfix();
-        while (isOp("^")) {
-            const Token& t = next();
-            DepthGuard g(*this);
-            ExprPtr r;
-            if (isOp("-") || isOp("+")) {
-                const Token& st = next();
-                auto u = std::make_unique<UnaryExpr>();
-                u->line = st.line, u->column = st.column;
-                u->operand = parsePostfix();
-                if (st.text == "+")
-                    r = std::move(u->operand);
-                else
-                    r = std::move(u);
-            } else {
-                r = parsePostfix();
-            }
-            l = binary(BinOp::Pow, std::move(l), std::move(r), t);
-        }
-        return l;
+        return parsePostfix();
     }
 
     ExprPtr parsePostfix()
@@ -1291,6 +1322,8 @@ private:
         for (;;) {
             if (isOp(".") && !cur().spaceBefore) {
                 const Token& t = next();
+                if (at(Tok::Number))
+                    fail(1025); // "(1).5"
                 if (!at(Tok::Name))
                     fail(1010);
                 auto m = std::make_unique<MemberExpr>();
@@ -1326,8 +1359,10 @@ private:
         case Tok::Number:
             next();
             return ExprPtr(at_pos(new LiteralExpr(t.value, true), t));
-        case Tok::String:
-        case Tok::Date: {
+        case Tok::Date: // a date literal counts as a number written in the script
+            next();
+            return ExprPtr(at_pos(new LiteralExpr(t.value, true), t));
+        case Tok::String: {
             next();
             return ExprPtr(at_pos(new LiteralExpr(t.value), t));
         }
@@ -1342,13 +1377,17 @@ private:
                 return pe;
             }
             if (t.text == ".") {
-                if (withStack_.empty())
-                    fail(1023);
                 next();
                 if (!at(Tok::Name))
                     fail(1010);
                 auto m = std::make_unique<MemberExpr>();
                 at_pos(m.get(), t);
+                if (withStack_.empty()) {
+                    // Compiles; running it is error 505.
+                    m->object = std::make_unique<UnqualifiedExpr>();
+                    m->name = next().text;
+                    return m;
+                }
                 Token wt;
                 NameExpr* w = withStack_.back();
                 wt.text = w->name;
@@ -1360,7 +1399,7 @@ private:
             }
             fail(1023);
         case Tok::Name: {
-            const std::string& k = t.lower;
+            const std::string k = t.bracketed ? std::string() : t.lower;
             if (k == "true" || k == "false") {
                 next();
                 return ExprPtr(at_pos(new LiteralExpr(Variant::boolean(k == "true")), t));
@@ -1392,7 +1431,7 @@ private:
                 n->scope = scope_;
                 return n;
             }
-            if (reserved().count(k))
+            if (isReserved(t))
                 fail(1023);
             next();
             return makeName(t);

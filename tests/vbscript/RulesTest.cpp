@@ -1,0 +1,159 @@
+// The language rules scripts written for the platform's engine rely on, one
+// table a group. A case runs its statements in a fresh engine, then evaluates
+// its expression; the outcome is the value as text, "error N" for an error
+// (compile or run time) with N its number, or "ok" when there is no
+// expression.
+#include <gtest/gtest.h>
+
+#include "platform/vbscript/Engine.h"
+
+namespace {
+
+struct Case {
+    const char* script;
+    const char* expr;
+    const char* expect;
+};
+
+std::string outcome(const Case& c)
+{
+    vbs::Engine engine;
+    engine.setLanguage("VBScript");
+    engine.reset();
+    try {
+        if (*c.script)
+            engine.executeStatement(c.script);
+        if (!*c.expr)
+            return "ok";
+        automation::Variant v = engine.eval(c.expr);
+        return v.isNull() ? "Null" : v.toString();
+    } catch (const vbs::ScriptError& e) {
+        return "error " + std::to_string(e.number);
+    }
+}
+
+void check(std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expect, outcome(c)) << "script: " << c.script << "\nexpression: " << c.expr;
+}
+
+TEST(Rules, GrammarThePlatformAccepts)
+{
+    check({
+        // Statements on a procedure's header line, block ends after a statement.
+        { "Dim x\nSub A() x = 1 End Sub\nA", "x", "1" },
+        { "Function F() F = 2 End Function", "F()", "2" },
+        { "Dim x\nSub B()x = 3 : x = x + 1 : End Sub\nB", "x", "4" },
+        { "Dim r\nSub P(v) r = v End Sub\nSub Q() Call P(7)End Sub\nQ", "r", "7" },
+        { "Class C\nPublic x End Class\nSet o = New C : o.x = 5", "o.x", "5" },
+        { "Class C\nDim x End Class\nSet o = New C : o.x = 6", "o.x", "6" },
+        { "Class C\nPublic v\nFunction G()\nv = 7 End Function End Class\nSet o = New C : o.G", "o.v", "7" },
+        { "Class C\nPrivate v\nProperty Get P() P = v End Property\nProperty Let P(a) v = a End Property\nEnd "
+          "Class\nSet o = New C : o.P = 4",
+            "o.P", "4" },
+        { "If False Then\nx = 1\nElse x = 3 End If", "x", "3" },
+        { "If False Then\nx = 1\nElse:x = 3 End If", "x", "3" },
+        { "If True Then\nx = 3 End If", "x", "3" },
+        { "Set d = CreateObject(\"Scripting.Dictionary\")\nWith d\n.Add \"a\", 1 End With", "d.Count", "1" },
+        { "Select Case 1\nCase 1\nx = 5 End Select", "x", "5" },
+        // Words that are keywords only in some places.
+        { "Dim Property : Property = 3", "Property", "3" },
+        { "Dim x\nSub Default() x = 2 End Sub\nDefault", "x", "2" },
+        { "Class C\nPublic Property Get Property() Property = 8 End Property\nEnd Class\nSet o = New C", "o.Property",
+            "8" },
+        { "For property = 1 To 2 : Next", "property", "3" },
+        { "Dim Step, Error, Explicit : Step = 1 : Error = 2 : Explicit = 3", "Step + Error + Explicit", "6" },
+        { "Const Default = 4", "Default", "4" },
+        { "Function F(property, step) F = property + step End Function", "F(1, 2)", "3" },
+        { "Class Property : Public x : End Class\nSet o = New Property : o.x = 1", "o.x", "1" },
+        { "Class C\nPublic Default\nEnd Class\nSet o = New C : o.Default = 9", "o.Default", "9" },
+        { "For i = 1 To 10 Step 4 : Next", "i", "13" },
+        { "Dim [dim] : [dim] = 99", "[dim]", "99" },
+        { "[end if] = 1 : [a b] = 2", "[end if] + [a b]", "3" },
+        // Not as the right operand of a comparison takes the rest of the comparison.
+        { "a = 1 : b = 0", "a <> Not b", "True" },
+        { "", "1 <> Not 0 = 0", "True" },
+        { "", "1 > Not 5 > 3", "True" },
+        { "", "Not 1 = 2", "True" },
+        { "", "3 >< 4", "True" },
+        { "", "(3 =< 4) & (5 => 4)", "TrueTrue" },
+        // &H and &O without a digit are the & operator and a name.
+        { "hi = \"there\" : oops = 1", "\"x\" &hi & \"y\" &oops", "xtherey1" },
+        { "", "&hFF + &o17", "270" },
+        { "", "Eval(\"1 +\")", "error 1002" },
+        { "Execute \"x = 12abc\"", "", "error 1002" },
+        // A number right after a name or member: a call with a Double argument.
+        { "Dim got\nSub NpS(a, b) got = TypeName(a) & a & b End Sub\nNpS.5,.25", "got", "Double0.50.25" },
+        { "Dim got\nSub NpS(a) got = a * 2 End Sub\nNpS.5", "got", "1" },
+        { "Class K\nPublic v\nSub Check(a) v = a End Sub\nEnd Class\nSet o = New K\nSet w = New K : Set w.v = o\n"
+          "w.v.Check.5",
+            "o.v", "0.5" },
+        { "Class K\nPublic v\nSub Check(a) v = a End Sub\nEnd Class\nSet o = New K\nWith o : .Check.5 : End With",
+            "o.v", "0.5" },
+        { "Sub NpS(a) End Sub\nNpS.5.5", "", "error 1025" },
+        { "x = (1).5", "", "error 1025" },
+        { "x = .", "", "error 1010" },
+        // A member call on a continued line; .name outside With fails when run.
+        { "Class K\nFunction Ret() Set Ret = Me End Function\nPublic n\nEnd Class\nSet o = New K : o.n = 3\nSet r = o "
+          "_\n"
+          "  .Ret()",
+            "r.n", "3" },
+        { "Sub S() x = .prop End Sub", "1", "1" },
+        { "x = .prop", "", "error 505" },
+        // Unary minus binds tighter than ^.
+        { "", "-3^2", "9" },
+        { "", "2^-1", "0.5" },
+        { "x = 3", "-x^2", "9" },
+    });
+}
+
+TEST(Rules, ValuesAndOperators)
+{
+    check({
+        // Literal types.
+        { "", "TypeName(&h7FFF) & &h7FFF", "Integer32767" },
+        { "", "TypeName(&hFFFF) & &hFFFF", "Integer-1" },
+        { "", "TypeName(&hFFFF&) & &hFFFF&", "Long65535" },
+        { "", "TypeName(&h10&) & &h10&", "Integer16" },
+        { "", "TypeName(&H8000) & &H8000", "Long-32768" },
+        { "", "TypeName(&H10000) & &H10000", "Long65536" },
+        { "", "TypeName(&o177777) & &o177777", "Integer-1" },
+        // Built-in constants.
+        { "", "TypeName(vbOK) & TypeName(vbTrue) & TypeName(vbString) & TypeName(vbCrLf)",
+            "IntegerIntegerIntegerString" },
+        { "", "TypeName(vbObjectError) & TypeName(vbWhite) & TypeName(vbBlack)", "LongLongLong" },
+        { "", "TypeName(vbMsgBoxHelpButton) & vbMsgBoxHelpButton", "Long16384" },
+        { "", "vbMsgBoxSetForeground & \" \" & vbMsgBoxRight & \" \" & vbMsgBoxRtlReading", "65536 524288 1048576" },
+        // Strings against Booleans and numbers.
+        { "", "(\"True\" = True) & (\"true\" = True) & (\"False\" = False) & (\"x\" < True)", "TrueFalseTrueFalse" },
+        { "", "\"abc\" = 5", "error 13" },
+        { "", "\"\" = 5", "error 13" },
+        { "", "\" \" = 0", "error 13" },
+        { "", "(\"5\" = 5) & (\"5.0\" = 5.0) & (\"16\" = &h10) & (\"1\" < 2)", "TrueTrueTrueTrue" },
+        { "", "\"5\" = CInt(5)", "True" },
+        { "", "\"10\" > CDbl(5)", "False" },
+        { "", "Len(\"ab\") > \"\"", "True" },
+        { "x = 5", "(\"5\" = x) & (\"10\" > x) & (\"6\" = x + 1)", "TrueFalseTrue" },
+        { "Dim a(1)", "a = 1", "error 13" },
+        { "Dim a(1)", "\"x\" <> a", "error 13" },
+        // Logical operators and Empty, Byte and Null.
+        { "", "TypeName(Empty And 1) & TypeName(Empty Or Empty) & TypeName(Not Empty)", "LongLongLong" },
+        { "", "TypeName(Empty Xor True) & TypeName(Empty Eqv CByte(1)) & TypeName(Empty Imp 0)", "LongLongLong" },
+        { "", "TypeName(CByte(0) Imp Null) & (CByte(0) Imp Null) & \" \" & (CByte(170) Imp Null)", "Byte255 85" },
+        { "", "TypeName(Empty Imp Null) & (Empty Imp Null)", "Long-1" },
+        // Boolean texts and conversions.
+        { "x = 0 : If \"#TRUE#\" Then x = 1", "x", "1" },
+        { "", "CBool(\"#TRUE#\") & CBool(\"#FALSE#\")", "TrueFalse" },
+        { "", "TypeName(CByte(True)) & CByte(True)", "Byte255" },
+        { "", "TypeName(Round(True)) & Round(True)", "Integer-1" },
+        { "", "CStr(CSng(0.001 * 0.001))", "1E-06" },
+        { "", "CStr(CSng(1 / 3))", "0.3333333" },
+        // For Each walks storage order, the first subscript fastest.
+        { "Dim a(1, 2)\nFor i = 0 To 1 : For j = 0 To 2 : a(i, j) = i & j : Next : Next\n"
+          "s = \"\" : For Each e In a : s = s & e & \" \" : Next",
+            "s", "00 10 01 11 02 12 " },
+    });
+}
+
+} // namespace
