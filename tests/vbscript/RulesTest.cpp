@@ -156,4 +156,106 @@ TEST(Rules, ValuesAndOperators)
     });
 }
 
+TEST(Rules, StatementsAndNamesAtRunTime)
+{
+    check({
+        // Headers that fail under On Error Resume Next.
+        { "On Error Resume Next\ni = 7 : n = 0\nFor i = 1 To 1 / 0 : n = n + 1 : Next\nr = i & n & Err.Number", "r",
+            "7092" },
+        { "On Error Resume Next\nDim e\nFor i = 0 To UBound(e) : n = n + 1 : Next\nr = IsEmpty(i) & Err.Number", "r",
+            "True92" },
+        { "On Error Resume Next\nFor i = 1 To 3 Step 1 / 0 : Next", "Err.Description", "For loop not initialized" },
+        { "On Error Resume Next\nSelect Case 1 / 0\nCase 5 : r = \"five\"\nEnd Select\nr = r & \"|\" & Err.Number", "r",
+            "five|11" },
+        { "On Error Resume Next\nFor Each v In 1 / 0 : r = r & \"body\" : Next\nr = r & Err.Number", "r", "body11" },
+        { "On Error Resume Next\nWith Nothing.x : r = \"body\" : End With\nr = r & Err.Number", "r", "body424" },
+        { "On Error Resume Next\nDo While 1 / 0 : r = r & \"body\" : Exit Do : Loop\nr = r & Err.Number", "r",
+            "body11" },
+        { "On Error Resume Next\nDo Until 1 / 0 : r = r & \"body\" : Exit Do : Loop\nr = r & Err.Number", "r",
+            "body11" },
+        // Names that Execute and ExecuteGlobal define.
+        { "ExecuteGlobal \"Dim g : g = 5 : Function F2() F2 = g * 2 End Function\"", "F2() + g", "15" },
+        { "Sub S() ExecuteGlobal \"Dim h : h = 3\" End Sub\nS", "h", "3" },
+        { "Execute \"Class K : Public v : End Class\"\nSet o = New K : o.v = 1", "o.v", "1" },
+        { "Execute \"Const kc = 9\"", "kc", "9" },
+        { "Execute \"ReDim ra(2)\"", "UBound(ra)", "2" },
+        { "Dim d1\nExecute \"Dim d1\"", "", "error 1041" },
+        { "Dim d2\nExecuteGlobal \"Const d2 = 1\"", "", "error 1041" },
+        { "Const c3 = 1\nExecuteGlobal \"Dim c3\"", "", "error 1041" },
+        { "Dim d4, d4", "", "error 1041" },
+        { "Dim d5\nConst d5 = 2", "", "error 1041" },
+        { "Execute 5", "", "error 13" },
+        { "Execute Null", "", "error 94" },
+        { "Execute Empty : r = 1", "r", "1" },
+        { "On Error Resume Next\nExecute \"x = \"\nr = Err.Number & \" \" & Err.Description & \" \" & Err.Source", "r",
+            "1002 Syntax error VBScript compilation error" },
+        // Names used alone, undeclared names, empty parentheses.
+        { "x = 5\nx", "", "error 13" },
+        { "x = \"text\"\nx", "", "error 13" },
+        { "Dim x\nx", "", "error 13" },
+        { "Option Explicit\nErase nowhere", "", "error 500" },
+        { "Option Explicit\nDim o\nSet o = New Nowhere", "", "error 500" },
+        { "Dim NotAClass\nSet o = New NotAClass", "", "error 506" },
+        { "Dim a(2)\nx = a()", "", "error 9" },
+        // Public variables of a class indexed, nested arrays.
+        { "Class C : Public prop : End Class\nSet o = New C : o.prop = 1\nx = o.prop(0)", "", "error 438" },
+        { "Class C : Public prop : End Class\nSet o = New C\no.prop(0) = 5", "", "error 438" },
+        { "Class C : Public prop : End Class\nSet o = New C\nx = o.prop(0, 1)", "", "error 438" },
+        { "Class C : Public prop : End Class\nSet o = New C\nx = o.prop()", "", "error 5" },
+        { "Class C : Public prop : End Class\nSet o = New C : o.prop = Array(1, 2)\no.prop(1) = 7", "o.prop(1)", "7" },
+        { "x = Array(Array(1, 2), 3)\nx(0)(1) = 5", "x(0)(1)", "5" },
+        { "Set d = CreateObject(\"Scripting.Dictionary\")\nx = Array(Array(1, 2))\nSet x(0)(1) = d",
+            "TypeName(x(0)(1))", "Dictionary" },
+        { "x = Array(1, 2)\nx(0)(0) = 5", "", "error 13" },
+        { "Dim r\nSub F(v) r = v End Sub\n(F)(3)", "r", "3" },
+        { "Dim r\nSub F(v) r = v End Sub\nCall (((F))) (4)", "r", "4" },
+        // Property Let with an object, Set without Property Set, GetRef.
+        { "Class P\nPublic got\nProperty Let V(x) got = TypeName(x) End Property\nEnd Class\n"
+          "Set d = CreateObject(\"Scripting.Dictionary\")\nSet o = New P : o.V = d",
+            "o.got", "Dictionary" },
+        { "Class P\nProperty Let V(x) End Property\nEnd Class\nSet o = New P : Set o.V = o", "", "error 438" },
+        { "Set r = GetRef(5)", "", "error 13" },
+        { "Set r = GetRef(Null)", "", "error 13" },
+        { "Set r = GetRef(Empty)", "", "error 13" },
+    });
+}
+
+TEST(Rules, ErrorsAndTheErrObject)
+{
+    check({
+        { "On Error Resume Next\nx = 1 / 0\nr = Err.Description", "r", "Division by zero" },
+        { "On Error Resume Next\nSet o = Nothing\no.x = 1\nr = Err.Description", "r", "Object required" },
+        { "On Error Resume Next\nx = CStr(Null)\nr = Err.Description", "r", "Invalid use of Null" },
+        { "On Error Resume Next\nSet d = CreateObject(\"Scripting.Dictionary\")\nd.Nope\nr = Err.Description", "r",
+            "Object doesn't support this property or method" },
+        { "On Error Resume Next\nErr.Raise &h8000\nr = Err.Number", "r", "-32768" },
+        { "On Error Resume Next\nErr.Raise &hFFFF\nr = Err.Number", "r", "-1" },
+        { "Err.Raise &h10000&", "", "error 5" },
+        { "Err.Raise 2147483648", "", "error 6" },
+        { "On Error Resume Next\nErr.Raise 30000, \"Src\", \"Text\", \"help.htm\", 7\nErr.Raise 30001\n"
+          "r = Err.Number & Err.Source & Err.Description & Err.HelpFile & Err.HelpContext",
+            "r", "30001SrcTexthelp.htm7" },
+        { "On Error Resume Next\nErr.Raise 30000, \"Src\", \"Text\"\nErr.Clear\nErr.Raise 30001\n"
+          "r = Err.Source & \"|\" & Err.Description",
+            "r", "VBScript runtime error|Unknown runtime error" },
+        { "On Error Resume Next\nErr.Raise &h8007000E\nr = Err.Number & \" \" & Err.Description", "r",
+            "7 Out of memory" },
+        { "On Error Resume Next\nErr.Raise &h80004001\nr = Err.Number", "r", "445" },
+        { "On Error Resume Next\nErr.Raise &h80004002\nr = Err.Number", "r", "430" },
+        { "On Error Resume Next\nErr.Raise &h80070057\nr = Err.Number", "r", "5" },
+        { "On Error Resume Next\nErr.Raise &h80070005\nr = Err.Number", "r", "70" },
+        { "On Error Resume Next\nErr.Raise &h80020003\nr = Err.Number & \" \" & Err.Description", "r",
+            "438 Object doesn't support this property or method" },
+        { "On Error Resume Next\nErr.Raise &h80020006\nr = Err.Number", "r", "438" },
+        { "On Error Resume Next\nErr.Raise &h8002000E\nr = Err.Number", "r", "450" },
+        { "On Error Resume Next\nErr.Raise &h80020005\nr = Err.Number", "r", "13" },
+        { "On Error Resume Next\nErr.Raise &h8002000A\nr = Err.Number", "r", "6" },
+        { "On Error Resume Next\nErr.Raise &h8002000B\nr = Err.Number", "r", "9" },
+        { "On Error Resume Next\nErr.Raise &h800401F3\nr = Err.Number", "r", "429" },
+        { "On Error Resume Next\nErr.Raise &h80040154\nr = Err.Number", "r", "429" },
+        { "On Error Resume Next\nErr.Raise &h80041234\nr = Hex(Err.Number) & \" \" & Err.Description", "r",
+            "80041234 Unknown runtime error" },
+    });
+}
+
 } // namespace

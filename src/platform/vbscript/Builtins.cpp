@@ -1612,7 +1612,8 @@ std::shared_ptr<Unit> compileRunTime(Frame& f, const std::string& src, Scope* en
     try {
         return f.rt->compile(src, enclosing, expression);
     } catch (const Error& e) {
-        if (!e.compile)
+        constexpr int32_t kNameRedefined = 1041;
+        if (!e.compile || e.number == kNameRedefined)
             throw;
         throw Error(1002, std::string(errorText(1002)), "VBScript compilation error");
     }
@@ -1690,6 +1691,8 @@ private:
 
 Variant fnGetRef(Frame& f, Variant* a, int)
 {
+    if (!val(a[0]).isString())
+        raise(13);
     std::string name = lowerAscii(str(a[0]));
     auto it = f.rt->globals.find(name);
     if (it == f.rt->globals.end() || it->second.kind != GlobalEntry::ProcEntry)

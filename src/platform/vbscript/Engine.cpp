@@ -41,6 +41,7 @@ size_t stackBudget()
 ScriptError toScriptError(const Error& e)
 {
     ScriptError se(e);
+    toVbsError(se);
     if (se.source.empty())
         se.source = e.compile ? "VBScript compilation error" : "VBScript runtime error";
     return se;

@@ -403,7 +403,10 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
         }
         Variant* p = storage(f);
         if (args.empty()) {
-            if (!wantResult && p->isObject() && p->asObject()) {
+            if (!wantResult) {
+                // A variable alone as a statement calls its object's default.
+                if (!p->isObject() || !p->asObject())
+                    raiseNamed(13, name);
                 Variant r;
                 p->asObject()->invoke(kDispIdValue, InvokeKind::Method, {}, &r);
                 return r;
@@ -469,6 +472,9 @@ Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool)
     b.build(f, args);
     Variant r;
     if (args.empty()) {
+        if (emptyParens)
+            if (auto* c = dynamic_cast<ClassInstance*>(d); c && c->isField(id))
+                raiseNamed(5, describe()); // "o.variable()"
         d->invoke(id, InvokeKind::Method, b.span(), &r);
         return r;
     }
@@ -491,6 +497,9 @@ void MemberExpr::assign(Frame& f, Variant v, bool isSet)
 {
     Variant holder;
     Dispatch* d = target(f, holder);
+    // A script's Property Let receives the object itself; other objects its value.
+    if (!isSet && v.isObject() && !dynamic_cast<ClassInstance*>(d))
+        v = defaultValue(v);
     Variant* a[1] = { &v };
     d->invoke(idOf(d), isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr);
 }
@@ -555,7 +564,7 @@ Variant IndexExpr::eval(Frame& f)
             if (Variant* p = n->storage(f)) {
                 if (p->isObject() && p->asObject())
                     return base->call(f, args.args, true);
-                raiseNamed(13, n->name);
+                raiseNamed(p->isArray() ? 9 : 13, n->name);
             }
         }
     }
@@ -639,12 +648,39 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet)
         putWithArgs(d, m->idOf(d));
         return;
     }
+    if (auto* inner = dynamic_cast<IndexExpr*>(base.get())) {
+        // x(0)(1) = v: into the array (or object) an element holds.
+        if (Variant* holder = inner->writableElement(f)) {
+            if (holder->isArray()) {
+                elementOf(holder->mutableArray(), f, args.args) = std::move(v);
+                return;
+            }
+            if (holder->isObject() && holder->asObject()) {
+                Ref<Dispatch> keep(holder->asObject());
+                putWithArgs(keep.get(), kDispIdValue);
+                return;
+            }
+            raiseNamed(13, describe());
+        }
+    }
     Variant target = base->eval(f);
     if (target.isObject() && target.asObject()) {
         putWithArgs(target.asObject(), kDispIdValue);
         return;
     }
     raise(501);
+}
+
+Variant* IndexExpr::writableElement(Frame& f)
+{
+    Variant* holder = nullptr;
+    if (auto* n = dynamic_cast<NameExpr*>(base.get()))
+        holder = n->storage(f);
+    else if (auto* inner = dynamic_cast<IndexExpr*>(base.get()))
+        holder = inner->writableElement(f);
+    if (!holder || !holder->isArray())
+        return nullptr;
+    return &elementOf(holder->mutableArray(), f, args.args);
 }
 
 Variant NewExpr::eval(Frame& f)
@@ -654,7 +690,8 @@ Variant NewExpr::eval(Frame& f)
         // RegExp is the engine's own class.
         if (lower == "regexp")
             return Variant::object(makeRegExp().get());
-        raiseNamed(506, name);
+        const bool declared = it != f.rt->globals.end() || (scope && scope->locals.count(lower));
+        raiseNamed(optionExplicit && !declared ? 500 : 506, name);
     }
     ClassDef* cls = it->second.cls;
     std::shared_ptr<Unit> unit;
@@ -1016,7 +1053,8 @@ Flow AssignStmt::exec(Frame& f)
     } else if (v.isObject()) {
         if (!v.asObject())
             raise(91);
-        v = defaultValue(v);
+        if (!lhs->letTakesObject())
+            v = defaultValue(v);
     }
     if (Variant* p = directTarget(lhs.get(), f)) {
         *p = std::move(v);
@@ -1125,6 +1163,8 @@ Flow ReDimStmt::exec(Frame& f)
 Flow EraseStmt::exec(Frame& f)
 {
     Variant* p = target->ref(f);
+    if (auto* n = dynamic_cast<NameExpr*>(target.get()); !p && n && n->kind == NameKind::Undefined)
+        raiseNamed(500, n->name);
     if (!p || !p->isArray())
         raise(13);
     if (p->asArray()->pins)
@@ -1139,6 +1179,18 @@ Flow EraseStmt::exec(Frame& f)
     return FlowNormal;
 }
 
+namespace {
+// Resume Next goes on with the statement after a failing header line (If,
+// ElseIf, Select Case, For Each, With, Do While): the first of its body.
+bool resumesInto(Frame& f, const Error& e)
+{
+    if (!f.resumeNext || e.fatal)
+        return false;
+    f.rt->setErr(e);
+    return true;
+}
+} // namespace
+
 Flow IfStmt::exec(Frame& f)
 {
     for (size_t i = 0; i < conds.size(); ++i) {
@@ -1146,11 +1198,8 @@ Flow IfStmt::exec(Frame& f)
         try {
             hit = truthy(conds[i]->eval(f));
         } catch (Error& e) {
-            // Resume Next goes on with the statement after the failing
-            // If or ElseIf line: the first one of its own branch.
-            if (!f.resumeNext || e.fatal)
+            if (!resumesInto(f, e))
                 throw;
-            f.rt->setErr(e);
             hit = true;
         }
         if (hit)
@@ -1178,7 +1227,14 @@ int caseCompare(const Variant& v, const Variant& x, bool vLit, bool xLit)
 
 Flow SelectStmt::exec(Frame& f)
 {
-    Variant v = valueOf(subject->eval(f));
+    Variant v;
+    try {
+        v = valueOf(subject->eval(f));
+    } catch (Error& e) {
+        if (!resumesInto(f, e))
+            throw;
+        return !cases.empty() ? cases[0].body.exec(f) : elseBlock ? elseBlock->exec(f) : FlowNormal;
+    }
     bool subjLit = subject->isNumericLiteral();
     for (auto& c : cases) {
         for (auto& t : c.tests) {
@@ -1225,9 +1281,18 @@ Flow SelectStmt::exec(Frame& f)
 
 Flow ForStmt::exec(Frame& f)
 {
-    Variant start = valueOf(from->eval(f));
-    Variant end = valueOf(to->eval(f));
-    Variant inc = step ? valueOf(step->eval(f)) : Variant::integer(1);
+    Variant start, end, inc;
+    try {
+        start = valueOf(from->eval(f));
+        end = valueOf(to->eval(f));
+        inc = step ? valueOf(step->eval(f)) : Variant::integer(1);
+    } catch (Error& e) {
+        // The loop never starts: its variable is left as it was.
+        if (!f.resumeNext || e.fatal)
+            throw;
+        f.rt->setErr(Error(92));
+        return FlowNormal;
+    }
     if (start.isNull() || end.isNull() || inc.isNull())
         raise(94);
     if (start.isString())
@@ -1332,7 +1397,17 @@ Flow ForStmt::exec(Frame& f)
 
 Flow ForEachStmt::exec(Frame& f)
 {
-    Variant g = group->eval(f);
+    Variant g;
+    try {
+        g = group->eval(f);
+        if (!g.isArray() && (!g.isObject() || !g.asObject()))
+            raiseNamed(451, group->describe());
+    } catch (Error& e) {
+        if (!resumesInto(f, e))
+            throw;
+        Flow fl = body.exec(f);
+        return fl == FlowExitFor ? FlowNormal : fl;
+    }
     if (g.isArray()) {
         Variant keep = g;
         const ArrayRep* a = keep.asArray();
@@ -1379,8 +1454,16 @@ Flow DoStmt::exec(Frame& f)
 {
     for (;;) {
         if (cond && !postTest) {
-            bool c = truthy(cond->eval(f));
-            if (until ? c : !c)
+            bool enter;
+            try {
+                bool c = truthy(cond->eval(f));
+                enter = until ? !c : c;
+            } catch (Error& e) {
+                if (!resumesInto(f, e))
+                    throw;
+                enter = true;
+            }
+            if (!enter)
                 break;
         }
         Flow fl = body.exec(f);
@@ -1407,9 +1490,16 @@ Flow OnErrorStmt::exec(Frame& f)
 
 Flow WithStmt::exec(Frame& f)
 {
-    Variant obj = object->eval(f);
-    if (!obj.isObject())
-        raiseNamed(424, object->describe());
+    Variant obj;
+    try {
+        obj = object->eval(f);
+        if (!obj.isObject())
+            raiseNamed(424, object->describe());
+    } catch (Error& e) {
+        if (!resumesInto(f, e))
+            throw;
+        obj.clear(); // the body's members fail, one by one
+    }
     Variant* p = slot->storage(f);
     *p = obj;
     Flow fl;
@@ -1477,8 +1567,10 @@ void Runtime::checkStack()
         raise(28);
 }
 
-void Runtime::setErr(const Error& e)
+void Runtime::setErr(const Error& raisedError)
 {
+    Error e = raisedError;
+    toVbsError(e);
     err.number = e.number;
     // The name addName put after the text is for the host's report only.
     std::string_view text = errorText(e.number);
@@ -1750,7 +1842,7 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
                 fv.asObject()->invoke(kDispIdValue, kind, args, result);
                 return;
             }
-            raiseNamed(13, m.name);
+            raiseNamed(438, m.name); // a variable takes no arguments
         }
         if (args.size() == 1) {
             Variant v = *args[0];
@@ -1767,10 +1859,12 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
             a->data[a->offset(subs.data(), subs.size())] = *args.back();
             return;
         }
-        raiseNamed(450, m.name);
+        raiseNamed(438, m.name);
     }
     if (put) {
         Proc* p = kind == InvokeKind::PropertyPutRef ? m.set : m.let;
+        if (!p && kind == InvokeKind::PropertyPutRef && m.let)
+            raiseNamed(438, m.name); // Set needs a Property Set
         if (!p)
             p = m.let ? m.let : m.set;
         if (!p)

@@ -33,6 +33,11 @@ struct UnqualifiedExpr : Expr {
 struct ParenExpr : Expr {
     ExprPtr inner;
     Variant eval(Frame& f) override { return inner->eval(f); }
+    // "(f)(x)" calls f.
+    Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult) override
+    {
+        return args.empty() ? eval(f) : inner->call(f, args, wantResult);
+    }
     bool isNumericLiteral() const override { return inner->isNumericLiteral(); }
 };
 
@@ -41,7 +46,9 @@ struct MemberExpr : Expr {
     std::string name;
     const void* cacheKey = nullptr;
     DispId cacheId = 0;
+    bool emptyParens = false; // written "o.name()"
     Variant eval(Frame& f) override;
+    bool letTakesObject() const override { return true; }
     void assign(Frame& f, Variant v, bool isSet) override;
     Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult) override;
     std::string describe() const override
@@ -64,12 +71,16 @@ struct IndexExpr : Expr {
     // one-dimensional array and there is one subscript; null otherwise,
     // before anything is evaluated.
     Variant* fastElement(Frame& f, bool write);
+    // The element named, unshared for writing, when the base is a variable
+    // or element holding an array; null otherwise.
+    Variant* writableElement(Frame& f);
     std::string describe() const override { return base->describe(); }
 };
 
 struct NewExpr : Expr {
     std::string name, lower;
     Scope* scope = nullptr;
+    bool optionExplicit = false;
     Variant eval(Frame& f) override;
 };
 

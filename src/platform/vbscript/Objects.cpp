@@ -11,6 +11,66 @@ using namespace automation;
 
 namespace {
 
+// Failure codes of components and the VBScript errors they stand for. An
+// unexpected failure keeps its code: the host's objects report their own
+// messages with it.
+struct HresultMapping {
+    uint32_t hresult;
+    int32_t number;
+};
+constexpr HresultMapping kHresults[] = {
+    { 0x80004001, 445 }, // E_NOTIMPL
+    { 0x80004002, 430 }, // E_NOINTERFACE
+    { 0x80020001, 438 }, // DISP_E_UNKNOWNINTERFACE
+    { 0x80020003, 438 }, // DISP_E_MEMBERNOTFOUND
+    { 0x80020004, 448 }, // DISP_E_PARAMNOTFOUND
+    { 0x80020005, 13 }, // DISP_E_TYPEMISMATCH
+    { 0x80020006, 438 }, // DISP_E_UNKNOWNNAME
+    { 0x80020007, 446 }, // DISP_E_NONAMEDARGS
+    { 0x80020008, 458 }, // DISP_E_BADVARTYPE
+    { 0x8002000A, 6 }, // DISP_E_OVERFLOW
+    { 0x8002000B, 9 }, // DISP_E_BADINDEX
+    { 0x8002000C, 447 }, // DISP_E_UNKNOWNLCID
+    { 0x8002000D, 10 }, // DISP_E_ARRAYISLOCKED
+    { 0x8002000E, 450 }, // DISP_E_BADPARAMCOUNT
+    { 0x8002000F, 449 }, // DISP_E_PARAMNOTOPTIONAL
+    { 0x80020011, 451 }, // DISP_E_NOTACOLLECTION
+    { 0x8002802F, 453 }, // TYPE_E_DLLFUNCTIONNOTFOUND
+    { 0x80028CA0, 13 }, // TYPE_E_TYPEMISMATCH
+    { 0x8002802B, 9 }, // TYPE_E_OUTOFBOUNDS
+    { 0x80028CA2, 57 }, // TYPE_E_IOERROR
+    { 0x80028CA3, 322 }, // TYPE_E_CANTCREATETMPFILE
+    { 0x80030002, 53 }, // STG_E_FILENOTFOUND
+    { 0x80030003, 76 }, // STG_E_PATHNOTFOUND
+    { 0x80030004, 67 }, // STG_E_TOOMANYOPENFILES
+    { 0x80030005, 70 }, // STG_E_ACCESSDENIED
+    { 0x80030008, 7 }, // STG_E_INSUFFICIENTMEMORY
+    { 0x80030012, 67 }, // STG_E_NOMOREFILES
+    { 0x80030013, 70 }, // STG_E_DISKISWRITEPROTECTED
+    { 0x8003001D, 57 }, // STG_E_WRITEFAULT
+    { 0x8003001E, 57 }, // STG_E_READFAULT
+    { 0x80030020, 75 }, // STG_E_SHAREVIOLATION
+    { 0x80030021, 70 }, // STG_E_LOCKVIOLATION
+    { 0x80030050, 58 }, // STG_E_FILEALREADYEXISTS
+    { 0x80030070, 61 }, // STG_E_MEDIUMFULL
+    { 0x800300FC, 53 }, // STG_E_INVALIDNAME
+    { 0x80030100, 70 }, // STG_E_INUSE
+    { 0x80030101, 70 }, // STG_E_NOTCURRENT
+    { 0x80030103, 57 }, // STG_E_CANTSAVE
+    { 0x80040154, 429 }, // REGDB_E_CLASSNOTREG
+    { 0x800401E3, 429 }, // MK_E_UNAVAILABLE
+    { 0x800401E6, 53 }, // MK_E_INVALIDEXTENSION
+    { 0x800401EA, 53 }, // MK_E_CANTOPENFILE
+    { 0x800401F3, 429 }, // CO_E_CLASSSTRING
+    { 0x800401F5, 429 }, // CO_E_APPNOTFOUND
+    { 0x800401FE, 429 }, // CO_E_APPDIDNTREG
+    { 0x80070005, 70 }, // E_ACCESSDENIED
+    { 0x8007000E, 7 }, // E_OUTOFMEMORY
+    { 0x80070057, 5 }, // E_INVALIDARG
+    { 0x800706BA, 462 }, // RPC_E_SERVER_UNAVAILABLE
+    { 0x80080005, 429 }, // CO_E_SERVER_EXEC_FAILURE
+};
+
 class ErrObject : public Dispatch {
 public:
     explicit ErrObject(Runtime* rt)
@@ -54,21 +114,7 @@ public:
             auto present = [&](size_t i) {
                 return i < args.size() && !(args[i]->type() == vtError && args[i]->asError() == int32_t(0x80020004));
             };
-            int32_t n = valueOf(*args[0]).toLong();
-            if (n == 0)
-                raise(5);
-            std::string src = present(1) ? valueOf(*args[1]).toText() : "VBScript runtime error";
-            std::string desc = present(2) ? valueOf(*args[2]).toText() : std::string(errorText(n));
-            if (desc.empty() && !present(2))
-                desc = "Unknown runtime error";
-            Error err(n, desc, src);
-            if (desc.empty())
-                err.description.clear();
-            if (present(3))
-                err.helpFile = valueOf(*args[3]).toText();
-            if (present(4))
-                err.helpContext = valueOf(*args[4]).toLong();
-            throw err;
+            throw raised(args, present);
         }
         case 5: // Clear
             e.clear();
@@ -99,6 +145,32 @@ private:
     {
         static const NameTable t { "Number", "Description", "Source", "Raise", "Clear", "HelpFile", "HelpContext" };
         return t;
+    }
+
+    // The error Err.Raise raises. What it omits stays as the last raise
+    // left it, until Err.Clear.
+    template <class Present> Error raised(Args args, Present present)
+    {
+        constexpr int32_t kLargestNumber = 0xFFFF;
+        int32_t n = valueOf(*args[0]).toLong();
+        if (n == 0 || n > kLargestNumber)
+            raise(5);
+        if (n > 0x7FFF)
+            n = int16_t(uint16_t(n)); // 16-bit numbers are signed
+        n = vbsErrorNumber(n);
+        const ErrState& last = rt_->err;
+        const bool keep = last.number != 0;
+        Error err(n, {}, {});
+        err.source = present(1) ? valueOf(*args[1]).toText() : keep ? last.source : "VBScript runtime error";
+        if (present(2))
+            err.description = valueOf(*args[2]).toText();
+        else if (keep)
+            err.description = last.description;
+        else
+            err.description = knownText(n);
+        err.helpFile = present(3) ? valueOf(*args[3]).toText() : keep ? last.helpFile : "";
+        err.helpContext = present(4) ? valueOf(*args[4]).toLong() : keep ? last.helpContext : 0;
+        return err;
     }
     Runtime* rt_;
 };
@@ -411,6 +483,31 @@ private:
 };
 
 } // namespace
+
+int32_t vbsErrorNumber(int32_t hresult)
+{
+    for (const HresultMapping& m : kHresults)
+        if (int32_t(m.hresult) == hresult)
+            return m.number;
+    return hresult;
+}
+
+std::string knownText(int32_t n)
+{
+    std::string text(errorText(n));
+    return text.empty() ? "Unknown runtime error" : text;
+}
+
+void toVbsError(Error& e)
+{
+    if (e.number >= 0)
+        return;
+    int32_t n = vbsErrorNumber(e.number);
+    if (n != e.number) {
+        e.number = n;
+        e.description = knownText(n);
+    }
+}
 
 Ref<Dispatch> makeErrObject(Runtime* rt)
 {

@@ -38,6 +38,13 @@ bool closesBlock(const Token& t)
 struct Decls {
     std::vector<std::string> dims; // global variables (lower), spelled names
     std::vector<std::pair<std::string, Variant>> consts;
+    // Names a Dim or Const of the script level declares, where it does: a
+    // second declaration, here or in an earlier text, is error 1041.
+    struct Declared {
+        std::string name;
+        int line, column;
+    };
+    std::vector<Declared> declared;
 };
 
 class Parser {
@@ -231,7 +238,19 @@ private:
             scope_->locals.emplace(l, proc_->nlocals++);
         } else {
             decls.dims.push_back(l);
+            declareGlobal(l, where);
         }
+    }
+
+    void declareGlobal(const std::string& lower, const Token& where)
+    {
+        for (const auto& d : decls.declared)
+            if (d.name == lower) {
+                Error e(1041);
+                e.line = where.line, e.column = where.column, e.compile = true;
+                throw e;
+            }
+        decls.declared.push_back({ lower, where.line, where.column });
     }
 
     // Top level: declarations and statements.
@@ -309,10 +328,14 @@ private:
                     fail(1041);
                 cls_->consts[l] = v;
             } else {
+                if (proc_ && scope_->locals.count(l))
+                    fail(1041);
                 scope_->consts[l] = v;
             }
-            if (!proc_ && !cls_)
+            if (!proc_ && !cls_) {
+                declareGlobal(l, nt);
                 decls.consts.emplace_back(l, v);
+            }
             if (!isOp(","))
                 break;
             next();
@@ -695,7 +718,7 @@ private:
                 fail(1055);
             if (isReserved(cur()) && k != "me")
                 fail(1024);
-        } else if (!isOp(".")) {
+        } else if (!isOp(".") && !isOp("(")) { // "(f)(x)" calls f
             fail(1024);
         }
         // Assignment or call.
@@ -1337,6 +1360,8 @@ private:
                 auto ix = std::make_unique<IndexExpr>();
                 ix->line = e->line, ix->column = e->column;
                 (void)t;
+                if (auto* m = dynamic_cast<MemberExpr*>(e.get()); m && isOp(")"))
+                    m->emptyParens = true;
                 ix->base = std::move(e);
                 parseArgs(ix->args, true);
                 expectOp(")", 1006);
@@ -1429,6 +1454,7 @@ private:
                 n->name = identifier();
                 n->lower = automation::lowerAscii(n->name);
                 n->scope = scope_;
+                n->optionExplicit = unit_.optionExplicit;
                 return n;
             }
             if (isReserved(t))
@@ -1453,7 +1479,16 @@ std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, 
     } else {
         parser.parseProgram();
     }
-    // Parsing succeeded: make the declarations global.
+    // Parsing succeeded: make the declarations global, none a second time.
+    for (const auto& d : parser.decls.declared) {
+        auto it = globals.find(d.name);
+        if (it != globals.end() && it->second.declared
+            && (it->second.kind == GlobalEntry::Var || it->second.kind == GlobalEntry::Const)) {
+            Error e(1041);
+            e.line = d.line, e.column = d.column, e.compile = true;
+            throw e;
+        }
+    }
     for (auto& d : parser.decls.dims)
         globalVar(d, true);
     for (auto& c : parser.decls.consts) {

@@ -62,6 +62,9 @@ struct Expr {
     // Calls the expression as a statement or with arguments.
     virtual Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult);
     virtual bool isNumericLiteral() const { return false; }
+    // An assignment without Set hands an object on as itself (a class's
+    // Property Let takes it); elsewhere it hands on the default value.
+    virtual bool letTakesObject() const { return false; }
     virtual std::string describe() const { return {}; } // name for error texts
 };
 using ExprPtr = std::unique_ptr<Expr>;
@@ -128,6 +131,7 @@ struct NameExpr : Expr {
     void assign(Frame& f, Variant v, bool isSet) override;
     Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult) override;
     std::string describe() const override { return name; }
+    bool letTakesObject() const override { return kind == NameKind::ClassMember; }
     Variant* storage(Frame& f); // variable storage or null
     void rebind(Frame& f);
     void setFast(); // after kind changed
@@ -360,6 +364,11 @@ public:
     std::string typeName() const override { return cls_->name; }
     const void* classKey() const override { return cls_; }
     Variant* field(int i) { return &fields_[size_t(i)]; }
+    // Whether member id (as getIdOfName gives it) is a public variable.
+    bool isField(DispId id) const
+    {
+        return id >= 1 && size_t(id) <= cls_->members.size() && cls_->members[size_t(id) - 1].field >= 0;
+    }
     ClassDef* cls() const { return cls_; }
     void initialize();
     Runtime* rt() const { return rt_; }
@@ -409,6 +418,13 @@ Ref<Dispatch> makeRegExp();
 Ref<Dispatch> makeDictionary();
 Ref<Dispatch> makeFileSystemObject();
 void registerEngineClasses();
+
+// The VBScript error a component's failure code stands for, or the code
+// itself; toVbsError gives such an error that number and its text.
+int32_t vbsErrorNumber(int32_t hresult);
+void toVbsError(Error& e);
+// The text of error n, "Unknown runtime error" when it has none.
+std::string knownText(int32_t n);
 
 [[noreturn]] void raise(int32_t n);
 [[noreturn]] void raiseNamed(int32_t n, const std::string& name);
