@@ -248,6 +248,19 @@ TypeLibInfo openFiltered(const std::string& module)
     return library;
 }
 
+// The library, or none when the file holds none; a library of a format that
+// cannot be read is an error, or the caller could not tell it from no library.
+std::shared_ptr<TypeLibrary> loadIfAny(const std::string& module)
+{
+    try {
+        return TypeLibrary::Load(module);
+    } catch (const UnsupportedFormatError&) {
+        throw;
+    } catch (const TypeLibError&) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 std::vector<std::string> ListMembers(
@@ -272,23 +285,15 @@ std::vector<std::string> ListMembers(
 
 std::vector<std::string> GetCoClasses(const std::string& module)
 {
-    std::shared_ptr<TypeLibrary> lib;
-    try {
-        lib = TypeLibrary::Load(module);
-    } catch (const TypeLibError&) {
-        return {};
-    }
-    return TypeLibInfo(lib).coClassNames();
+    const auto lib = loadIfAny(module);
+    return lib ? TypeLibInfo(lib).coClassNames() : std::vector<std::string>();
 }
 
 std::vector<std::string> GetToplevel(const std::string& module)
 {
-    std::shared_ptr<TypeLibrary> lib;
-    try {
-        lib = TypeLibrary::Load(module);
-    } catch (const TypeLibError&) {
+    const auto lib = loadIfAny(module);
+    if (!lib)
         return {};
-    }
     TypeLibInfo library(lib);
     library.setTypeFilter(512, 0, true);
     library.setMemberFilters(1025, 1152);

@@ -30,6 +30,7 @@ std::string FormatDeclaration(const typelib::TypeLibInfo& library, int32_t searc
 std::vector<std::string> ListMembers(
     const std::string& module, int code, const std::string& prefix, const std::string& obj);
 // The names of the library's classes; none when the file holds no type library.
+// A library of a format that cannot be read throws typelib::UnsupportedFormatError.
 std::vector<std::string> GetCoClasses(const std::string& module);
 // The names of the types found by the default search; none when the file holds
 // no type library.

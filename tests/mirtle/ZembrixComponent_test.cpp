@@ -79,6 +79,12 @@ TEST(ZembrixComponent, ListingsAreNewCollectionsAndFailuresAreErrors)
         EXPECT_NE(e.description.find("Error loading type library"), std::string::npos) << e.description;
     }
     EXPECT_THROW(call(*z, "GetAll", {}), Error);
+    try {
+        call(*z, "GetCoClasses", { Variant::str(fixture("sltg.tlb")) });
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(e.description.find("unsupported type library format (SLTG)"), std::string::npos) << e.description;
+    }
 }
 
 TEST(ZembrixComponent, AScriptListsTheMembersOfALibrary)

@@ -126,7 +126,9 @@ TEST(Zembrix, DefaultValueTexts)
         { v(typelib::VT_BOOL, -1), "True" },
         { v(typelib::VT_BOOL, 0), "False" },
         { v(typelib::VT_DATE, 0, 0), "" },
-        { v(typelib::VT_DATE, 0, 2.5), "#1/1/1900 12:00:00#" },
+        { v(typelib::VT_DATE, 0, 2.5), "#1/1/1900 12:00:00 PM#" },
+        { v(typelib::VT_DATE, 0, 1e300), "#1E+300#" },
+        { v(typelib::VT_R4, 0, double(1.5e-7f)), "1.5E-07" },
         { v(typelib::VT_I4, 0), "" },
         { v(typelib::VT_I4, -7), "-7" },
         { v(typelib::VT_R8, 0, 1.5), "1.5" },
@@ -169,4 +171,30 @@ TEST(Zembrix, OptionalParameterOfAVariableArgumentList)
     typelib::TypeLibInfo info(lib);
     EXPECT_EQ(FormatDeclaration(info, 0x01000000, 1, -1, "printf"),
         "Sub Printf(ByVal format As String, [ParamArray ByVal rest() As Variant])\t\t");
+}
+
+// The platform shows a dual interface's inherited functions as its own, in
+// dispatch form; the plain base itself keeps its virtual-table form.
+TEST(Zembrix, DualInterfaceListsInheritedMembersInDispatchForm)
+{
+    EXPECT_EQ(ListMembers(fixture("quvbase.tlb"), 1, "", "IDerived"),
+        (std::vector<std::string> { "Property Kind As Long\t\t",
+            "Function Measure(ByVal scale As Double) As String\t\t", "Property Name As String\t\t" }));
+    EXPECT_EQ(ListMembers(fixture("quvbase.tlb"), 1, "", "IBase"),
+        (std::vector<std::string> {
+            "Property Kind(Kind As Long)\t\t", "Sub Measure(ByVal scale As Double, text As String)\t\t" }));
+}
+
+TEST(Zembrix, SltgLibraryIsAnErrorEvenWhereMissingLibrariesAreNot)
+{
+    const std::string sltg = fixture("sltg.tlb");
+    for (const auto& list : { &GetCoClasses, &GetToplevel }) {
+        try {
+            list(sltg);
+            ADD_FAILURE() << "listed";
+        } catch (const TypeLibError& e) {
+            EXPECT_NE(std::string(e.what()).find("unsupported type library format (SLTG)"), std::string::npos);
+        }
+    }
+    EXPECT_THROW(ListMembers(sltg, 111, "", ""), TypeLibError);
 }

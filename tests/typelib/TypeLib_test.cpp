@@ -1,9 +1,12 @@
+#include "platform/typelib/CodePage.h"
 #include "platform/typelib/TypeLib.h"
 #include "platform/typelib/TypeLibInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace typelib;
@@ -253,4 +256,108 @@ TEST(TypeLibReader, DamagedFilesNeverCrash)
             }
         }
     }
+}
+
+TEST(TypeLibReader, TextsAreConvertedFromTheCodePageOfTheLibrarysLocale)
+{
+    auto lib = TypeLibrary::Load(fixture("quvcp.tlb"));
+    EXPECT_EQ(lib->helpString, "Gr\u00f6\u00dfe \u20ac");
+    EXPECT_EQ(typeNamed(*lib, "Unit").helpString, "Ma\u00df in \u20ac");
+    const FuncDesc& show = funcNamed(typeNamed(*lib, "ILabel"), "Show");
+    ASSERT_EQ(show.params.size(), 1u);
+    ASSERT_TRUE(show.params[0].defaultValue);
+    EXPECT_EQ(show.params[0].defaultValue->s, "\u00c4rger \u20ac");
+
+    const std::pair<uint32_t, int> codePages[]
+        = { { 0x409, 1252 }, { 0x407, 1252 }, { 0, 1252 }, { 0x419, 1251 }, { 0x405, 1250 }, { 0x411, 932 },
+              { 0x804, 936 }, { 0x404, 950 }, { 0x81A, 1250 }, { 0xC1A, 1251 }, { 0x41F, 1254 }, { 0x10407, 1252 } };
+    for (const auto& [lcid, codePage] : codePages)
+        EXPECT_EQ(AnsiCodePageOf(lcid), codePage) << std::hex << lcid;
+
+    // A sequence the code page does not define keeps its bytes as characters.
+    const struct {
+        int codePage;
+        std::string bytes, utf8;
+    } texts[] = {
+        { 1251, "\xcf\xf0\xe8", "\u041f\u0440\u0438" },
+        { 932, "\x82\xa0!", "\u3042!" },
+        { 1252, "a\x81", "a\u0081" },
+        { 932, "\x82", "\u0082" },
+        { 1250, "plain", "plain" },
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(TextDecoder(t.codePage).toUtf8(t.bytes), t.utf8) << t.codePage << " " << t.bytes;
+}
+
+TEST(TypeLibReader, ValuesReadAsTheAutomationLayerWritesThem)
+{
+    auto value = [](uint16_t vt, double r, int64_t i = 0) {
+        Variant v;
+        v.vt = vt;
+        v.r = r;
+        v.i = i;
+        return v;
+    };
+    const std::pair<Variant, std::string> cases[] = {
+        { value(VT_R4, double(1.401298e-45f)), "1.401298E-45" },
+        { value(VT_R4, double(1.5e-7f)), "1.5E-07" },
+        { value(VT_R4, double(3.4e38f)), "3.4E+38" },
+        { value(VT_R4, double(0.1f)), "0.1" },
+        { value(VT_R8, 1e20), "1E+20" },
+        { value(VT_R8, -2.5), "-2.5" },
+        { value(VT_CY, 0, -15000), "-1.5" },
+        { value(VT_DATE, 2.5), "1/1/1900 12:00:00 PM" },
+        { value(VT_DATE, 36526), "1/1/2000" },
+        // A damaged date is no day of the calendar: the number itself.
+        { value(VT_DATE, 1e300), "1E+300" },
+        { value(VT_DATE, -1e19), "-1E+19" },
+        { value(VT_DATE, 2958466), "2958466" },
+        { value(VT_DATE, std::numeric_limits<double>::quiet_NaN()), "NaN" },
+    };
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(v.text(), text) << v.r;
+}
+
+TEST(TypeLibReader, SltgLibrariesFailWithTheirFormatNamed)
+{
+    const std::string path = fixture("sltg.tlb");
+    try {
+        TypeLibrary::Load(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const UnsupportedFormatError& e) {
+        EXPECT_EQ(
+            std::string(e.what()), "Error loading type library " + path + ": unsupported type library format (SLTG)");
+    }
+}
+
+// A script that asks for one type after another must not parse the file each
+// time; a file that changed is read again.
+TEST(TypeLibReader, LoadedLibrariesAreKeptUntilTheirFileChanges)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "typelib-cache";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "lib.tlb").string();
+    fs::copy_file(fixture("quvfix.tlb"), path);
+
+    auto first = TypeLibrary::Load(path);
+    EXPECT_EQ(TypeLibrary::Load(path), first);
+    EXPECT_NE(TypeLibrary::Load(fixture("quvres.dll")), TypeLibrary::Load(fixture("quvres.dll") + "\\2"));
+
+    // Same bytes, a new modification time.
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5));
+    auto touched = TypeLibrary::Load(path);
+    EXPECT_NE(touched, first);
+    EXPECT_EQ(touched->name, "QuvFix");
+
+    fs::copy_file(fixture("quvdisp.tlb"), path, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(TypeLibrary::Load(path)->name, "QuvDisp");
+
+    // The least recently used library goes first.
+    auto kept = TypeLibrary::Load(path);
+    for (const char* other : { "quvfix.tlb", "quvdisp.tlb", "quvbase.tlb", "quvcp.tlb" })
+        TypeLibrary::Load(fixture(other));
+    EXPECT_NE(TypeLibrary::Load(path), kept);
+    fs::remove_all(dir);
 }

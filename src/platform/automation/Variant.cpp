@@ -388,7 +388,7 @@ double Variant::toDate() const
         fail(13);
     }
     double d = toDouble();
-    if (d < -657434.0 || d >= 2958466.0)
+    if (!isValidDate(d))
         fail(6);
     return d;
 }
@@ -819,7 +819,7 @@ std::string Variant::toString() const
     case vtLong:
         return std::to_string(u_.l);
     case vtSingle:
-        return formatDouble(u_.f, 7);
+        return formatDouble(u_.f, kSingleDigits);
     case vtDouble:
         return formatDouble(u_.d);
     case vtCurrency:

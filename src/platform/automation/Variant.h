@@ -313,7 +313,9 @@ private:
     } u_;
 };
 
-// Number and date text in the English (United States) form.
+// Number and date text in the English (United States) form; a Single shows
+// kSingleDigits significant digits.
+constexpr int kSingleDigits = 7;
 std::string formatDouble(double d, int digits = 15);
 std::string formatCurrency(int64_t scaled);
 std::string formatDate(double d);
@@ -322,6 +324,13 @@ std::string formatDate(double d);
 bool parseNumber(std::string_view s, double& out);
 // Parses a date and/or time text; false when it is not one.
 bool parseDate(std::string_view s, double& out);
+// The date serials of 1 January 100 and of the day after 31 December 9999.
+constexpr double kFirstDate = -657434.0, kEndOfDates = 2958466.0;
+// Whether a date serial lies in the calendar (NaN does not).
+constexpr bool isValidDate(double d)
+{
+    return d >= kFirstDate && d < kEndOfDates;
+}
 // Date serial arithmetic (days since 30 December 1899).
 double dateFromParts(int year, int month, int day);
 void partsFromDate(double d, int& year, int& month, int& day, int& hour, int& minute, int& second);

@@ -1,14 +1,18 @@
 #include "platform/typelib/TypeLib.h"
 
+#include "platform/automation/Variant.h"
+#include "platform/typelib/CodePage.h"
 #include "platform/typelib/PeResource.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace typelib {
 
@@ -161,7 +165,6 @@ bool Variant::isZero() const
 
 std::string Variant::text() const
 {
-    char buf[64];
     switch (vt) {
     case VT_EMPTY:
         return {};
@@ -172,45 +175,32 @@ std::string Variant::text() const
     case VT_BOOL:
         return i ? "True" : "False";
     case VT_R4:
-        std::snprintf(buf, sizeof buf, "%.7g", r);
-        return buf;
+        return automation::formatDouble(r, automation::kSingleDigits);
     case VT_R8:
-        std::snprintf(buf, sizeof buf, "%.15g", r);
-        return buf;
-    case VT_CY: {
-        // Currency: a scaled integer; trailing zero decimals are not written.
-        std::string t = std::to_string(i / 10000);
-        int64_t frac = i % 10000;
-        if (frac != 0) {
-            if (i < 0 && i / 10000 == 0)
-                t = "-0";
-            std::snprintf(buf, sizeof buf, "%04lld", static_cast<long long>(frac < 0 ? -frac : frac));
-            std::string f = buf;
-            while (!f.empty() && f.back() == '0')
-                f.pop_back();
-            t += "." + f;
-        }
-        return t;
-    }
-    case VT_DATE: {
-        // Days since 30 December 1899; the fraction is the time of day.
-        double days = std::floor(r);
-        double secs = std::round((r - days) * 86400.0);
-        // Day 0 is Julian day 2415019; the rest is the usual Julian-to-Gregorian conversion.
-        long long a = static_cast<long long>(days) + 2415019 + 32044, b = (4 * a + 3) / 146097, c = a - 146097 * b / 4;
-        long long d = (4 * c + 3) / 1461, e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
-        long long day = e - (153 * m + 2) / 5 + 1, month = m + 3 - 12 * (m / 10), year = 100 * b + d - 4800 + m / 10;
-        std::snprintf(buf, sizeof buf, "%lld/%lld/%lld", month, day, year);
-        std::string t = buf;
-        if (secs > 0) {
-            long long s2 = static_cast<long long>(secs);
-            std::snprintf(buf, sizeof buf, " %02lld:%02lld:%02lld", s2 / 3600, s2 / 60 % 60, s2 % 60);
-            t += buf;
-        }
-        return t;
-    }
+        return automation::formatDouble(r);
+    case VT_CY:
+        return automation::formatCurrency(i);
+    case VT_DATE:
+        // A damaged date is no day of the calendar: its number is all there is.
+        return automation::isValidDate(r) ? automation::formatDate(r) : automation::formatDouble(r);
     default:
         return std::to_string(i);
+    }
+}
+
+void ToDispatchForm(FuncDesc& f)
+{
+    if (f.funcKind == FUNC_DISPATCH)
+        return;
+    f.funcKind = FUNC_DISPATCH;
+    if (f.result.vt != VT_HRESULT)
+        return;
+    if (!f.params.empty() && (f.params.back().flags & PARAMFLAG_FRETVAL) && f.params.back().type.vt == VT_PTR) {
+        f.result = *f.params.back().type.inner;
+        f.params.pop_back();
+    } else {
+        f.result = TypeDesc {};
+        f.result.vt = VT_VOID;
     }
 }
 
@@ -228,11 +218,12 @@ public:
     {
         const uint32_t magic = b_.u32(0, "header");
         if (magic == kSltgMagic)
-            fail("the SLTG format is not supported");
+            throw UnsupportedFormatError("unsupported type library format (SLTG)");
         if (magic != kMsftMagic)
             fail("not a type library (no MSFT header)");
         const int32_t posGuid = b_.i32(8, "header");
         lib_.lcid = b_.u32(12, "header");
+        text_ = std::make_unique<TextDecoder>(AnsiCodePageOf(lib_.lcid));
         const uint32_t varflags = b_.u32(20, "header");
         const uint32_t version = b_.u32(24, "header");
         lib_.flags = uint16_t(b_.u32(28, "header"));
@@ -291,7 +282,7 @@ private:
         int64_t p = at(SegName, off, 12, "a name");
         uint32_t len = b_.u32(p + 8, "a name") & 0xFF;
         at(SegName, int64_t(off) + 12, len, "a name");
-        return std::string(leftOfNul(b_.str(p + 12, len, "a name")));
+        return text_->toUtf8(leftOfNul(b_.str(p + 12, len, "a name")));
     }
 
     std::string readString(int32_t off) const
@@ -303,7 +294,7 @@ private:
         if (len < 0)
             fail("a text at " + hex(uint32_t(off)) + " has a negative length");
         at(SegString, int64_t(off) + 2, len, "a text");
-        return b_.str(p + 2, len, "a text");
+        return text_->toUtf8(b_.str(p + 2, len, "a text"));
     }
 
     Guid readGuid(int32_t off) const
@@ -336,7 +327,7 @@ private:
             imp.libGuid = readGuid(b_.i32(f, "an imported library"));
             int len = b_.u16(f + 12, "an imported library") >> 2;
             at(SegImpFiles, int64_t(fileOff) + 14, len, "an imported library's name");
-            imp.fileName = std::string(leftOfNul(b_.str(f + 14, len, "an imported library's name")));
+            imp.fileName = text_->toUtf8(leftOfNul(b_.str(f + 14, len, "an imported library's name")));
             lib_.imports_.push_back(std::move(imp));
         }
     }
@@ -406,7 +397,7 @@ private:
                 break;
             if (len < 0)
                 fail("a text value has a negative length");
-            v.s = b_.str(at(SegCustData, int64_t(off) + 6, len, "a text value"), len, "a text value");
+            v.s = text_->toUtf8(b_.str(at(SegCustData, int64_t(off) + 6, len, "a text value"), len, "a text value"));
             break;
         }
         case VT_R8:
@@ -606,28 +597,16 @@ private:
         }
     }
 
-    // A dual interface is seen through its dispatch side: a status-code result
-    // goes, and the parameter marked as the return value becomes the result.
+    // A dual interface is seen through its dispatch side.
     static void toDispatchView(TypeInfo& t)
     {
-        for (FuncDesc& f : t.funcs) {
-            if (f.funcKind == FUNC_DISPATCH)
-                continue;
-            f.funcKind = FUNC_DISPATCH;
-            if (f.result.vt != VT_HRESULT)
-                continue;
-            if (!f.params.empty() && (f.params.back().flags & PARAMFLAG_FRETVAL) && f.params.back().type.vt == VT_PTR) {
-                f.result = *f.params.back().type.inner;
-                f.params.pop_back();
-            } else {
-                f.result = TypeDesc {};
-                f.result.vt = VT_VOID;
-            }
-        }
+        for (FuncDesc& f : t.funcs)
+            ToDispatchForm(f);
     }
 
     Bytes b_;
     TypeLibrary& lib_;
+    std::unique_ptr<TextDecoder> text_;
     Segment segs_[SegCount];
     std::map<int32_t, std::shared_ptr<TypeDesc>> descs_;
 };
@@ -658,6 +637,111 @@ std::string lower(std::string s)
 
 } // namespace
 
+namespace {
+
+constexpr size_t kDefaultLoadCacheEntries = 4;
+
+// Failures name the library they concern; an unsupported format stays one.
+[[noreturn]] void failLoading(const std::string& path, const TypeLibError& e)
+{
+    const std::string message = "Error loading type library " + path + ": " + e.what();
+    if (dynamic_cast<const UnsupportedFormatError*>(&e))
+        throw UnsupportedFormatError(message);
+    throw TypeLibError(message);
+}
+
+// What tells one version of a file from another without reading it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stampOf(const std::string& file)
+{
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileStamp { st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec };
+}
+
+// The libraries loaded last, the most recently used first. A script that asks
+// for one type after another would otherwise parse the whole file each time.
+class LoadCache {
+public:
+    std::shared_ptr<TypeLibrary> find(const std::string& path, const FileStamp& stamp)
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->path != path)
+                continue;
+            if (it->stamp != stamp) {
+                entries_.erase(it);
+                return nullptr;
+            }
+            entries_.splice(entries_.begin(), entries_, it);
+            return it->library;
+        }
+        return nullptr;
+    }
+
+    void add(const std::string& path, const FileStamp& stamp, std::shared_ptr<TypeLibrary> library)
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
+        entries_.push_front({ path, stamp, std::move(library) });
+        trim();
+    }
+
+    size_t setCapacity(size_t entries)
+    {
+        std::lock_guard lock(mutex_);
+        const size_t former = capacity_;
+        capacity_ = entries;
+        trim();
+        return former;
+    }
+
+private:
+    struct Entry {
+        std::string path;
+        FileStamp stamp;
+        std::shared_ptr<TypeLibrary> library;
+    };
+    void trim()
+    {
+        while (entries_.size() > capacity_)
+            entries_.pop_back();
+    }
+
+    std::mutex mutex_;
+    std::list<Entry> entries_;
+    size_t capacity_ = kDefaultLoadCacheEntries;
+};
+
+LoadCache& loadCache()
+{
+    static LoadCache cache;
+    return cache;
+}
+
+// "library.dll\2" names the second TYPELIB resource of library.dll.
+std::pair<std::string, int> fileAndResource(const std::string& path)
+{
+    std::error_code ec;
+    auto slash = path.rfind('\\');
+    if (slash != std::string::npos && slash + 1 < path.size() && slash + 6 >= path.size()
+        && path.find_first_not_of("0123456789", slash + 1) == std::string::npos
+        && !std::filesystem::is_regular_file(path, ec))
+        return { path.substr(0, slash), std::stoi(path.substr(slash + 1)) };
+    return { path, 1 };
+}
+
+} // namespace
+
 std::shared_ptr<TypeLibrary> TypeLibrary::FromBytes(std::string_view bytes, const std::string& path, int resourceId)
 {
     auto lib = std::make_shared<TypeLibrary>();
@@ -668,38 +752,42 @@ std::shared_ptr<TypeLibrary> TypeLibrary::FromBytes(std::string_view bytes, cons
             msft = FindPeResource(bytes, "TYPELIB", resourceId);
         MsftParser(msft, *lib).parse();
     } catch (const TypeLibError& e) {
-        throw TypeLibError("Error loading type library " + path + ": " + e.what());
+        failLoading(path, e);
     }
     return lib;
 }
 
 std::shared_ptr<TypeLibrary> TypeLibrary::Load(const std::string& path)
 {
-    std::string file = path;
-    int resourceId = 1;
-    std::error_code ec;
-    // "library.dll\2" names the second TYPELIB resource of library.dll.
-    auto slash = path.rfind('\\');
-    if (slash != std::string::npos && slash + 1 < path.size() && slash + 6 >= path.size()
-        && path.find_first_not_of("0123456789", slash + 1) == std::string::npos
-        && !std::filesystem::is_regular_file(path, ec)) {
-        file = path.substr(0, slash);
-        resourceId = std::stoi(path.substr(slash + 1));
+    const auto [file, resourceId] = fileAndResource(path);
+    const std::optional<FileStamp> stamp = stampOf(file);
+    if (stamp) {
+        if (auto cached = loadCache().find(path, *stamp))
+            return cached;
     }
     std::string bytes;
     try {
+        std::error_code ec;
         if (file.empty())
             fail("no file name");
         if (std::filesystem::is_directory(file, ec))
             fail("the path names a folder");
         bytes = readWholeFile(file);
     } catch (const TypeLibError& e) {
-        throw TypeLibError("Error loading type library " + path + ": " + e.what());
+        failLoading(path, e);
     }
     auto lib = FromBytes(bytes, file, resourceId);
     lib->path = path;
     lib->file_ = file;
+    // A file changed while it was read gets another stamp, and is read again.
+    if (stamp)
+        loadCache().add(path, *stamp, lib);
     return lib;
+}
+
+size_t TypeLibrary::SetLoadCacheCapacity(size_t libraries)
+{
+    return loadCache().setCapacity(libraries);
 }
 
 TypeRef TypeLibrary::Resolve(int32_t hreftype) const

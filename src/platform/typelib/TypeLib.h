@@ -1,7 +1,8 @@
 #pragma once
 // Reads type libraries of the MSFT format, alone (.tlb, .olb) or as TYPELIB
 // resources of PE files (.dll, .exe, .ocx). Everything is read and checked at
-// load time; afterwards the library is plain data. Texts are the file's bytes.
+// load time; afterwards the library is plain data. Texts are UTF-8, converted
+// from the code page of the library's locale.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +21,13 @@ public:
         : std::runtime_error(message)
     {
     }
+};
+
+// A type library of a format this reader cannot read: unlike a file without
+// one, the user must be told.
+class UnsupportedFormatError : public TypeLibError {
+public:
+    using TypeLibError::TypeLibError;
 };
 
 // Variant type numbers the reader and its users name.
@@ -108,7 +116,9 @@ struct Variant {
     std::string s; // text
     bool isInteger() const;
     bool isZero() const;
-    // The value converted to text: integers in decimal, Booleans as True or False.
+    // The value converted to text as the automation layer converts it: integers
+    // in decimal, Booleans as True or False, "1E+20"; a date outside the
+    // calendar as its number.
     std::string text() const;
 };
 
@@ -139,6 +149,11 @@ struct FuncDesc {
     TypeDesc result;
     std::vector<Param> params;
 };
+
+// Turns a function of an interface's virtual table into its dispatch form, as a
+// dual interface shows it: a status-code result goes, and the parameter marked
+// as the return value becomes the result. A dispatch function stays as it is.
+void ToDispatchForm(FuncDesc& f);
 
 struct VarDesc {
     int32_t memid = 0;
@@ -185,7 +200,12 @@ struct TypeRef {
 class TypeLibrary : public std::enable_shared_from_this<TypeLibrary> {
 public:
     // "path" may end in "\N" to name the N-th TYPELIB resource of a PE file.
+    // The last few libraries loaded are kept while their files keep their size
+    // and modification time, and every caller gets the same object: it must
+    // not be changed.
     static std::shared_ptr<TypeLibrary> Load(const std::string& path);
+    // How many loaded libraries are kept (0: none); gives the former number.
+    static size_t SetLoadCacheCapacity(size_t libraries);
     // Parses bytes that hold a type library or a PE file with one; path names it in messages.
     static std::shared_ptr<TypeLibrary> FromBytes(
         std::string_view bytes, const std::string& path = {}, int resourceId = 1);

@@ -277,7 +277,8 @@ std::vector<SearchItem> TypeLibInfo::searchTypes(int codes, bool showUnderscore)
 }
 
 // The types whose members a search datum lists: an interface after its bases
-// of this library, a class through its default interface.
+// of this library, a class through its default interface. A dual interface
+// shows its bases' functions in dispatch form, as its own.
 std::vector<TypeLibInfo::Source> TypeLibInfo::memberSources(int32_t searchData) const
 {
     const TypeInfo& t = typeInfoByNumber(numberOf(searchData));
@@ -298,8 +299,9 @@ std::vector<TypeLibInfo::Source> TypeLibInfo::memberSources(int32_t searchData) 
         if (chosen)
             r = lib_->Resolve(chosen->hreftype);
     }
+    const bool dual = r.info && r.info->kind == TypeKind::Dispatch && (r.info->flags & TYPEFLAG_FDUAL);
     while (r.info && chain.size() < size_t(kMaxChain)) {
-        chain.insert(chain.begin(), { r.info, r.library });
+        chain.insert(chain.begin(), { r.info, r.library, dual });
         if ((r.info->kind != TypeKind::Interface && r.info->kind != TypeKind::Dispatch) || r.info->impls.empty())
             break;
         try {
@@ -356,7 +358,10 @@ std::vector<SearchItem> TypeLibInfo::members(int32_t searchData, bool showUnders
 MemberInfo TypeLibInfo::memberInfo(int32_t searchData, int invokeKinds, int32_t memberId, const std::string& name) const
 {
     const auto sources = memberSources(searchData);
-    auto fromFunc = [&](const FuncDesc& f, const Source& s) {
+    auto fromFunc = [&](const FuncDesc& declared, const Source& s) {
+        FuncDesc f = declared;
+        if (s.dispatchForm)
+            ToDispatchForm(f);
         MemberInfo m;
         m.name = f.name;
         m.helpString = f.helpString;

@@ -146,6 +146,7 @@ private:
     struct Source {
         const TypeInfo* type;
         std::shared_ptr<const TypeLibrary> lib;
+        bool dispatchForm = false; // its functions are seen as a dual interface shows them
     };
     std::vector<Source> memberSources(int32_t searchData) const;
     std::vector<int> interfaceRoles() const;
