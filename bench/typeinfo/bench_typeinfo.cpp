@@ -1,7 +1,11 @@
 // Times, on a generated library of 300 dual interfaces with 50 members each:
 // reading the file's bytes (the peer), opening it with the reader, listing all
-// members as declarations (GetAll) and building the viewer's tree.
-// Run: build/bench/bench_typeinfo (each figure is the best of seven runs).
+// members as declarations (GetAll) and building the viewer's tree, each with
+// the file parsed every time; then a script's way of listing every type with
+// a call of its own, with the parsed library kept between calls against the
+// same calls parsing the file each time (the peer).
+// Run: build/bench/bench_typeinfo (each figure is the best of seven runs; the
+// listing one at a time that parses each time runs once).
 #include "mirtle/Zembrix.h"
 #include "typeinfo/ModelFile.h"
 #include "typeinfo/ModelTree.h"
@@ -60,6 +64,8 @@ int main(int argc, char** argv)
     const std::string path = "/tmp/quorvel-bench-big.tlb";
     std::ofstream(path, std::ios::binary) << bytes;
     const int runs = 7;
+    // The figures up to the viewer's tree are those of a first reading.
+    const size_t cacheCapacity = typelib::TypeLibrary::SetLoadCacheCapacity(0);
 
     size_t readSize = 0;
     const double tRead = bestOf(runs, [&] {
@@ -92,6 +98,18 @@ int main(int argc, char** argv)
         models::FillTree(&tree, read);
     });
 
+    // A script that asks for the members of one type after another.
+    const std::vector<std::string> names = mirtle::GetToplevel(path);
+    size_t lines = 0;
+    auto eachTypeAlone = [&] {
+        lines = 0;
+        for (const std::string& name : names)
+            lines += mirtle::ListMembers(path, 111, "", name).size();
+    };
+    const double tEachUncached = bestOf(1, eachTypeAlone);
+    typelib::TypeLibrary::SetLoadCacheCapacity(cacheCapacity);
+    const double tEachCached = bestOf(runs, eachTypeAlone);
+
     std::printf(
         "library: %zu bytes, %zu types, %zu member lines, %zu tree nodes\n", readSize, types, members, outline.size());
     std::printf("read bytes      %9.3f ms (peer)\n", tRead * 1e3);
@@ -101,6 +119,10 @@ int main(int argc, char** argv)
     std::printf("  formatting    %9.3f us a member\n", (tGetAll - tOpen) / double(members) * 1e6);
     std::printf("viewer outline  %9.3f ms  %7.1f x read\n", tOutline * 1e3, tOutline / tRead);
     std::printf("viewer tree     %9.3f ms  %7.1f x read\n", tTree * 1e3, tTree / tRead);
+    std::printf("each type alone: %zu calls, %zu member lines\n", names.size(), lines);
+    std::printf("  parsed each call %9.3f ms (peer)\n", tEachUncached * 1e3);
+    std::printf("  library kept     %9.3f ms  %7.3f x peer  %.3f ms a call\n", tEachCached * 1e3,
+        tEachCached / tEachUncached, tEachCached / double(names.size()) * 1e3);
     std::remove(path.c_str());
     return 0;
 }

@@ -805,6 +805,7 @@ TypeRef TypeLibrary::Resolve(int32_t hreftype) const
     const Import& imp = imports_[off / 12];
 
     std::shared_ptr<const TypeLibrary> other;
+    std::lock_guard lock(importMutex_);
     auto cached = importCache_.find(lower(imp.fileName));
     if (cached != importCache_.end()) {
         other = cached->second;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -238,6 +239,9 @@ private:
     };
     std::vector<Import> imports_; // by impinfo offset / 12
     std::string file_; // the file read, without a resource number
+    // Loaded libraries are shared between their users, so the libraries they
+    // import are looked up under a lock.
+    mutable std::mutex importMutex_;
     mutable std::map<std::string, std::shared_ptr<const TypeLibrary>> importCache_;
     friend class MsftParser;
 };

@@ -1,58 +1,10 @@
-// Feeds arbitrary bytes to the type-library reader as a library or a PE file,
-// then walks everything a viewer or the member lister would ask of it and
-// formats every member as a declaration.
-#include "mirtle/Zembrix.h"
-#include "platform/typelib/TypeLibInfo.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-
-using namespace typelib;
-
-static void walk(const std::shared_ptr<TypeLibrary>& lib)
-{
-    for (const TypeInfo& t : lib->types) {
-        for (const ImplType& i : t.impls) {
-            try {
-                lib->Resolve(i.hreftype);
-            } catch (const TypeLibError&) {
-            }
-        }
-        try {
-            ResolvedAliasType({ lib, &t, false });
-        } catch (const TypeLibError&) {
-        }
-    }
-    TypeLibInfo info(lib);
-    info.setTypeFilter(512, 0, true);
-    info.setMemberFilters(1025, 1152);
-    for (const SearchItem& type : info.searchTypes(111 | tliStUnions, true)) {
-        try {
-            for (const SearchItem& m : info.members(type.searchData, true)) {
-                (void)mirtle::FormatDeclaration(info, type.searchData, m.invokeKinds, -1, m.name);
-                MemberInfo mi = info.memberInfo(type.searchData, m.invokeKinds, -1, m.name);
-                for (const ParameterInfo& p : mi.params) {
-                    try {
-                        p.type.typeInfo();
-                        p.type.externalLibraryName();
-                    } catch (const TypeLibError&) {
-                    }
-                    (void)p.defaultValue.text();
-                }
-                if (mi.value)
-                    (void)mi.value->text();
-            }
-        } catch (const TypeLibError&) {
-        }
-    }
-}
+// libFuzzer entry of the type-library reader. Run e.g.
+//   build-fuzz/fuzz/typelib_fuzz -max_total_time=300 /tmp/typelib-corpus tests/fuzz/typelib/corpus
+// The corpus is replayed without libFuzzer as an ordinary test (tests/typelib).
+#include "TypeLibTarget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try {
-        walk(TypeLibrary::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz"));
-    } catch (const TypeLibError&) {
-    }
+    fuzztypelib::readOnce(data, size);
     return 0;
 }
