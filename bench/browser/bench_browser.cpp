@@ -10,6 +10,7 @@
 #include "browser/BrowserTab.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
+#include "platform/editor/SourceEditor.h"
 #include "shell/QuorvelF.h"
 
 #include <QAction>
@@ -116,7 +117,7 @@ std::unique_ptr<TQuorvelF> openWindow(const std::string& folder, UserDialogs& di
     auto window = std::make_unique<TQuorvelF>(options, dialogs);
     window->resize(1000, 700);
     window->show();
-    window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, page.c_str());
+    window->editor().SendScintilla(QsciScintillaBase::SCI_SETTEXT, page.c_str());
     return window;
 }
 
@@ -137,7 +138,7 @@ int memoryRun(const std::string& mode, const std::string& pagePath, const std::s
     QtUserDialogs dialogs(QStringLiteral("bench"));
     auto window = openWindow(appFolder, dialogs, page);
     window->action(QStringLiteral("BrowseQuick1"))->trigger();
-    window->browser->waitForDocument(60000);
+    window->browserTab->browser->waitForDocument(60000);
     settle(1500);
     std::printf("%ld\n", treeRssKb(::getpid()));
     window->finish();
@@ -176,7 +177,7 @@ int main(int argc, char** argv)
             window.action(QStringLiteral("BrowseQuick1"))->trigger(); // back to the editor
         auto t0 = Clock::now();
         window.action(QStringLiteral("BrowseQuick1"))->trigger();
-        if (!window.browser->waitForDocument(60000)) {
+        if (!window.browserTab->browser->waitForDocument(60000)) {
             std::fprintf(stderr, "Browse Quick did not complete\n");
             return 1;
         }

@@ -4,10 +4,10 @@
 //  - switching between two such documents with the opening time;
 //  - the memory one open document costs with its size.
 // Usage: bench_documents [megabytes]
-#include "filetools/vopStrings.h"
+#include "base/Documents.h"
+#include "base/vopStrings.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
-#include "shell/Documents.h"
 #include "shell/QuorvelF.h"
 
 #include <QApplication>
@@ -126,7 +126,6 @@ int main(int argc, char** argv)
         window.OpenDocument(a);
         QCoreApplication::processEvents();
         window.docs().CloseAllDocuments();
-        window.currentFileName.clear();
     });
 
     const long before = rssKb();
@@ -134,7 +133,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     const long after = rssKb();
     window.OpenDocument(b);
-    window.editor->setCaret(900000, 5);
+    window.editor().setCaret(900000, 5);
     QCoreApplication::processEvents();
     int item = 0;
     const double tSwitch = best(10, [&] {

@@ -3,9 +3,12 @@
 //  - the "Extract HTML Links" command over 10,000 HTML files of 20 KB with
 //    `grep -r -o -i '<a [^>]*>' DIR`.
 // Usage: bench_filetools [scale]   (scale 1 is the full size; 0.1 a tenth of it)
-#include "filetools/vopStrings.h"
+#include "base/vopFileListBox.h"
+#include "base/vopStrings.h"
+#include "filetools/FilePanel.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
+#include "platform/editor/SourceEditor.h"
 #include "shell/QuorvelF.h"
 
 #include <QAction>
@@ -150,12 +153,12 @@ int main(int argc, char** argv)
     options.appFolder = appFolder.string() + "/";
     options.settingsFile = (appFolder / "quorvel6.ini").string();
     TQuorvelF window(options, dialogs);
-    window.DirectoryListBox1->setDirectory(site.string());
+    window.filePanel->DirectoryListBox1->setDirectory(site.string());
     const Timing tGrep = best(3, true, [&] { run("grep -r -o -i '<a [^>]*>' '" + site.string() + "' > /dev/null"); });
     // Each run starts from an empty editor, as a user's would; emptying it is not timed.
     const Timing tExtract = best(
         3, false, [&] { window.action(QStringLiteral("ExtractLinks2"))->trigger(); },
-        [&] { window.editor->showEmptyDocument(); });
+        [&] { window.editor().showEmptyDocument(); });
     const std::size_t output = window.EditorText().size();
     // How much of the command is reading and scanning the files; the rest is
     // the editor taking the output.

@@ -29,7 +29,7 @@ double timeRun(TQuorvelF& w, const std::string& script, const std::string& docum
 {
     double best = 1e30;
     for (int round = 0; round < 3; ++round) {
-        w.editor->setTextBytes(document);
+        w.editor().setTextBytes(document);
         const auto start = Clock::now();
         w.scripting->RunScriptText(script, false);
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());

@@ -1,49 +1,38 @@
 #include "browser/BrowserTab.h"
 
-#include "shell/DragData.h"
-
-#include "browser/Thumbnails.h"
-#include "filetools/FilePanel.h"
-#include "filetools/vopStrings.h"
+#include "base/Documents.h"
+#include "base/DragData.h"
+#include "base/PageParts.h"
+#include "base/Paths.h"
+#include "base/QuorvelError.h"
+#include "base/Workbench.h"
+#include "base/vopFileListBox.h"
+#include "base/vopStrings.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/UserDialogs.h"
-#include "scripting/ScriptHost.h"
-#include "shell/Documents.h"
-#include "shell/QuorvelError.h"
-#include "shell/QuorvelF.h"
+#include "platform/editor/SourceEditor.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTabWidget>
-
-#include <sys/stat.h>
+#include <QToolBar>
 
 namespace {
-
-bool isExistingFile(const std::string& path)
-{
-    struct stat st { };
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 QString toQString(const std::string& s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+// The address box is as wide as the designed tool bar leaves it.
+constexpr int kAddressWidth = 446;
 
 } // namespace
 
-TBrowserTab::TBrowserTab(TQuorvelF& window)
-    : window_(window)
+TBrowserTab::TBrowserTab(Workbench& workbench)
+    : w_(workbench)
 {
-    TQuorvelF& w = window_;
+    buildPages();
     using Handler = void (TBrowserTab::*)();
     const std::pair<const char*, Handler> commands[] = {
         { "BrowseQuick1", &TBrowserTab::BrowseQuick1Click },
@@ -55,117 +44,133 @@ TBrowserTab::TBrowserTab(TQuorvelF& window)
         { "ToolButton9", &TBrowserTab::ToolButton9Click },
         { "SideBars1", &TBrowserTab::SideBars1Click },
         { "DefaultSidebar1", &TBrowserTab::DefaultSidebar1Click },
-        { "ShowImageThumbnails1", &TBrowserTab::ShowImageThumbnails1Click },
+        { "BrowserBar1", &TBrowserTab::BrowserBar1Click },
+        { "ypeInfo1", &TBrowserTab::ypeInfo1Click },
     };
     for (const auto& [name, handler] : commands)
-        w.bindCommand(QString::fromLatin1(name), [this, h = handler] { (this->*h)(); });
+        w_.bindCommand(QString::fromLatin1(name), [this, h = handler] { (this->*h)(); });
 
-    w.edURL->setEnabled(true);
-    connect(w.edURL, &QLineEdit::returnPressed, this, [this] { window_.runCommand([this] { edURLKeyPress(); }); });
-    connect(w.browser, &WebBrowser::statusTextChanged, this, &TBrowserTab::browserStatusTextChange);
-    w.browser->setDropHandler([this](const QMimeData* data, bool drop) {
+    connect(edURL, &QLineEdit::returnPressed, this, [this] { w_.runCommand([this] { edURLKeyPress(); }); });
+    connect(browser, &WebBrowser::statusTextChanged, this, &TBrowserTab::browserStatusTextChange);
+    browser->setDropHandler([this](const QMimeData* data, bool drop) {
         if (!browserDragOver(data))
             return false;
         if (drop)
-            window_.runCommand([&] { browserDragDrop(data); });
+            w_.runCommand([&] { browserDragDrop(data); });
         return true;
     });
-    connect(w.browser, &WebBrowser::documentComplete, this, [this] { browserDocumentComplete(); });
+    connect(browser, &WebBrowser::documentComplete, this, [this] { browserDocumentComplete(); });
     // Pages open their new windows in the Browser page, the sidebar's as well:
     // a page opened from the narrow sidebar wants the room.
-    w.sidebar->setNewWindowBrowser(w.browser);
-    connect(w.browser, &WebBrowser::openedAsNewWindow, this,
-        [this] { window_.Rbook->setCurrentWidget(window_.browsertab); });
-    connect(w.sidebars, &QListWidget::itemDoubleClicked, this,
-        [this] { window_.runCommand([this] { sidebarsDblClick(); }); });
-    connect(w.filebox, &QListWidget::itemClicked, this, [this] { window_.runCommand([this] { fileboxClick(); }); });
-    connect(w.filebox, &QListWidget::itemDoubleClicked, this,
-        [this] { window_.runCommand([this] { fileboxDblClick(); }); });
+    sidebar->setNewWindowBrowser(browser);
+    connect(browser, &WebBrowser::openedAsNewWindow, this, [this] { w_.showPage(browsertab); });
+    connect(sidebars, &QListWidget::itemDoubleClicked, this, [this] { w_.runCommand([this] { sidebarsDblClick(); }); });
 
-    if (isExistingFile(defaultSidebarPath()))
-        w.sidebar->navigate(toQString(defaultSidebarPath()));
+    sidebars->setMask("*.htm*");
+    sidebars->setDirectory(w_.userPath("sidebars"));
+    if (paths::IsFile(defaultSidebarPath()))
+        sidebar->navigate(toQString(defaultSidebarPath()));
+}
+
+void TBrowserTab::buildPages()
+{
+    using namespace pageparts;
+    ToolBar2 = named<QToolBar>("ToolBar2");
+    ToolBar2->setIconSize(QSize(16, 16));
+    for (const char* name : { "btnback", "btnstop", "btnforward", "ToolButton8", "ToolButton9" })
+        ToolBar2->addAction(w_.action(QString::fromLatin1(name)));
+    edURL = named<QLineEdit>("edURL");
+    edURL->setFixedWidth(kAddressWidth);
+    ToolBar2->addWidget(edURL);
+    browser = named<WebBrowser>("browser");
+    browsertab = column("browsertab", { ToolBar2, browser });
+
+    sidebars = named<TvopFileListBox>("sidebars");
+    sidebar = named<WebBrowser>("sidebar");
+    globetab = column("globetab", { verticalSplit({ sidebars, sidebar }, { 97, 300 }) });
 }
 
 void TBrowserTab::setExternalObject(ExternalObject* object)
 {
-    window_.browser->setExternalObject(object);
-    window_.sidebar->setExternalObject(object);
-}
-
-bool TBrowserTab::editorPageActive() const
-{
-    return window_.Rbook->currentWidget() == window_.editortab;
+    browser->setExternalObject(object);
+    sidebar->setExternalObject(object);
 }
 
 void TBrowserTab::showEditorPage()
 {
-    window_.Rbook->setCurrentWidget(window_.editortab);
-    window_.editor->setFocus();
+    w_.ShowEditor();
+}
+
+void TBrowserTab::ShowBrowserPage()
+{
+    w_.showPage(browsertab);
+    browser->setFocus();
 }
 
 std::string TBrowserTab::defaultSidebarPath() const
 {
-    return window_.userPath("sidebars/default.html");
+    return w_.userPath("sidebars/default.html");
 }
 
 void TBrowserTab::ShowPageText(const std::string& text)
 {
     // Relative pictures and links of a page being written resolve beside it.
-    const std::string base = window_.currentFileName.empty() ? window_.appFolder : folderOf(window_.currentFileName);
-    window_.browser->loadText(toQString(text), toQString(base));
+    const std::string& current = w_.docs().currentFileName();
+    const std::string base = current.empty() ? w_.appFolder() : paths::ExtractFilePath(current);
+    browser->loadText(toQString(text), toQString(base));
 }
 
 void TBrowserTab::Navigate(const std::string& addressOrPath)
 {
-    window_.browser->navigate(toQString(addressOrPath));
+    browser->navigate(toQString(addressOrPath));
 }
 
 void TBrowserTab::BrowseQuick1Click()
 {
-    if (!editorPageActive()) {
+    if (!w_.editorPageShown()) {
         showEditorPage();
         return;
     }
-    std::string text = window_.editor->selectedBytes();
+    std::string text = w_.editor().selectedBytes();
     if (text.empty())
-        text = window_.EditorText();
-    window_.Rbook->setCurrentWidget(window_.browsertab);
+        text = w_.EditorText();
+    w_.showPage(browsertab);
     ShowPageText(text);
 }
 
 void TBrowserTab::BrowseHTML1Click()
 {
-    if (!editorPageActive()) {
+    if (!w_.editorPageShown()) {
         showEditorPage();
         return;
     }
-    window_.docs().Save1Click();
-    const std::string& name = window_.currentFileName;
+    w_.docs().Save1Click();
+    const std::string& name = w_.docs().currentFileName();
     if (name.empty())
         return;
-    const std::string ext = vopStrings::LowerCase(vopStrings::ExtractFileExt(name));
+    const std::string ext = vopStrings::LowerCase(paths::ExtractFileExt(name));
     if (ext.empty() || std::string("[.htm][.html][.xml]").find("[" + ext + "]") == std::string::npos)
         return;
-    window_.Rbook->setCurrentWidget(window_.browsertab);
+    w_.showPage(browsertab);
     Navigate(name);
 }
 
 void TBrowserTab::btnbackClick()
 {
-    window_.browser->goBack();
+    browser->goBack();
 }
 void TBrowserTab::btnforwardClick()
 {
-    window_.browser->goForward();
+    browser->goForward();
 }
 void TBrowserTab::btnstopClick()
 {
-    window_.browser->stopLoading();
+    browser->stopLoading();
 }
 
 void TBrowserTab::ToolButton8Click()
 {
-    window_.browser->printPreview();
+    browser->printPreview();
 }
 
 void TBrowserTab::ToolButton9Click()
@@ -173,11 +178,11 @@ void TBrowserTab::ToolButton9Click()
     FileDialogRequest request;
     request.title = "Save As";
     request.filter = "HTML files (*.htm *.html);;All files (*)";
-    const auto path = window_.dialogs().saveFileName(request);
+    const auto path = w_.dialogs().saveFileName(request);
     if (!path)
         return;
     try {
-        window_.browser->savePageHtml(*path);
+        browser->savePageHtml(*path);
     } catch (const std::runtime_error& e) {
         throw QuorvelError(e.what());
     }
@@ -185,12 +190,12 @@ void TBrowserTab::ToolButton9Click()
 
 void TBrowserTab::edURLKeyPress()
 {
-    Navigate(window_.edURL->text().toStdString());
+    Navigate(edURL->text().toStdString());
 }
 
 void TBrowserTab::browserStatusTextChange(const QString& text)
 {
-    window_.setStatusText(1, text);
+    w_.setStatusText(1, text);
 }
 
 void TBrowserTab::browserDocumentComplete()
@@ -198,78 +203,60 @@ void TBrowserTab::browserDocumentComplete()
     if (!pendingPageSet)
         return;
     pendingPageSet = false;
-    window_.browser->setBodyHtml(toQString(pendingPage));
+    browser->setBodyHtml(toQString(pendingPage));
 }
 
 void TBrowserTab::sidebarsDblClick()
 {
-    const std::string path = window_.sidebars->FileName();
-    if (isExistingFile(path))
-        window_.sidebar->navigate(toQString(path));
+    const std::string path = sidebars->FileName();
+    if (paths::IsFile(path))
+        sidebar->navigate(toQString(path));
 }
 
 void TBrowserTab::SideBars1Click()
 {
-    window_.sidebars->Update();
+    sidebars->Update();
 }
 
 void TBrowserTab::DefaultSidebar1Click()
 {
     const std::string path = defaultSidebarPath();
-    if (!isExistingFile(path))
+    if (!paths::IsFile(path))
         throw QuorvelError("There is no default.html sidebar available");
-    window_.sidebar->navigate(toQString(path));
-    window_.book->setCurrentWidget(window_.globetab);
+    sidebar->navigate(toQString(path));
+    w_.showPage(globetab);
 }
 
-void TBrowserTab::ShowImageThumbnails1Click()
+void TBrowserTab::BrowserBar1Click()
 {
-    TvopFileListBox& list = *window_.filebox;
-    if (list.count() == 0)
+    // A checkable action has already flipped its mark when this runs.
+    ToolBar2->setVisible(w_.action(QStringLiteral("BrowserBar1"))->isChecked());
+}
+
+void TBrowserTab::ypeInfo1Click()
+{
+    TDocuments& docs = w_.docs();
+    docs.setOpenDialog1Folder(w_.userPath("typeinfo"));
+    const auto chosen = docs.ExecuteOpenDialog1();
+    if (!chosen)
         return;
-    const std::string folder = list.Directory();
-    window_.searchFiles.clear();
-    for (int row = 0; row < list.count(); ++row)
-        if (thumbnails::isPicture(list.itemName(row)))
-            window_.searchFiles.push_back(list.itemPath(row));
-    if (window_.searchFiles.empty())
-        throw QuorvelError("There are no image files to display in the selected directory");
-    const std::string page = thumbnails::page(folder, window_.searchFiles);
-    window_.Rbook->setCurrentWidget(window_.browsertab);
+    Navigate(*chosen);
+    w_.showPage(browsertab);
+}
+
+void TBrowserTab::ShowMediaFile(const std::string& path, bool showPage)
+{
+    if (showPage)
+        w_.showPage(browsertab);
+    Navigate(path);
+}
+
+void TBrowserTab::ShowGeneratedPage(const std::string& file, const std::string& page)
+{
+    w_.showPage(browsertab);
     pendingPageSet = true;
     pendingPage = page;
-    const std::string file = window_.userPath("temp.html");
-    vopStrings::WriteFileText(file, page);
     Navigate(file);
-}
-
-namespace {
-
-// The file list's selected file when it is a media file, or "".
-std::string selectedMediaFile(TQuorvelF& w)
-{
-    const std::string path = w.filebox->FileName();
-    if (!isExistingFile(path) || !w.filePanel || !w.filePanel->isMediaFile(path))
-        return {};
-    return path;
-}
-
-} // namespace
-
-void TBrowserTab::fileboxClick()
-{
-    const std::string path = selectedMediaFile(window_);
-    if (!path.empty())
-        Navigate(path);
-}
-
-void TBrowserTab::fileboxDblClick()
-{
-    const std::string path = selectedMediaFile(window_);
-    if (path.empty())
-        return;
-    window_.Rbook->setCurrentWidget(window_.browsertab);
-    Navigate(path);
 }
 
 namespace {
@@ -278,11 +265,7 @@ namespace {
 // script, which finds the file as the file list's selected file.
 bool isLibraryFile(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    const std::string ext = vopStrings::LowerCase(path.substr(dot));
+    const std::string ext = vopStrings::LowerCase(paths::ExtractFileExt(path));
     for (const char* library : { ".exe", ".ocx", ".dll", ".tlb", ".olb" })
         if (ext == library)
             return true;
@@ -304,8 +287,8 @@ void TBrowserTab::browserDragDrop(const QMimeData* data)
     const std::string path = DragData::PathOf(data);
     if (path.empty() || !browserDragOver(data))
         return;
-    if (DragData::SourceOf(data) == "filebox" && isLibraryFile(path))
-        window_.scripting->RunNamedScript("typeinfo.vbs");
-    else
+    if (DragData::SourceOf(data) != "filebox" || !isLibraryFile(path))
         Navigate(path);
+    else if (runNamedScript)
+        runNamedScript("typeinfo.vbs");
 }

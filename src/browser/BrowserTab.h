@@ -1,19 +1,40 @@
 #pragma once
-// The Browser tab, the sidebars on the globe tab and the thumbnails page:
-// commands and events of the main window's two web browsers.
+// The Browser page and the sidebars on the globe page: commands and events
+// of the window's two web browsers.
 #include <QObject>
 
+#include <functional>
 #include <string>
 
 class ExternalObject;
+class QLineEdit;
 class QMimeData;
-class TQuorvelF;
+class QToolBar;
+class QWidget;
+class TvopFileListBox;
+class WebBrowser;
+class Workbench;
 
 class TBrowserTab : public QObject {
     Q_OBJECT
 public:
-    // Binds the commands and, when the default sidebar exists, shows it.
-    explicit TBrowserTab(TQuorvelF& window);
+    // Builds both pages, binds the commands and, when the default sidebar
+    // exists, shows it.
+    explicit TBrowserTab(Workbench& workbench);
+
+    // The Browser page and its controls.
+    QWidget* browsertab = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QLineEdit* edURL = nullptr;
+    WebBrowser* browser = nullptr;
+    // The globe page: the list of sidebars and the sidebar browser.
+    QWidget* globetab = nullptr;
+    TvopFileListBox* sidebars = nullptr;
+    WebBrowser* sidebar = nullptr;
+
+    // Runs a script of the scripts folder: a type library dropped from the
+    // file list is for the type-information script.
+    std::function<void(const std::string& name)> runNamedScript;
 
     // The page both browsers give their pages as window.external; nullptr
     // until the program supplies one.
@@ -22,6 +43,13 @@ public:
     // Loads `text` (bytes of the editor, UTF-8) as the Browser page's document.
     void ShowPageText(const std::string& text);
     void Navigate(const std::string& addressOrPath);
+    // Brings the Browser page forward and focuses the browser.
+    void ShowBrowserPage();
+    // A media file chosen in the file list; with showPage the page comes forward.
+    void ShowMediaFile(const std::string& path, bool showPage);
+    // A page the program wrote: `file` is shown and, once loaded, its body is
+    // set from `page`, which a page kept in a file could not otherwise carry.
+    void ShowGeneratedPage(const std::string& file, const std::string& page);
 
     // Text applied to the body once the next document is complete.
     std::string pendingPage;
@@ -40,18 +68,15 @@ public:
     void sidebarsDblClick();
     void SideBars1Click();
     void DefaultSidebar1Click();
-    void ShowImageThumbnails1Click();
-    // A click on a media file in the file list shows it here, the page shown
-    // on the right staying; a double-click shows the Browser page as well.
-    void fileboxClick();
-    void fileboxDblClick();
+    void BrowserBar1Click();
+    void ypeInfo1Click();
     bool browserDragOver(const QMimeData* data) const;
     void browserDragDrop(const QMimeData* data);
 
 private:
-    bool editorPageActive() const;
+    void buildPages();
     void showEditorPage();
     std::string defaultSidebarPath() const;
 
-    TQuorvelF& window_;
+    Workbench& w_;
 };

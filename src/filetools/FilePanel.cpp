@@ -1,64 +1,63 @@
 #include "filetools/FilePanel.h"
 
-#include "filetools/vopFileListBox.h"
-#include "filetools/vopStrings.h"
+#include "base/Documents.h"
+#include "base/PageParts.h"
+#include "base/Paths.h"
+#include "base/QuorvelError.h"
+#include "base/Workbench.h"
+#include "base/vopFileListBox.h"
+#include "base/vopStrings.h"
+#include "filetools/Thumbnails.h"
 #include "platform/dialogs/UserDialogs.h"
-#include "shell/Documents.h"
-#include "shell/QuorvelError.h"
-#include "shell/QuorvelF.h"
+#include "platform/editor/SourceEditor.h"
 
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QStatusBar>
+#include <QSplitter>
+#include <QVBoxLayout>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool isExistingFile(const std::string& path)
-{
-    struct stat st { };
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The name without its last extension: "archive.tar.gz" gives "archive.tar".
 std::string withoutExtension(const std::string& name)
 {
-    return name.substr(0, name.size() - vopStrings::ExtractFileExt(name).size());
+    return name.substr(0, name.size() - paths::ExtractFileExt(name).size());
 }
+
+// The time the eye needs to read a path of the count-down, in milliseconds.
+constexpr int kProgressInterval = 40;
 
 } // namespace
 
-TFilePanel::TFilePanel(TQuorvelF& window)
-    : window_(window)
-    , zipper_(window.dialogs())
+TFilePanel::TFilePanel(Workbench& workbench)
+    : w_(workbench)
+    , zipper_(workbench.dialogs())
 {
-    TQuorvelF& w = window_;
-    QObject::connect(w.DriveComboBox1, &TvopDriveComboBox::placeChosen, w.DirectoryListBox1,
-        [&w](const std::string& folder) { w.DirectoryListBox1->setDirectory(folder); });
-    QObject::connect(w.DirectoryListBox1, &TvopDirectoryListBox::directoryChanged, w.filebox, [&w] {
-        w.filebox->setDirectory(w.DirectoryListBox1->Directory());
-        w.DriveComboBox1->showFolder(w.DirectoryListBox1->Directory());
+    buildPage();
+    connect(DriveComboBox1, &TvopDriveComboBox::placeChosen, DirectoryListBox1,
+        [this](const std::string& folder) { DirectoryListBox1->setDirectory(folder); });
+    connect(DirectoryListBox1, &TvopDirectoryListBox::directoryChanged, filebox, [this] {
+        filebox->setDirectory(DirectoryListBox1->Directory());
+        DriveComboBox1->showFolder(DirectoryListBox1->Directory());
     });
-    QObject::connect(w.filebox, &QListWidget::itemDoubleClicked, w.filebox,
-        [this] { window_.runCommand([this] { fileboxDblClick(); }); });
+    connect(filebox, &QListWidget::itemClicked, this, [this] { w_.runCommand([this] { fileboxClick(); }); });
+    connect(filebox, &QListWidget::itemDoubleClicked, this, [this] { w_.runCommand([this] { fileboxDblClick(); }); });
     // The folder list follows the document in the editor; written files show at once.
-    QObject::connect(&w.docs(), &TDocuments::documentShown, w.DirectoryListBox1, [&w](const QString& path) {
+    connect(&w_.docs(), &TDocuments::documentShown, DirectoryListBox1, [this](const QString& path) {
         const std::string p = QStringToPath(path);
-        const std::size_t slash = p.rfind('/');
-        if (slash != std::string::npos)
-            w.DirectoryListBox1->setDirectory(slash == 0 ? "/" : p.substr(0, slash));
+        if (p.find('/') != std::string::npos)
+            DirectoryListBox1->setDirectory(paths::ExtractFileDir(p));
     });
-    QObject::connect(&w.docs(), &TDocuments::fileListStale, w.filebox, [&w] { w.filebox->Update(); });
-    QObject::connect(&w.docs(), &TDocuments::scriptListStale, w.scriptbox, [&w] { w.scriptbox->Update(); });
-    if (QMenu* filepop = w.menu(QStringLiteral("filepop")))
-        QObject::connect(filepop, &QMenu::aboutToShow, filepop, [this] { filepopPopup(); });
+    connect(&w_.docs(), &TDocuments::fileListStale, filebox, [this] { filebox->Update(); });
+    if (QMenu* filepop = w_.menu(QStringLiteral("filepop")))
+        connect(filepop, &QMenu::aboutToShow, filepop, [this] { filepopPopup(); });
 
     // The folder list starts where the program was started, as a file dialog does.
-    w.DirectoryListBox1->setDirectory(QStringToPath(QDir::currentPath()));
+    DirectoryListBox1->setDirectory(QStringToPath(QDir::currentPath()));
 
     const std::pair<const char*, void (TFilePanel::*)()> commands[] = {
         { "Delete1", &TFilePanel::Delete1Click },
@@ -79,20 +78,37 @@ TFilePanel::TFilePanel(TQuorvelF& window)
         { "UpdateParent1", &TFilePanel::UpdateParent1Click },
         { "Createengversion1", &TFilePanel::Createengversion1Click },
         { "ZIPTag1", &TFilePanel::ZIPTag1Click },
+        { "ShowImageThumbnails1", &TFilePanel::ShowImageThumbnails1Click },
     };
     for (const auto& [name, handler] : commands)
-        w.bindCommand(QString::fromLatin1(name), [this, h = handler] { (this->*h)(); });
+        w_.bindCommand(QString::fromLatin1(name), [this, h = handler] { (this->*h)(); });
+}
+
+void TFilePanel::buildPage()
+{
+    using namespace pageparts;
+    DriveComboBox1 = named<TvopDriveComboBox>("DriveComboBox1");
+    DirectoryListBox1 = named<TvopDirectoryListBox>("DirectoryListBox1", "Directories");
+    DirectoryListBox1->setMinimumHeight(40);
+    filebox = named<TvopFileListBox>("filebox", "Files");
+    filebox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FoundBox = named<TvopPathListBox>("FoundBox", "Found Files");
+    FoundBox->setMinimumHeight(30);
+    filestab = column(
+        "filestab", { DriveComboBox1, verticalSplit({ DirectoryListBox1, filebox, FoundBox }, { 120, 240, 77 }) });
+    w_.attachPopup(filebox, QStringLiteral("filepop"));
+    w_.attachPopup(DirectoryListBox1, QStringLiteral("dirpop"));
 }
 
 std::string TFilePanel::CurrentDirectory() const
 {
-    return window_.DirectoryListBox1->Directory();
+    return DirectoryListBox1->Directory();
 }
 
 bool TFilePanel::isMediaFile(const std::string& path) const
 {
     const std::string ext = vopStrings::LowerCase(vopStrings::ExtractFileExt(path));
-    for (const std::string& m : window_.mediaExtensions)
+    for (const std::string& m : mediaExtensions)
         if (vopStrings::SameText(m, ext))
             return true;
     return false;
@@ -100,47 +116,68 @@ bool TFilePanel::isMediaFile(const std::string& path) const
 
 bool TFilePanel::hasFocusedFile() const
 {
-    return window_.filebox->currentItem() != nullptr;
+    return filebox->currentItem() != nullptr;
+}
+
+std::string TFilePanel::SelectedFile() const
+{
+    return filebox->FileName();
+}
+
+std::string TFilePanel::selectedMediaFile() const
+{
+    const std::string path = filebox->FileName();
+    return paths::IsFile(path) && isMediaFile(path) ? path : std::string();
+}
+
+void TFilePanel::fileboxClick()
+{
+    const std::string media = selectedMediaFile();
+    if (!media.empty())
+        emit mediaFileChosen(PathToQString(media), false);
 }
 
 void TFilePanel::fileboxDblClick()
 {
-    // Media files belong to the Browser tab, which shows them once it exists.
-    const std::string path = window_.filebox->FileName();
-    if (!isExistingFile(path) || isMediaFile(path))
+    // Media files belong to the Browser page; the others are opened as documents.
+    const std::string path = filebox->FileName();
+    if (!paths::IsFile(path))
         return;
-    window_.OpenDocument(path);
+    if (isMediaFile(path))
+        emit mediaFileChosen(PathToQString(path), true);
+    else
+        w_.docs().OpenDocument(path);
 }
 
 void TFilePanel::filepopPopup()
 {
-    if (QAction* a = window_.action(QStringLiteral("SendtoZADEdo1")))
-        a->setVisible(vopStrings::LowerCase(vopStrings::ExtractFileExt(window_.filebox->FileName())) == ".xml");
+    if (QAction* a = w_.action(QStringLiteral("SendtoZADEdo1")))
+        a->setVisible(vopStrings::LowerCase(vopStrings::ExtractFileExt(filebox->FileName())) == ".xml");
 }
 
 void TFilePanel::Delete1Click()
 {
-    const std::string path = window_.filebox->FileName();
-    if (!isExistingFile(path))
+    const std::string path = filebox->FileName();
+    if (!paths::IsFile(path))
         return;
-    if (window_.dialogs().confirm("Are you sure you want to delete " + path + "?") == DialogAnswer::No)
+    if (w_.dialogs().confirm("Are you sure you want to delete " + path + "?") == DialogAnswer::No)
         return;
     const bool deleted = ::unlink(path.c_str()) == 0;
-    window_.filebox->Update();
+    filebox->Update();
     if (!deleted)
         throw QuorvelError("Cannot delete file " + path);
 }
 
 void TFilePanel::listSelected(bool withFolder)
 {
-    TvopFileListBox& box = *window_.filebox;
+    TvopFileListBox& box = *filebox;
     if (box.count() == 0)
         return;
     std::string text;
     for (int row = 0; row < box.count(); ++row)
         if (box.item(row)->isSelected())
             text += (withFolder ? box.itemPath(row) : box.itemName(row)) + "\r\n";
-    window_.PutText(text);
+    w_.PutText(text);
 }
 
 void TFilePanel::ListFileNames1Click()
@@ -157,22 +194,22 @@ void TFilePanel::InsertasHyperlink1Click()
 {
     if (!hasFocusedFile())
         return;
-    const std::string name = window_.filebox->focusedName();
-    window_.PutText("<a href=\"" + name + "\">" + withoutExtension(name) + "</a>");
+    const std::string name = filebox->focusedName();
+    w_.PutText("<a href=\"" + name + "\">" + withoutExtension(name) + "</a>");
 }
 
 void TFilePanel::InsertasHTMLImage1Click()
 {
     if (!hasFocusedFile())
         return;
-    window_.PutText("<img src=\"" + window_.filebox->focusedName() + "\">");
+    w_.PutText("<img src=\"" + filebox->focusedName() + "\">");
 }
 
 void TFilePanel::ListFileNames2Click()
 {
     std::vector<std::string> files;
     vopStrings::CollectFiles(CurrentDirectory(), files);
-    window_.PutText(vopStrings::JoinLines(files));
+    w_.PutText(vopStrings::JoinLines(files));
 }
 
 void TFilePanel::SetReadOnlyFlag1Click()
@@ -187,20 +224,20 @@ void TFilePanel::ClearReadOnlyFlag1Click()
 
 void TFilePanel::ExtractAnchors1Click()
 {
-    window_.PutText(vopStrings::ListAnchorNames(window_.filebox->FileName()));
+    w_.PutText(vopStrings::ListAnchorNames(filebox->FileName()));
 }
 
 void TFilePanel::ExtractLinks1Click()
 {
-    window_.PutText(vopStrings::ListLinkTargets(window_.filebox->FileName()));
+    w_.PutText(vopStrings::ListLinkTargets(filebox->FileName()));
 }
 
 void TFilePanel::extractFromTree(const char* attribute, bool countDown)
 {
-    std::vector<std::string>& files = window_.searchFiles;
+    std::vector<std::string>& files = searchFiles;
     files.clear();
     vopStrings::CollectFiles(CurrentDirectory(), files);
-    vopStrings::KeepExtensions(window_.searchExtensions, files);
+    vopStrings::KeepExtensions(searchExtensions, files);
     if (files.empty())
         return;
     // The count-down is drawn at once, as often as the eye can follow; a path
@@ -210,20 +247,20 @@ void TFilePanel::extractFromTree(const char* attribute, bool countDown)
     bool first = true;
     const std::string output
         = vopStrings::ListTagAttributesOfFiles(files, attribute, [&](std::size_t left, const std::string& path) {
-              if (!first && left > 1 && sinceShown.elapsed() < 40)
+              if (!first && left > 1 && sinceShown.elapsed() < kProgressInterval)
                   return;
               first = false;
               sinceShown.restart();
               const QString shown = PathToQString(path);
               if (countDown) {
-                  window_.setStatusText(1, QString::number(left) + QStringLiteral(": ") + shown);
-                  window_.statusBar()->repaint();
+                  w_.setStatusText(1, QString::number(left) + QStringLiteral(": ") + shown);
+                  w_.repaintStatus();
               } else {
-                  window_.setStatusText(1, shown);
+                  w_.setStatusText(1, shown);
               }
           });
-    window_.setStatusText(1, QString());
-    window_.PutText(output);
+    w_.setStatusText(1, QString());
+    w_.PutText(output);
 }
 
 void TFilePanel::ExtractAnchors2Click()
@@ -238,35 +275,53 @@ void TFilePanel::ExtractLinks2Click()
 
 void TFilePanel::FileBox1Click()
 {
-    window_.filebox->Update();
+    filebox->Update();
 }
 
 void TFilePanel::ExtractZIPs1Click()
 {
     if (hasFocusedFile())
-        window_.PutText(zipper_.ExtractZIPs(window_.filebox->FileName()));
+        w_.PutText(zipper_.ExtractZIPs(filebox->FileName()));
 }
 
 void TFilePanel::CreateZIPPER1Click()
 {
-    if (hasFocusedFile() && zipper_.CreateZIPPER(window_.filebox->FileName()))
-        window_.filebox->Update();
+    if (hasFocusedFile() && zipper_.CreateZIPPER(filebox->FileName()))
+        filebox->Update();
 }
 
 void TFilePanel::UpdateParent1Click()
 {
-    if (hasFocusedFile() && zipper_.UpdateFromZipper(window_.filebox->FileName()))
-        window_.filebox->Update();
+    if (hasFocusedFile() && zipper_.UpdateFromZipper(filebox->FileName()))
+        filebox->Update();
 }
 
 void TFilePanel::Createengversion1Click()
 {
-    if (hasFocusedFile() && zipper_.CreateEngVersion(window_.filebox->FileName()))
-        window_.filebox->Update();
+    if (hasFocusedFile() && zipper_.CreateEngVersion(filebox->FileName()))
+        filebox->Update();
 }
 
 void TFilePanel::ZIPTag1Click()
 {
-    const std::string opening = vopStrings::NextZipTag(window_.EditorText());
-    window_.PutText(opening + window_.editor->selectedBytes() + vopStrings::ZipClosingTag(opening));
+    const std::string opening = vopStrings::NextZipTag(w_.EditorText());
+    w_.PutText(opening + w_.editor().selectedBytes() + vopStrings::ZipClosingTag(opening));
+}
+
+void TFilePanel::ShowImageThumbnails1Click()
+{
+    if (filebox->count() == 0)
+        return;
+    const std::string folder = filebox->Directory();
+    searchFiles.clear();
+    for (int row = 0; row < filebox->count(); ++row)
+        if (thumbnails::isPicture(filebox->itemName(row)))
+            searchFiles.push_back(filebox->itemPath(row));
+    if (searchFiles.empty())
+        throw QuorvelError("There are no image files to display in the selected directory");
+    const std::string page = thumbnails::page(folder, searchFiles);
+    const std::string file = w_.userPath("temp.html");
+    vopStrings::WriteFileText(file, page);
+    if (showGeneratedPage)
+        showGeneratedPage(file, page);
 }

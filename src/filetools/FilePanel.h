@@ -1,21 +1,50 @@
 #pragma once
-// The file panel of the main window: the drive box, the folder list and the
-// file list linked together, and the commands of their pop-up menus.
+// The file panel: the drive box, the folder list and the file list linked
+// together on the "Files" page, the found-files list below them, and the
+// commands of their pop-up menus.
 #include "filetools/ZipperCommands.h"
 
+#include <QObject>
+
+#include <functional>
 #include <string>
+#include <vector>
 
-class TQuorvelF;
+class QWidget;
+class TvopDirectoryListBox;
+class TvopDriveComboBox;
+class TvopFileListBox;
+class TvopPathListBox;
+class Workbench;
 
-class TFilePanel {
+class TFilePanel : public QObject {
+    Q_OBJECT
 public:
-    explicit TFilePanel(TQuorvelF& window);
+    explicit TFilePanel(Workbench& workbench);
 
     // The folder list's current folder.
     std::string CurrentDirectory() const;
+    // The file list's selected file; empty when none is selected.
+    std::string SelectedFile() const;
     // A file whose lower-case extension is one of `mediaExtensions`.
     bool isMediaFile(const std::string& path) const;
 
+    // The page and its controls.
+    QWidget* filestab = nullptr;
+    TvopDriveComboBox* DriveComboBox1 = nullptr;
+    TvopDirectoryListBox* DirectoryListBox1 = nullptr;
+    TvopFileListBox* filebox = nullptr;
+    TvopPathListBox* FoundBox = nullptr;
+
+    // Extensions of the files the browser shows (user/mediafiles.txt).
+    std::vector<std::string> mediaExtensions;
+    // The files of the last walk over the folder tree, and the extensions it keeps.
+    std::vector<std::string> searchFiles;
+    std::string searchExtensions = "htm,html,asp,inc";
+    // Shows a page the program wrote to `file` (whose text is `page`) in the browser.
+    std::function<void(const std::string& file, const std::string& page)> showGeneratedPage;
+
+    void fileboxClick();
     void fileboxDblClick();
     void filepopPopup();
     void Delete1Click();
@@ -36,12 +65,20 @@ public:
     void UpdateParent1Click();
     void Createengversion1Click();
     void ZIPTag1Click();
+    void ShowImageThumbnails1Click();
+
+signals:
+    // A media file was clicked in the file list (showPage: double-clicked):
+    // the browser shows it, and on a double-click its page comes forward.
+    void mediaFileChosen(const QString& path, bool showPage);
 
 private:
+    void buildPage();
     void listSelected(bool withFolder);
     void extractFromTree(const char* attribute, bool countDown);
     bool hasFocusedFile() const;
+    std::string selectedMediaFile() const;
 
-    TQuorvelF& window_;
+    Workbench& w_;
     zipper::TZipperCommands zipper_;
 };

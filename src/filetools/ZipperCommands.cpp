@@ -1,6 +1,6 @@
 #include "filetools/ZipperCommands.h"
 
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "images/Bitmap24.h"
 
-#include "shell/QuorvelError.h"
+#include "base/QuorvelError.h"
 
 #include <QImage>
 #include <algorithm>

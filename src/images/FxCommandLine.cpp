@@ -1,8 +1,8 @@
 #include "images/FxCommandLine.h"
 
+#include "base/QuorvelError.h"
 #include "images/ImageFile.h"
 #include "images/vopPaintFX.h"
-#include "shell/QuorvelError.h"
 
 #include <charconv>
 #include <functional>

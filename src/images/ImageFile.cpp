@@ -1,8 +1,8 @@
 #include "images/ImageFile.h"
 
-#include "filetools/vopStrings.h"
+#include "base/QuorvelError.h"
+#include "base/vopStrings.h"
 #include "images/vopPaintFX.h"
-#include "shell/QuorvelError.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Resampling: a separable filter pass along the rows, then along the columns.
 #include "images/vopPaintFX.h"
 
-#include "shell/QuorvelError.h"
+#include "base/QuorvelError.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,20 +1,18 @@
 #include "scripting/ScriptHost.h"
 
-#include "browser/BrowserTab.h"
-#include "filetools/vopFileListBox.h"
-#include "filetools/vopStrings.h"
+#include "base/Documents.h"
+#include "base/PageParts.h"
+#include "base/Paths.h"
+#include "base/Workbench.h"
+#include "base/vopFileListBox.h"
+#include "base/vopStrings.h"
 #include "platform/automation/Creation.h"
-#include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
 #include "scripting/RebolF.h"
 #include "scripting/zaRada.h"
-#include "shell/Documents.h"
-#include "shell/QuorvelF.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QTabWidget>
 
 namespace {
 
@@ -50,11 +48,15 @@ TScriptError::TScriptError(const vbs::ScriptError& e)
 std::function<std::unique_ptr<vbs::Engine>()> TScriptHost::engineFactory
     = [] { return std::make_unique<vbs::Engine>(); };
 
-TScriptHost::TScriptHost(TQuorvelF& window)
-    : w_(window)
+TScriptHost::TScriptHost(Workbench& workbench)
+    : w_(workbench)
 {
-    RebolF = new TRebolF(&window);
-    editorObject = automation::Ref<TzaRada>(new TzaRada(window));
+    scriptbox = pageparts::named<TvopFileListBox>("scriptbox", "Scripts");
+    TabSheet2 = pageparts::column("TabSheet2", { scriptbox });
+    scriptbox->setMask("*.vbs");
+    scriptbox->setDirectory(w_.userPath("scripts"));
+    RebolF = new TRebolF(&w_.mainWindow());
+    editorObject = automation::Ref<TzaRada>(new TzaRada(w_, *this));
     try {
         scriptEngine = engineFactory();
     } catch (const std::exception&) {
@@ -73,9 +75,11 @@ TScriptHost::TScriptHost(TQuorvelF& window)
     w_.bindCommand(QStringLiteral("RunfromEditor1"), [this] { RunfromEditor1Click(); });
     w_.bindCommand(QStringLiteral("ASPReportLine1"), [this] { ASPReportLine1Click(); });
     w_.bindCommand(QStringLiteral("SelectQuickScript1"), [this] { SelectQuickScript1Click(); });
-    w_.bindCommand(QStringLiteral("ypeInfo1"), [this] { ypeInfo1Click(); });
-    connect(w_.scriptbox, &QListWidget::itemDoubleClicked, this,
-        [this] { w_.runCommand([this] { scriptboxDblClick(); }); });
+    w_.bindCommand(QStringLiteral("ScriptBox1"), [this] { ScriptBox1Click(); });
+    connect(
+        scriptbox, &QListWidget::itemDoubleClicked, this, [this] { w_.runCommand([this] { scriptboxDblClick(); }); });
+    // A script saved into the scripts folder shows in the list at once.
+    connect(&w_.docs(), &TDocuments::scriptListStale, scriptbox, [this] { scriptbox->Update(); });
 }
 
 TScriptHost::~TScriptHost()
@@ -87,8 +91,6 @@ TScriptHost::~TScriptHost()
 
 void TScriptHost::release()
 {
-    if (w_.browserTab)
-        w_.browserTab->setExternalObject(nullptr);
     if (editorObject)
         editorObject->detach();
     editorObject = {};
@@ -128,15 +130,16 @@ void TScriptHost::RunScriptText(const std::string& text, bool returnFocus)
     }
     editorObject->flushAppends();
     if (returnFocus) {
-        w_.raise();
-        w_.activateWindow();
-        w_.setFocus();
+        QWidget& window = w_.mainWindow();
+        window.raise();
+        window.activateWindow();
+        window.setFocus();
     }
 }
 
 void TScriptHost::runFileIfExists(const std::string& path, bool returnFocus)
 {
-    if (path.empty() || !QFileInfo(PathToQString(path)).isFile())
+    if (path.empty() || !paths::IsFile(path))
         return;
     RunScriptText(vopStrings::ReadFileText(path), returnFocus);
 }
@@ -162,7 +165,7 @@ void TScriptHost::RunScript1Click()
 
 void TScriptHost::RunfromEditor1Click()
 {
-    std::string text = w_.editor->selectedBytes();
+    std::string text = w_.editor().selectedBytes();
     if (text.empty())
         text = w_.EditorText();
     RunScriptText(text, true);
@@ -177,23 +180,18 @@ void TScriptHost::ASPReportLine1Click()
 void TScriptHost::SelectQuickScript1Click()
 {
     const std::string path = askForScript("Select Quick Script");
-    if (!path.empty() && QFileInfo(PathToQString(path)).isFile())
+    if (!path.empty() && paths::IsFile(path))
         quickScript = vopStrings::ReadFileText(path);
 }
 
 void TScriptHost::scriptboxDblClick()
 {
-    runFileIfExists(w_.scriptbox->FileName(), false);
+    runFileIfExists(scriptbox->FileName(), false);
 }
 
-void TScriptHost::ypeInfo1Click()
+void TScriptHost::ScriptBox1Click()
 {
-    w_.docs().setOpenDialog1Folder(w_.userPath("typeinfo"));
-    const auto chosen = w_.docs().ExecuteOpenDialog1();
-    if (!chosen)
-        return;
-    w_.browserTab->Navigate(*chosen);
-    w_.Rbook->setCurrentWidget(w_.browsertab);
+    scriptbox->Update();
 }
 
 void TScriptHost::showDebugWindow()
@@ -221,15 +219,13 @@ void TScriptHost::ClearDebugOutput()
 void TScriptHost::bringForward(bool browser)
 {
     if (!headless_) {
-        w_.raise();
-        w_.activateWindow();
+        w_.mainWindow().raise();
+        w_.mainWindow().activateWindow();
     }
-    if (browser) {
-        w_.Rbook->setCurrentWidget(w_.browsertab);
-        w_.browser->setFocus();
-    } else {
+    if (!browser)
         w_.ShowEditor();
-    }
+    else if (links.showBrowser)
+        links.showBrowser();
 }
 
 int TScriptHost::msgBox(const std::string& prompt, int buttons, const std::string&)

@@ -1,9 +1,9 @@
 #pragma once
 // Scripting on the main window: the one zaRada object, the script engine, the
 // commands that run scripts and the debug output window they write to.
+#include "base/QuorvelError.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/vbscript/Engine.h"
-#include "shell/QuorvelError.h"
 
 #include <QObject>
 
@@ -11,9 +11,25 @@
 #include <memory>
 #include <string>
 
-class TQuorvelF;
+class QWidget;
 class TRebolF;
+class TvopFileListBox;
 class TzaRada;
+class Workbench;
+
+// What scripts reach beyond the editor and the documents; the window wires
+// these to the subsystems that own them. One not wired fails as a member that
+// is not available.
+struct ScriptLinks {
+    std::function<void(const std::string& address)> navigate;
+    std::function<void(const std::string& text)> setBrowserText;
+    std::function<void()> showBrowser;
+    std::function<std::string()> selectedFolder;
+    std::function<std::string()> selectedFile;
+    std::function<void(const std::string& text)> loadModel;
+    // The highlighter of a file extension (".htm").
+    std::function<void(const std::string& extension)> highlighter;
+};
 
 // A script ended with an error; the message holds the engine's description
 // and where the script was.
@@ -28,11 +44,16 @@ class TScriptHost : public QObject, private vbs::Host {
 public:
     // Creates the object, then the engine; an engine that cannot be made is
     // reported and the program goes on without scripting.
-    explicit TScriptHost(TQuorvelF& window);
+    explicit TScriptHost(Workbench& workbench);
     ~TScriptHost() override;
 
     // How the engine is made; tests replace it to see start-up without one.
     static std::function<std::unique_ptr<vbs::Engine>()> engineFactory;
+
+    // The scripts page and its list of the scripts folder.
+    QWidget* TabSheet2 = nullptr;
+    TvopFileListBox* scriptbox = nullptr;
+    ScriptLinks links;
 
     automation::Ref<TzaRada> editorObject;
     std::unique_ptr<vbs::Engine> scriptEngine;
@@ -60,7 +81,7 @@ public:
     void ASPReportLine1Click();
     void SelectQuickScript1Click();
     void scriptboxDblClick();
-    void ypeInfo1Click();
+    void ScriptBox1Click();
 
 private:
     int msgBox(const std::string& prompt, int buttons, const std::string& title) override;
@@ -70,7 +91,7 @@ private:
     void runFileIfExists(const std::string& path, bool returnFocus);
     void showDebugWindow();
 
-    TQuorvelF& w_;
+    Workbench& w_;
     bool running_ = false;
     bool headless_ = false;
     std::function<void(const std::string&)> echo_;

@@ -1,18 +1,15 @@
 #include "scripting/zaRada.h"
 
-#include "browser/BrowserTab.h"
-#include "filetools/vopStrings.h"
+#include "base/Documents.h"
+#include "base/Workbench.h"
+
+#include "base/Paths.h"
+#include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
-#include "scripting/PathParts.h"
 #include "scripting/ScriptHost.h"
-#include "shell/Documents.h"
-#include "shell/Highlighting.h"
-#include "shell/QuorvelF.h"
-#include "typeinfo/ModelPanel.h"
 
 #include <QFileInfo>
-#include <QTabWidget>
 
 #include <unordered_map>
 
@@ -179,8 +176,9 @@ const char* memberName(int id)
 
 using namespace zarada;
 
-TzaRada::TzaRada(TQuorvelF& window)
-    : window_(&window)
+TzaRada::TzaRada(Workbench& workbench, TScriptHost& host)
+    : w_(&workbench)
+    , host_(host)
 {
 }
 
@@ -197,7 +195,7 @@ DispId TzaRada::getIdOfName(std::string_view name)
 void TzaRada::detach()
 {
     flushAppends();
-    window_.clear();
+    w_ = nullptr;
 }
 
 void TzaRada::flushAppends()
@@ -206,18 +204,31 @@ void TzaRada::flushAppends()
         return;
     std::vector<std::string> lines;
     lines.swap(pendingAppends_);
-    if (!window_)
+    if (!w_)
         return;
     std::vector<std::string_view> views(lines.begin(), lines.end());
-    window_->editor->appendLines(views);
+    w_->editor().appendLines(views);
 }
 
-TQuorvelF& TzaRada::window() const
+Workbench& TzaRada::workbench() const
 {
-    if (!window_)
+    if (!w_)
         throw QuorvelError("The program's window is closed");
-    return *window_;
+    return *w_;
 }
+
+namespace {
+
+// A link to another part of the program; one that was never wired fails as
+// the member would without that part.
+template <typename Function> const Function& linked(const Function& f, const char* member)
+{
+    if (!f)
+        throw QuorvelError(std::string("The member ") + member + " is not available");
+    return f;
+}
+
+} // namespace
 
 void TzaRada::invoke(DispId id, InvokeKind kind, Args args, Variant* result)
 {
@@ -245,8 +256,9 @@ void TzaRada::invoke(DispId id, InvokeKind kind, Args args, Variant* result)
 
 Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
 {
-    TQuorvelF& w = window();
-    SourceEditor& ed = *w.editor;
+    Workbench& w = workbench();
+    const ScriptLinks& links = host_.links;
+    SourceEditor& ed = w.editor();
     const bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
     const auto str = [](std::string s) { return Variant::str(std::move(s)); };
 
@@ -268,7 +280,7 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
         // Only an extension names a highlighter; anything else leaves it be.
         const std::string extension = text(args, 0);
         if (extension.find('.') != std::string::npos)
-            w.highlighting().ScriptHighlighter(extension);
+            linked(links.highlighter, "Highlighter")(extension);
         return {};
     }
     case SelStart:
@@ -280,7 +292,7 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
             ed.setSelEndNumber(number(args, 0));
         return Variant::longv(ed.selEndNumber());
     case Path:
-        return str(w.appFolder);
+        return str(w.appFolder());
     case LineText: {
         const int line = ed.caretLine() - 1;
         const int count = ed.lineCountOfText();
@@ -311,10 +323,10 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
         pendingAppends_.push_back(text(args, 0));
         return {};
     case debug:
-        w.scripting->AddDebugLine(text(args, 0));
+        host_.AddDebugLine(text(args, 0));
         return {};
     case debugclear:
-        w.scripting->ClearDebugOutput();
+        host_.ClearDebugOutput();
         return {};
     case Down:
         ed.SendScintilla(QsciScintillaBase::SCI_LINEDOWN);
@@ -337,25 +349,25 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
         return str(joined);
     }
     case ExtractFileDrive:
-        return str(pathparts::ExtractFileDrive(text(args, 0)));
+        return str(paths::ExtractFileDrive(text(args, 0)));
     case ExtractFileDir:
-        return str(pathparts::ExtractFileDir(text(args, 0)));
+        return str(paths::ExtractFileDir(text(args, 0)));
     case ExtractFilePath:
-        return str(pathparts::ExtractFilePath(text(args, 0)));
+        return str(paths::ExtractFilePath(text(args, 0)));
     case ExtractFileName:
-        return str(pathparts::ExtractFileName(text(args, 0)));
+        return str(paths::ExtractFileName(text(args, 0)));
     case ExtractFileExt:
-        return str(pathparts::ExtractFileExt(text(args, 0)));
+        return str(paths::ExtractFileExt(text(args, 0)));
     case FileExists:
-        return Variant::boolean(QFileInfo(PathToQString(text(args, 0))).isFile());
+        return Variant::boolean(paths::IsFile(text(args, 0)));
     case DirectoryExists:
         return Variant::boolean(QFileInfo(PathToQString(text(args, 0))).isDir());
     case activate:
-        w.scripting->bringForward(false);
+        host_.bringForward(false);
         return {};
     case CurrentDirectory:
     case selectedfolder:
-        return str(w.DirectoryListBox1->Directory());
+        return str(linked(links.selectedFolder, "CurrentDirectory")());
     case LoadString:
         return str(vopStrings::ReadFileText(text(args, 0)));
     case SaveString:
@@ -370,10 +382,10 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
             ed.moveCaret(number(args, 0), ed.caretColumn());
         return Variant::longv(ed.caretLine());
     case selectColor: {
-        const auto chosen = w.dialogs().selectColor(w.colorDialogColor);
+        const auto chosen = w.dialogs().selectColor(colorDialogColor_);
         if (!chosen)
             return str(std::string());
-        w.colorDialogColor = *chosen;
+        colorDialogColor_ = *chosen;
         const auto color = vopStrings::TColor(chosen->red()) | (vopStrings::TColor(chosen->green()) << 8)
             | (vopStrings::TColor(chosen->blue()) << 16);
         return str(vopStrings::ColorToWebColor(color));
@@ -385,18 +397,18 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
     case UpdateFromZips:
         return str(vopStrings::MergeZipBlocks(text(args, 0), text(args, 1)));
     case Navigate:
-        w.browserTab->Navigate(text(args, 0));
+        linked(links.navigate, "Navigate")(text(args, 0));
         return {};
     case ShowBrowser:
-        w.scripting->bringForward(true);
+        host_.bringForward(true);
         return {};
     case SetBrowserText:
-        w.browserTab->ShowPageText(text(args, 0));
+        linked(links.setBrowserText, "SetBrowserText")(text(args, 0));
         return {};
     case selectedfile:
-        return str(w.filebox->FileName());
+        return str(linked(links.selectedFile, "selectedfile")());
     case loadModel:
-        w.modelPanel->LoadModelText(text(args, 0));
+        linked(links.loadModel, "loadModel")(text(args, 0));
         return {};
     case FirstDrawing:
     default:

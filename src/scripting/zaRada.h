@@ -1,17 +1,18 @@
 #pragma once
 // The program's one automation object, named "editor" in scripts and offered
 // to local pages as window.external. It keeps nothing of its own: every call
-// acts on the main window as it is at that moment, so scripts, pages and the
-// user always see each other's changes.
+// acts on the editor, the documents and the panels as they are at that moment,
+// so scripts, pages and the user always see each other's changes.
 #include "platform/automation/Dispatch.h"
 #include "platform/browser/ExternalObject.h"
 
-#include <QPointer>
+#include <QColor>
 
 #include <string>
 #include <vector>
 
-class TQuorvelF;
+class TScriptHost;
+class Workbench;
 
 // Identity of the object's interface, for clients that bind by identifier.
 namespace zarada {
@@ -30,7 +31,7 @@ const char* memberName(int id);
 
 class TzaRada : public automation::Dispatch, public ExternalObject {
 public:
-    explicit TzaRada(TQuorvelF& window);
+    TzaRada(Workbench& workbench, TScriptHost& host);
 
     // Scripts reach no window once it is gone; calls then fail cleanly.
     void detach();
@@ -53,8 +54,11 @@ public:
 
 private:
     automation::Variant call(automation::DispId id, automation::InvokeKind kind, automation::Args args);
-    TQuorvelF& window() const;
+    Workbench& workbench() const;
 
-    QPointer<TQuorvelF> window_;
+    Workbench* w_;
+    TScriptHost& host_;
+    // The colour dialog starts at the colour chosen last.
+    QColor colorDialogColor_ = Qt::black;
     std::vector<std::string> pendingAppends_;
 };

@@ -1,13 +1,13 @@
 #pragma once
-// The small commands that change how the editor and the window look.
+// The small commands that change how the editor looks and behaves.
 #include <QObject>
 
-class TQuorvelF;
+class Workbench;
 
 class TEditorOptions : public QObject {
     Q_OBJECT
 public:
-    explicit TEditorOptions(TQuorvelF& window);
+    explicit TEditorOptions(Workbench& workbench);
 
     void Small1Click();
     void Medium1Click();
@@ -18,13 +18,8 @@ public:
     void SelectionModeNormal1Click();
     void SelectionModeLine1Click();
     void SeelctionModeColumn1Click();
-    void EditBar1Click();
-    void BrowserBar1Click();
-    void ScriptBox1Click();
-    void DocumentSize1Click();
-    void About1Click();
     void editorStatusChange(int line, int column);
 
 private:
-    TQuorvelF& w_;
+    Workbench& w_;
 };

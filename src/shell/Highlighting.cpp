@@ -1,11 +1,10 @@
 #include "shell/Highlighting.h"
 
-#include "filetools/vopStrings.h"
+#include "base/Documents.h"
+#include "base/Paths.h"
+#include "base/Workbench.h"
+#include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
-#include "shell/Documents.h"
-#include "shell/QuorvelF.h"
-
-#include <QFileInfo>
 
 std::vector<std::string> SplitCommaText(const std::string& s)
 {
@@ -46,26 +45,23 @@ std::vector<std::string> SplitCommaText(const std::string& s)
     return items;
 }
 
-THighlighting::THighlighting(TQuorvelF& window)
-    : QObject(&window)
+THighlighting::THighlighting(Workbench& workbench)
+    : QObject(&workbench.mainWindow())
     , SynMultiSyn1(SynAnySyn1, SynAnySyn2)
-    , w_(window)
+    , w_(workbench)
 {
     w_.bindCommand("Highlighter1", [this] { Highlighter1Click(); });
     connect(&w_.docs(), &TDocuments::documentShown, this, [this](const QString&) {
-        ApplyHighlighterFor(w_.currentFileName);
-        w_.editor->ensureStyled(generation_);
+        ApplyHighlighterFor(w_.docs().currentFileName());
+        w_.editor().ensureStyled(generation_);
     });
     connect(&w_.docs(), &TDocuments::documentsClosed, this, [this] { RemoveHighlighter(); });
 }
 
 void THighlighting::ApplyHighlighterFor(const std::string& fileName)
 {
-    const auto slash = fileName.rfind('/');
-    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : vopStrings::LowerCase(name.substr(dot));
-    for (const std::string& line : w_.highlighterMap) {
+    const std::string ext = vopStrings::LowerCase(paths::ExtractFileExt(fileName));
+    for (const std::string& line : highlighterMap) {
         const auto eq = line.find('=');
         const std::string key = eq == std::string::npos ? line : line.substr(0, eq);
         if (!vopStrings::SameText(key, ext))
@@ -79,7 +75,7 @@ void THighlighting::ApplyHighlighterFor(const std::string& fileName)
 
 void THighlighting::useHighlighter(bool on)
 {
-    SourceEditor& e = *w_.editor;
+    SourceEditor& e = w_.editor();
     if (on) {
         SynMultiSyn1.refreshStyles(e.font());
         if (e.lexer() != &SynMultiSyn1)
@@ -92,7 +88,7 @@ void THighlighting::useHighlighter(bool on)
 
 void THighlighting::RemoveHighlighter()
 {
-    if (!applied_.empty() || w_.editor->lexer()) {
+    if (!applied_.empty() || w_.editor().lexer()) {
         applied_.clear();
         ++generation_;
     }
@@ -110,12 +106,12 @@ void THighlighting::LoadHighlighterPair(const std::string& value)
     }
     const std::vector<std::string> items = SplitCommaText(value);
     auto file = [this](const std::string& name) { return w_.userPath("highlighters/" + name + ".ini"); };
-    auto exists = [](const std::string& path) { return QFileInfo(QString::fromLocal8Bit(path.c_str())).isFile(); };
+    auto exists = [](const std::string& path) { return paths::IsFile(path); };
     if (items.size() == 1 && exists(file(items[0]))) {
         SynAnySyn1.LoadFromFile(file(items[0]));
         SynMultiSyn1.clearScheme();
         useHighlighter(true);
-        w_.setStatusText(0, QString::fromLocal8Bit(items[0].c_str()));
+        w_.setStatusText(0, PathToQString(items[0]));
         return;
     }
     if (items.size() == 4 && exists(file(items[0])) && exists(file(items[1]))) {
@@ -123,7 +119,7 @@ void THighlighting::LoadHighlighterPair(const std::string& value)
         SynAnySyn2.LoadFromFile(file(items[1]));
         SynMultiSyn1.setScheme(items[2], items[3]);
         useHighlighter(true);
-        w_.setStatusText(0, QString::fromLocal8Bit(items[0].c_str()));
+        w_.setStatusText(0, PathToQString(items[0]));
         return;
     }
     applied_.clear();
@@ -142,5 +138,5 @@ void THighlighting::Highlighter1Click()
         entry.erase(0, 1);
     const std::string name = "dummy." + entry;
     ApplyHighlighterFor(name);
-    emit extensionChosen(QString::fromLocal8Bit(name.c_str()));
+    emit extensionChosen(PathToQString(name));
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class TQuorvelF;
+class Workbench;
 
 // The platform's comma-text rules: blanks and commas separate items, double
 // quotes keep blanks and commas in an item ("" inside stands for one).
@@ -19,7 +19,7 @@ std::vector<std::string> SplitCommaText(const std::string& text);
 class THighlighting : public QObject {
     Q_OBJECT
 public:
-    explicit THighlighting(TQuorvelF& window);
+    explicit THighlighting(Workbench& workbench);
 
     void ApplyHighlighterFor(const std::string& fileName);
     void LoadHighlighterPair(const std::string& value);
@@ -28,6 +28,8 @@ public:
     void ScriptHighlighter(const std::string& extension) { ApplyHighlighterFor("dummy" + extension); }
     void RemoveHighlighter();
 
+    // The lines of user/extensions.txt: ".ext=highlighter" or ".ext=outer,inner,start,end".
+    std::vector<std::string> highlighterMap;
     TSynAnySyn SynAnySyn1, SynAnySyn2;
     TSynMultiSyn SynMultiSyn1;
 
@@ -38,7 +40,7 @@ signals:
 private:
     void useHighlighter(bool on);
 
-    TQuorvelF& w_;
+    Workbench& w_;
     int generation_ = 0;
     std::string applied_;
 };

@@ -1,7 +1,7 @@
 #include "shell/IniFile32.h"
 
-#include "filetools/vopStrings.h"
-#include "shell/QuorvelError.h"
+#include "base/QuorvelError.h"
+#include "base/vopStrings.h"
 
 #include <limits>
 

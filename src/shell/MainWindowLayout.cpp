@@ -2,8 +2,8 @@
 // created disabled; each subsystem enables the ones it handles with bindCommand.
 #include "shell/QuorvelF.h"
 
-#include "platform/browser/WebBrowser.h"
-
+#include "base/PageParts.h"
+#include "base/QuorvelError.h"
 #include "platform/editor/SourceEditor.h"
 #include <QAction>
 #include <QComboBox>
@@ -56,35 +56,6 @@ void setUpIconTheme()
         QIcon::setThemeName(QStringLiteral("Tango"));
 }
 
-QWidget* column(QWidget* parent, std::initializer_list<QWidget*> children)
-{
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (QWidget* w : children)
-        layout->addWidget(w);
-    return page;
-}
-
-template <typename Box = QListWidget> Box* listBox(const char* name, const char* hint)
-{
-    auto* w = new Box;
-    w->setObjectName(QString::fromLatin1(name));
-    if (hint)
-        w->setToolTip(QString::fromLatin1(hint));
-    return w;
-}
-
-QSplitter* verticalSplit(std::initializer_list<QWidget*> children)
-{
-    auto* s = new QSplitter(Qt::Vertical);
-    s->setChildrenCollapsible(false);
-    for (QWidget* w : children)
-        s->addWidget(w);
-    return s;
-}
-
 } // namespace
 
 QAction* TQuorvelF::addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut)
@@ -114,37 +85,17 @@ void TQuorvelF::buildLayout()
 
     buildMenus();
     buildToolBar();
+    buildPopups();
+    attachPopup(favouriteFiles_, QStringLiteral("helppop"));
+    attachPopup(favouriteFolders_, QStringLiteral("userdirpop"));
 
-    // Right: the editor, the browser and the picture.
+    // Right: the editor, the browser and the picture; left: six panels. The
+    // subsystems' pages join them once the subsystems exist.
     Rbook = new QTabWidget;
     Rbook->setObjectName(QStringLiteral("Rbook"));
     Rbook->setTabPosition(QTabWidget::South);
     Rbook->setDocumentMode(true);
 
-    editor = new SourceEditor;
-    editor->setObjectName(QStringLiteral("editor"));
-    editor->useCourierNew();
-    editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    editortab = column(nullptr, { editor });
-    editortab->setObjectName(QStringLiteral("editortab"));
-    Rbook->addTab(editortab, QStringLiteral("Editor"));
-
-    browsertab = buildBrowserTab();
-    Rbook->addTab(browsertab, QStringLiteral("Browser"));
-
-    ScrollBox1 = new QScrollArea;
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    Image1 = new QLabel;
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ScrollBox1->setWidget(Image1);
-    ScrollBox1->setWidgetResizable(false);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    TabSheet3 = column(nullptr, { ScrollBox1 });
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    Rbook->addTab(TabSheet3, QStringLiteral("Images"));
-
-    // Left: six panels, told apart by their icons and hints.
     book = new QTabWidget;
     book->setObjectName(QStringLiteral("book"));
     book->setTabPosition(QTabWidget::South);
@@ -152,58 +103,7 @@ void TQuorvelF::buildLayout()
     book->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 30px; }"));
     book->setMinimumWidth(100);
 
-    filestab = buildFilesTab();
-    codetab = buildCodeTab();
-
-    scriptbox = listBox<TvopFileListBox>("scriptbox", "Scripts");
-    TabSheet2 = column(nullptr, { scriptbox });
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-
-    modellist = listBox<TvopFileListBox>("modellist", nullptr);
-    modellist->setMinimumHeight(50);
-    modeltree = new QTreeWidget;
-    modeltree->setObjectName(QStringLiteral("modeltree"));
-    modeltree->setHeaderHidden(true);
-    modeltree->setFont(SourceEditor::courierNew());
-    auto* modelSplit = verticalSplit({ modellist, modeltree });
-    modelSplit->setSizes({ 129, 300 });
-    modeltab = column(nullptr, { modelSplit });
-    modeltab->setObjectName(QStringLiteral("modeltab"));
-
-    colorbox = listBox("colorbox", nullptr);
-    colorbox->setViewMode(QListView::IconMode);
-    colorbox->setFlow(QListView::LeftToRight);
-    colorbox->setWrapping(true);
-    colorbox->setResizeMode(QListView::Adjust);
-    TabSheet1 = column(nullptr, { colorbox });
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-
-    sidebars = listBox<TvopFileListBox>("sidebars", nullptr);
-    sidebar = new WebBrowser;
-    sidebar->setObjectName(QStringLiteral("sidebar"));
-    auto* globeSplit = verticalSplit({ sidebars, sidebar });
-    globeSplit->setSizes({ 97, 300 });
-    globetab = column(nullptr, { globeSplit });
-    globetab->setObjectName(QStringLiteral("globetab"));
-
-    struct Tab {
-        QWidget* page;
-        const char* icon;
-        const char* hint;
-    };
-    const Tab tabs[] = {
-        { filestab, "folder", "Files" },
-        { codetab, "accessories-text-editor", "Code Fragments" },
-        { TabSheet2, "text-x-script", "VBScripts" },
-        { modeltab, "x-office-address-book", nullptr },
-        { TabSheet1, "applications-graphics", nullptr },
-        { globetab, "internet-web-browser", nullptr },
-    };
-    for (const Tab& t : tabs) {
-        int i = book->addTab(t.page, themeIcon(t.icon), QString());
-        if (t.hint)
-            book->setTabToolTip(i, QString::fromLatin1(t.hint));
-    }
+    buildOwnPages();
 
     Splitter5 = new QSplitter(Qt::Horizontal);
     Splitter5->setObjectName(QStringLiteral("Splitter5"));
@@ -225,81 +125,52 @@ void TQuorvelF::buildLayout()
         bar->addWidget(statusPanels_[i]);
     }
     setStatusBar(bar);
-
-    buildPopups();
+    giveMenuKeysPrecedence();
 }
 
-QWidget* TQuorvelF::buildFilesTab()
+// The window's own pages: the editor, and the pages whose subsystems are
+// still to come (code fragments with the copy box, colours, the picture).
+void TQuorvelF::buildOwnPages()
 {
-    DriveComboBox1 = new TvopDriveComboBox;
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    DirectoryListBox1 = listBox<TvopDirectoryListBox>("DirectoryListBox1", "Directories");
-    DirectoryListBox1->setMinimumHeight(40);
-    filebox = listBox<TvopFileListBox>("filebox", "Files");
-    filebox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FoundBox = listBox<TvopPathListBox>("FoundBox", "Found Files");
-    FoundBox->setMinimumHeight(30);
-    auto* split = verticalSplit({ DirectoryListBox1, filebox, FoundBox });
-    split->setSizes({ 120, 240, 77 });
-    QWidget* page = column(nullptr, { DriveComboBox1, split });
-    page->setObjectName(QStringLiteral("filestab"));
-    return page;
-}
+    editor_ = new SourceEditor;
+    editor_->setObjectName(QStringLiteral("editor"));
+    editor_->useCourierNew();
+    attachPopup(editor_, QStringLiteral("editpop"));
+    editortab = pageparts::column("editortab", { editor_ });
 
-QWidget* TQuorvelF::buildCodeTab()
-{
-    codesections = new QComboBox;
+    auto* scrollBox = new QScrollArea;
+    scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    auto* image = new QLabel;
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scrollBox->setWidget(image);
+    scrollBox->setWidgetResizable(false);
+    scrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    imagePage_ = pageparts::column("TabSheet3", { scrollBox });
+
+    auto* codesections = new QComboBox;
     codesections->setObjectName(QStringLiteral("codesections"));
     codesections->setToolTip(QStringLiteral("Code Sections"));
-    codebox = listBox("codebox", "Code Fragments");
-    copybox = listBox("copybox", "Clipboard");
+    auto* codebox = pageparts::named<QListWidget>("codebox", "Code Fragments");
+    copybox_ = pageparts::named<QListWidget>("copybox", "Clipboard");
     QFont arial(QStringLiteral("Arial"));
     arial.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
     arial.setPixelSize(17);
-    copybox->setFont(arial);
-    copybox->setUniformItemSizes(true);
-    copybox->setAcceptDrops(true);
-    auto* split = verticalSplit({ codebox, copybox });
-    split->setSizes({ 240, 160 });
-    QWidget* page = column(nullptr, { codesections, split });
-    page->setObjectName(QStringLiteral("codetab"));
-    return page;
-}
+    copybox_->setFont(arial);
+    copybox_->setUniformItemSizes(true);
+    copybox_->setAcceptDrops(true);
+    attachPopup(codebox, QStringLiteral("PopupMenu1"));
+    attachPopup(codesections, QStringLiteral("sectionpop"));
+    attachPopup(copybox_, QStringLiteral("copypop"));
+    codetab_
+        = pageparts::column("codetab", { codesections, pageparts::verticalSplit({ codebox, copybox_ }, { 240, 160 }) });
 
-QWidget* TQuorvelF::buildBrowserTab()
-{
-    ToolBar2 = new QToolBar;
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    ToolBar2->setIconSize(QSize(16, 16));
-    struct Button {
-        const char* name;
-        const char* hint;
-        const char* icon;
-    };
-    const Button buttons[] = {
-        { "btnback", "Back", "go-previous" },
-        { "btnstop", "Stop", "process-stop" },
-        { "btnforward", "Forward", "go-next" },
-        { "ToolButton8", "Print Preview", "document-print-preview" },
-        { "ToolButton9", "Save As", "document-save-as" },
-    };
-    for (const Button& b : buttons) {
-        QAction* a = addCommand(nullptr, QString::fromLatin1(b.name), QString::fromLatin1(b.hint), {});
-        a->setIcon(themeIcon(b.icon));
-        a->setToolTip(QString::fromLatin1(b.hint));
-        ToolBar2->addAction(a);
-    }
-    edURL = new QLineEdit;
-    edURL->setObjectName(QStringLiteral("edURL"));
-    edURL->setFixedWidth(446);
-    edURL->setEnabled(false);
-    ToolBar2->addWidget(edURL);
-
-    browser = new WebBrowser;
-    browser->setObjectName(QStringLiteral("browser"));
-    QWidget* page = column(nullptr, { ToolBar2, browser });
-    page->setObjectName(QStringLiteral("browsertab"));
-    return page;
+    colorbox_ = pageparts::named<QListWidget>("colorbox");
+    colorbox_->setViewMode(QListView::IconMode);
+    colorbox_->setFlow(QListView::LeftToRight);
+    colorbox_->setWrapping(true);
+    colorbox_->setResizeMode(QListView::Adjust);
+    colourPage_ = pageparts::column("TabSheet1", { colorbox_ });
 }
 
 void TQuorvelF::buildMenus()
@@ -523,7 +394,7 @@ void TQuorvelF::buildToolBar()
         button(b);
     ToolBar1->addSeparator();
 
-    colpick = new QToolButton;
+    auto* colpick = new QToolButton;
     colpick->setObjectName(QStringLiteral("colpick"));
     colpick->setIcon(themeIcon("applications-graphics"));
     colpick->setToolTip(QStringLiteral("Colour"));
@@ -552,9 +423,8 @@ void TQuorvelF::buildToolBar()
         t->setPopupMode(QToolButton::MenuButtonPopup);
         auto* m = new QMenu(t);
         m->setObjectName(QString::fromLatin1(dropDown));
-        popups[m->objectName()] = m;
+        menus_[m->objectName()] = m;
         t->setMenu(m);
-        t->setContextMenuPolicy(Qt::CustomContextMenu);
         QAction* a = addCommand(nullptr, QString::fromLatin1(name), QString::fromLatin1(hint), {});
         a->setIcon(t->icon());
         t->setDefaultAction(a);
@@ -562,8 +432,22 @@ void TQuorvelF::buildToolBar()
         ToolBar1->addWidget(t);
         return t;
     };
-    ToolButton5 = favourites("ToolButton5", "Favourite Files", "help-browser", "helppopmenu");
-    btnfolders = favourites("btnfolders", "Favourite Folders", "folder", "dirspopmenu");
+    favouriteFiles_ = favourites("ToolButton5", "Favourite Files", "help-browser", "helppopmenu");
+    favouriteFolders_ = favourites("btnfolders", "Favourite Folders", "folder", "dirspopmenu");
+
+    // The Browser page's tool bar commands; the page places them on its own bar.
+    const Button browserButtons[] = {
+        { "btnback", "Back", "go-previous" },
+        { "btnstop", "Stop", "process-stop" },
+        { "btnforward", "Forward", "go-next" },
+        { "ToolButton8", "Print Preview", "document-print-preview" },
+        { "ToolButton9", "Save As", "document-save-as" },
+    };
+    for (const Button& b : browserButtons) {
+        QAction* a = addCommand(nullptr, QString::fromLatin1(b.name), QString::fromLatin1(b.hint), {});
+        a->setIcon(themeIcon(b.icon));
+        a->setToolTip(QString::fromLatin1(b.hint));
+    }
 }
 
 void TQuorvelF::buildPopups()
@@ -572,7 +456,8 @@ void TQuorvelF::buildPopups()
         const char* name;
         const char* caption;
     };
-    auto popup = [&](const char* name, QWidget* owner, std::initializer_list<Item> items) {
+    // Each control that has a pop-up menu attaches it when it is made.
+    auto popup = [&](const char* name, std::initializer_list<Item> items) {
         auto* m = new QMenu(this);
         m->setObjectName(QString::fromLatin1(name));
         for (const Item& i : items)
@@ -580,20 +465,15 @@ void TQuorvelF::buildPopups()
                 addCommand(m, QString::fromLatin1(i.name), QString::fromUtf8(i.caption), {});
             else
                 m->addSeparator();
-        popups[m->objectName()] = m;
-        if (owner) {
-            owner->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(owner, &QWidget::customContextMenuRequested, m,
-                [m, owner](const QPoint& p) { m->popup(owner->mapToGlobal(p)); });
-        }
+        menus_[m->objectName()] = m;
         return m;
     };
-    popup("PopupMenu1", codebox,
+    popup("PopupMenu1",
         { { "AddCode1", "&Add Code" }, { "UpdateCode1", "&Update Code" }, { "DeleteCode1", "&Delete Code" },
             { "Rename1", "&Rename" } });
-    popup("sectionpop", codesections, { { "Add4", "&Add" } });
-    popup("copypop", copybox, { { "Delete4", "&Delete" } });
-    QMenu* filepop = popup("filepop", filebox,
+    popup("sectionpop", { { "Add4", "&Add" } });
+    popup("copypop", { { "Delete4", "&Delete" } });
+    QMenu* filepop = popup("filepop",
         { { "Delete1", "&Delete File" }, { nullptr, nullptr }, { "ListFileNames1", "List FileNames (short)" },
             { "ListFileNameslong1", "List FileNames (long)" }, { "InsertasHyperlink1", "Insert as HTML hyperlink" },
             { "InsertasHTMLImage1", "Insert as HTML Image" }, { nullptr, nullptr },
@@ -606,20 +486,23 @@ void TQuorvelF::buildPopups()
         addCommand(zip, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), {});
     addCommand(filepop, QStringLiteral("ExtractAnchors1"), QStringLiteral("Extract Anchors"), {});
     addCommand(filepop, QStringLiteral("ExtractLinks1"), QStringLiteral("Extract Links"), {});
-    popup("dirpop", DirectoryListBox1,
+    popup("dirpop",
         { { "ListFileNames2", "&List FileNames" }, { "SetReadOnlyFlag1", "&Set ReadOnly Flag (recursive)" },
             { "ClearReadOnlyFlag1", "&Clear ReadOnly Flag (recursive)" }, { nullptr, nullptr },
             { "ExtractAnchors2", "Extract HTML Anchors" }, { "ExtractLinks2", "Extract HTML Links" },
             { nullptr, nullptr }, { "FindText1", "&Find Text" }, { "FindandReplaceText1", "Find and &Replace Text" },
             { nullptr, nullptr }, { "ShowImageThumbnails1", "Show Image Thumbnails" } });
-    popup("editpop", editor, { { "Object1", "&Object Alias" }, { "Clearaliases1", "&Clear Aliases" } });
-    popup("modelpop", modellist, { { "Update2", "&Update" }, { "SaveModel1", "Save Model..." } });
-    popup("helppop", ToolButton5, { { "Edit2", "Edit" } });
-    popup("userdirpop", btnfolders, { { "Edit3", "Edit" } });
+    popup("editpop", { { "Object1", "&Object Alias" }, { "Clearaliases1", "&Clear Aliases" } });
+    popup("modelpop", { { "Update2", "&Update" }, { "SaveModel1", "Save Model..." } });
+    popup("helppop", { { "Edit2", "Edit" } });
+    popup("userdirpop", { { "Edit3", "Edit" } });
+}
 
+void TQuorvelF::giveMenuKeysPrecedence()
+{
     // Main-menu shortcuts come before the editor's own keys: an editor key that
     // a menu item also uses is taken from the editor.
-    QsciCommandSet* commands = editor->standardCommands();
+    QsciCommandSet* commands = editor_->standardCommands();
     for (const auto& [name, a] : actions_)
         for (const QKeySequence& seq : a->shortcuts()) {
             if (seq.isEmpty())

@@ -1,39 +1,30 @@
 #include "shell/QuorvelF.h"
 
+#include "base/Documents.h"
+#include "base/Paths.h"
+#include "base/QuorvelError.h"
+#include "base/vopStrings.h"
 #include "browser/BrowserTab.h"
 #include "filetools/FilePanel.h"
-#include "filetools/vopStrings.h"
-#include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/zaRada.h"
-#include "shell/Documents.h"
 #include "shell/EditorOptions.h"
 #include "shell/Highlighting.h"
-#include "shell/QuorvelError.h"
 #include "typeinfo/ModelPanel.h"
 #include "typeinfo/TypeLibraryViewerU.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
-
-namespace {
-
-QString fromPath(const std::string& p)
-{
-    return QString::fromLocal8Bit(p.data(), qsizetype(p.size()));
-}
-
-} // namespace
+#include <QToolBar>
 
 TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent)
@@ -46,8 +37,11 @@ TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildLayout();
     docs_ = new TDocuments(*this);
+    connect(docs_, &TDocuments::currentFileChanged, this, &TQuorvelF::UpdateCaption);
     highlighting_ = new THighlighting(*this);
     editorOptions_ = new TEditorOptions(*this);
+    bindCommand(QStringLiteral("About1"), [this] { About1Click(); });
+    bindCommand(QStringLiteral("EditBar1"), [this] { EditBar1Click(); });
     FormCreate();
 }
 
@@ -67,69 +61,98 @@ std::vector<std::string> TQuorvelF::loadUserList(const std::string& relative)
 
 void TQuorvelF::FormCreate()
 {
-    appFolder = options_.appFolder;
-    searchFiles.clear();
-    iconExtensions.clear();
-    searchExtensions = "htm,html,asp,inc";
-
     favouriteFolders = loadUserList("user/userdirs.txt");
     for (const auto& line : loadUserList("user/copybox.txt"))
-        copybox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
+        copybox_->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
     favouriteFiles = loadUserList("user/helpfiles.txt");
-    proposalWords.clear();
-    objectAliases.clear();
-    mediaExtensions = loadUserList("user/mediafiles.txt");
-    highlighterMap = loadUserList("user/extensions.txt");
+    std::vector<std::string> mediaExtensions = loadUserList("user/mediafiles.txt");
+    std::vector<std::string> highlighterMap = loadUserList("user/extensions.txt");
+    highlighting_->highlighterMap = std::move(highlighterMap);
 
-    filePanel = std::make_unique<TFilePanel>(*this);
-    scriptbox->setMask("*.vbs");
-    scriptbox->setDirectory(userPath("scripts"));
-    scripting = std::make_unique<TScriptHost>(*this);
+    createSubsystems();
+    filePanel->mediaExtensions = std::move(mediaExtensions);
+    wireSubsystems();
+    addPages();
 
-    currentFileName.clear();
-    baseCaption = windowTitle().toStdString();
+    baseCaption_ = windowTitle().toStdString();
     // Settings that cannot be read are reported; the designed values stand.
     runCommand([this] {
-        ini_.ReadString("Settings", "lastfile", currentFileName);
+        ini_.ReadString("Settings", "lastfile", lastFile_);
         int fontSize = editorFontSize();
         ini_.ReadInteger("Settings", "fontsize", fontSize);
         setEditorFontSize(fontSize);
     });
 
-    modellist->setMask("*.txt");
-    modellist->setDirectory(userPath("models"));
-    modelPanel = std::make_unique<TModelPanel>(*this);
-    sidebars->setMask("*.htm*");
-    sidebars->setDirectory(userPath("sidebars"));
-    browserTab = std::make_unique<TBrowserTab>(*this);
-    browserTab->setExternalObject(scripting->editorObject.get());
-
     for (const auto& line : loadUserList("user/usercolors.txt"))
-        colorbox->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
-
-    seamlessDepth = 10;
-    buttonizeDepth = 10;
-    buttonizeWeight = 120;
-    mosaicSize = 3;
-    gaussianDepth = 0;
-    twistDepth = 40;
-    fishEyeDepth = 40;
-    posterizeDepth = 100;
-    solarizeDepth = 50;
+        colorbox_->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
 
     try {
         ini_.LoadForm(*this);
     } catch (const std::exception&) {
         // Already reported with the other settings above.
     }
+}
 
-    // Side windows, hidden until asked for.
+void TQuorvelF::createSubsystems()
+{
+    filePanel = std::make_unique<TFilePanel>(*this);
+    scripting = std::make_unique<TScriptHost>(*this);
+    modelPanel = std::make_unique<TModelPanel>(*this);
+    browserTab = std::make_unique<TBrowserTab>(*this);
     TypeLibraryViewerF = new TTypeLibraryViewerF(*this);
-    bindCommand(QStringLiteral("ImportTypeLibrary1"), [this] {
-        TypeLibraryViewerF->show();
-        TypeLibraryViewerF->raise();
-        TypeLibraryViewerF->activateWindow();
-    });
+}
+
+// The calls from one subsystem to another, made once here.
+void TQuorvelF::wireSubsystems()
+{
+    TFilePanel& files = *filePanel;
+    TBrowserTab& browser = *browserTab;
+    TScriptHost& scripts = *scripting;
+
+    connect(&files, &TFilePanel::mediaFileChosen, &browser,
+        [&browser](const QString& path, bool showPage) { browser.ShowMediaFile(QStringToPath(path), showPage); });
+    files.showGeneratedPage
+        = [&browser](const std::string& file, const std::string& page) { browser.ShowGeneratedPage(file, page); };
+
+    browser.runNamedScript = [&scripts](const std::string& name) { scripts.RunNamedScript(name); };
+    browser.setExternalObject(scripts.editorObject.get());
+
+    ScriptLinks& links = scripts.links;
+    links.navigate = [&browser](const std::string& address) { browser.Navigate(address); };
+    links.setBrowserText = [&browser](const std::string& text) { browser.ShowPageText(text); };
+    links.showBrowser = [&browser] { browser.ShowBrowserPage(); };
+    links.selectedFolder = [&files] { return files.CurrentDirectory(); };
+    links.selectedFile = [&files] { return files.SelectedFile(); };
+    links.loadModel = [this](const std::string& text) { modelPanel->LoadModelText(text); };
+    links.highlighter = [this](const std::string& extension) { highlighting_->ScriptHighlighter(extension); };
+}
+
+// The panels and pages in their designed order, each told apart by its icon
+// and hint on the narrow left tabs.
+void TQuorvelF::addPages()
+{
+    Rbook->addTab(editortab, QStringLiteral("Editor"));
+    Rbook->addTab(browserTab->browsertab, QStringLiteral("Browser"));
+    Rbook->addTab(imagePage_, QStringLiteral("Images"));
+
+    struct Tab {
+        QWidget* page;
+        const char* icon;
+        const char* hint;
+    };
+    const Tab tabs[] = {
+        { filePanel->filestab, "folder", "Files" },
+        { codetab_, "accessories-text-editor", "Code Fragments" },
+        { scripting->TabSheet2, "text-x-script", "VBScripts" },
+        { modelPanel->modeltab, "x-office-address-book", nullptr },
+        { colourPage_, "applications-graphics", nullptr },
+        { browserTab->globetab, "internet-web-browser", nullptr },
+    };
+    for (const Tab& t : tabs) {
+        const int i = book->addTab(t.page, QIcon::fromTheme(QString::fromLatin1(t.icon)), QString());
+        if (t.hint)
+            book->setTabToolTip(i, QString::fromLatin1(t.hint));
+    }
 }
 
 void TQuorvelF::showEvent(QShowEvent* event)
@@ -143,16 +166,12 @@ void TQuorvelF::showEvent(QShowEvent* event)
 
 void TQuorvelF::FormShow()
 {
-    if (!options_.arguments.empty())
-        currentFileName = vopStrings::LongPathOf(options_.arguments.front());
-    if (!currentFileName.empty() && QFileInfo(fromPath(currentFileName)).isFile()) {
-        const std::string path = currentFileName;
-        currentFileName.clear();
+    const std::string path
+        = options_.arguments.empty() ? lastFile_ : vopStrings::LongPathOf(options_.arguments.front());
+    lastFile_.clear();
+    if (paths::IsFile(path))
         docs_->OpenDocument(path);
-    } else {
-        currentFileName.clear();
-    }
-    book->setCurrentWidget(filestab);
+    book->setCurrentWidget(filePanel->filestab);
     ShowEditor();
 }
 
@@ -173,15 +192,17 @@ void TQuorvelF::startWithoutShowing()
     // A run without a document of its own starts empty and leaves the last
     // file for the next ordinary start.
     if (options_.arguments.empty()) {
-        unopenedLastFile_ = currentFileName;
-        currentFileName.clear();
+        unopenedLastFile_ = lastFile_;
+        lastFile_.clear();
     }
     runCommand([this] { FormShow(); });
 }
 
 void TQuorvelF::FormClose()
 {
-    // Closing never asks about unsaved documents.
+    // Closing never asks about unsaved documents. Pages lose the program's
+    // object before the object goes.
+    browserTab->setExternalObject(nullptr);
     scripting->release();
 }
 
@@ -205,20 +226,16 @@ void TQuorvelF::FormDestroy()
     runCommand([this] { vopStrings::SaveLines(userPath("user/helpfiles.txt"), favouriteFiles); });
     runCommand([this] {
         std::vector<std::string> lines;
-        for (int i = 0; i < copybox->count(); ++i)
-            lines.push_back(copybox->item(i)->text().toStdString());
+        for (int i = 0; i < copybox_->count(); ++i)
+            lines.push_back(copybox_->item(i)->text().toStdString());
         vopStrings::SaveLines(userPath("user/copybox.txt"), lines);
     });
-    runCommand([this] { vopStrings::SaveLines(userPath("user/extensions.txt"), highlighterMap); });
-    mediaExtensions.clear();
-    proposalWords.clear();
-    objectAliases.clear();
-    searchFiles.clear();
+    runCommand([this] { vopStrings::SaveLines(userPath("user/extensions.txt"), highlighting_->highlighterMap); });
     docs_->ReleaseAll();
-    iconExtensions.clear();
     // The settings are one file: one report when it cannot be written.
     runCommand([this] {
-        ini_.WriteString("Settings", "lastfile", currentFileName.empty() ? unopenedLastFile_ : currentFileName);
+        const std::string& current = docs_->currentFileName();
+        ini_.WriteString("Settings", "lastfile", current.empty() ? unopenedLastFile_ : current);
         ini_.WriteInteger("Settings", "fontsize", editorFontSize());
         ini_.SaveForm(*this);
     });
@@ -226,28 +243,46 @@ void TQuorvelF::FormDestroy()
 
 void TQuorvelF::UpdateCaption()
 {
-    QString caption = QString::fromStdString(baseCaption);
-    if (!currentFileName.empty())
-        caption = QFileInfo(fromPath(currentFileName)).fileName() + QStringLiteral(" - ") + caption;
+    QString caption = QString::fromStdString(baseCaption_);
+    const std::string& current = docs_->currentFileName();
+    if (!current.empty())
+        caption = PathToQString(paths::ExtractFileName(current)) + QStringLiteral(" - ") + caption;
     // The task bar of a Linux desktop shows the window's title, which is
     // therefore also the application's title.
     setWindowTitle(caption);
 }
 
+void TQuorvelF::About1Click()
+{
+    dialogs_.showMessage("Quorvel 6\n\nAn editor for web pages and small scripts.\n\n"
+                         "Made by the Quorvel team with Qt, QScintilla and PCRE2.");
+}
+
+void TQuorvelF::EditBar1Click()
+{
+    // A checkable action has already flipped its mark when this runs.
+    ToolBar1->setVisible(action(QStringLiteral("EditBar1"))->isChecked());
+}
+
 void TQuorvelF::ShowEditor()
 {
     Rbook->setCurrentWidget(editortab);
-    editor->setFocus();
+    editor_->setFocus();
+}
+
+bool TQuorvelF::editorPageShown() const
+{
+    return Rbook->currentWidget() == editortab;
 }
 
 std::string TQuorvelF::EditorText() const
 {
-    return editor->textBytes();
+    return editor_->textBytes();
 }
 
 void TQuorvelF::PutText(const std::string& text)
 {
-    editor->replaceSelectionBytes(text);
+    editor_->replaceSelectionBytes(text);
     ShowEditor();
 }
 
@@ -258,12 +293,12 @@ void TQuorvelF::OpenDocument(const std::string& path)
 
 int TQuorvelF::editorFontSize() const
 {
-    return editor->fontPoints();
+    return editor_->fontPoints();
 }
 
 void TQuorvelF::setEditorFontSize(int points)
 {
-    editor->setFontPoints(points);
+    editor_->setFontPoints(points);
 }
 
 void TQuorvelF::setStatusText(int panel, const QString& text)
@@ -277,6 +312,24 @@ QString TQuorvelF::statusText(int panel) const
     return panel >= 0 && panel < 2 ? statusPanels_[panel]->text() : QString();
 }
 
+void TQuorvelF::repaintStatus()
+{
+    statusBar()->repaint();
+}
+
+void TQuorvelF::showPage(QWidget* page)
+{
+    if (book->indexOf(page) >= 0)
+        book->setCurrentWidget(page);
+    else if (Rbook->indexOf(page) >= 0)
+        Rbook->setCurrentWidget(page);
+}
+
+bool TQuorvelF::isPageShown(const QWidget* page) const
+{
+    return book->currentWidget() == page || Rbook->currentWidget() == page;
+}
+
 QAction* TQuorvelF::action(const QString& name) const
 {
     auto it = actions_.find(name);
@@ -286,10 +339,7 @@ QAction* TQuorvelF::action(const QString& name) const
 QMenu* TQuorvelF::menu(const QString& name) const
 {
     auto it = menus_.find(name);
-    if (it != menus_.end())
-        return it->second;
-    auto p = popups.find(name);
-    return p == popups.end() ? nullptr : p->second;
+    return it == menus_.end() ? nullptr : it->second;
 }
 
 void TQuorvelF::runCommand(const std::function<void()>& handler)
@@ -306,6 +356,20 @@ void TQuorvelF::bindCommand(const QString& name, std::function<void()> handler)
     QAction* a = action(name);
     if (!a)
         throw QuorvelAssertion("No command " + name.toStdString());
+    // One owner a command: a second handler would run both on one click.
+    if (a->property("bound").toBool())
+        throw QuorvelAssertion("Command " + name.toStdString() + " is bound twice");
+    a->setProperty("bound", true);
     a->setEnabled(true);
     connect(a, &QAction::triggered, this, [this, h = std::move(handler)] { runCommand(h); });
+}
+
+void TQuorvelF::attachPopup(QWidget* owner, const QString& menuName)
+{
+    QMenu* m = menu(menuName);
+    if (!m)
+        throw QuorvelAssertion("No menu " + menuName.toStdString());
+    owner->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(owner, &QWidget::customContextMenuRequested, m,
+        [m, owner](const QPoint& p) { m->popup(owner->mapToGlobal(p)); });
 }

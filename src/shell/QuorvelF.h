@@ -1,13 +1,11 @@
 #pragma once
-// The main window: it owns the shared state of the run and composes the
-// subsystems; its controls carry the names the rest of the program uses.
-#include "filetools/vopFileListBox.h"
-#include "platform/editor/SourceEditor.h"
+// The main window: menus, tool bars, the splitter and the two page controls,
+// the editor and the status bar. It composes the subsystems, which see it only
+// as their Workbench, and wires them to each other.
+#include "base/Workbench.h"
 #include "shell/FormIni.h"
 
-#include <QColor>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -15,29 +13,20 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
-class QMenu;
-class QScrollArea;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
 
-class TDocuments;
-class TEditorOptions;
-class THighlighting;
-class TFilePanel;
 class TBrowserTab;
-class WebBrowser;
+class TEditorOptions;
+class TFilePanel;
+class THighlighting;
 class TModelPanel;
-class TTypeLibraryViewerF;
 class TScriptHost;
-class UserDialogs;
+class TTypeLibraryViewerF;
 
 struct StartOptions {
     std::string appFolder; // ends with "/"
@@ -45,60 +34,40 @@ struct StartOptions {
     std::vector<std::string> arguments; // command-line arguments after the program name
 };
 
-class TQuorvelF : public QMainWindow {
+class TQuorvelF : public QMainWindow, public Workbench {
     Q_OBJECT
 public:
     TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent = nullptr);
     ~TQuorvelF() override;
 
-    // --- shared state (lives from FormCreate to FormDestroy) ---
-    std::string appFolder;
-    std::string currentFileName;
-    std::string baseCaption;
-    std::vector<std::string> iconExtensions;
-    std::vector<std::string> highlighterMap;
-    std::vector<std::string> proposalWords;
-    std::vector<std::string> objectAliases;
-    std::vector<std::string> searchFiles;
-    std::string searchExtensions;
-    std::vector<std::string> mediaExtensions;
-    std::vector<std::string> favouriteFolders;
-    std::vector<std::string> favouriteFiles;
-    int seamlessDepth = 0, buttonizeDepth = 0, buttonizeWeight = 0, mosaicSize = 0, gaussianDepth = 0, twistDepth = 0,
-        fishEyeDepth = 0, posterizeDepth = 0, solarizeDepth = 0;
+    // --- the workbench the subsystems use ---
+    QAction* action(const QString& name) const override;
+    QMenu* menu(const QString& name) const override;
+    void bindCommand(const QString& name, std::function<void()> handler) override;
+    void runCommand(const std::function<void()>& handler) override;
+    void attachPopup(QWidget* owner, const QString& menuName) override;
+    UserDialogs& dialogs() override { return dialogs_; }
+    void setStatusText(int panel, const QString& text) override;
+    QString statusText(int panel) const override;
+    void repaintStatus() override;
+    SourceEditor& editor() const override { return *editor_; }
+    TDocuments& docs() const override { return *docs_; }
+    void ShowEditor() override;
+    bool editorPageShown() const override;
+    std::string EditorText() const override;
+    void PutText(const std::string& text) override;
+    void showPage(QWidget* page) override;
+    bool isPageShown(const QWidget* page) const override;
+    QWidget& mainWindow() override { return *this; }
+    const std::string& appFolder() const override { return options_.appFolder; }
 
-    // --- operations other parts call ---
     void UpdateCaption();
-    void ShowEditor();
-    // The editor's whole text as bytes, every line ended by CR LF.
-    std::string EditorText() const;
-    // Puts a text into the editor: it replaces the selection as one undoable
-    // step (or goes in at the caret), then the editor is shown and focused.
-    void PutText(const std::string& text);
-    void setStatusText(int panel, const QString& text);
-    QString statusText(int panel) const;
-    UserDialogs& dialogs() { return dialogs_; }
     const TqzFormIni& ini() const { return ini_; }
-    // The path of a user data file: the application folder and a relative path.
-    std::string userPath(const std::string& relative) const { return appFolder + relative; }
-
-    // The open documents and their commands.
-    TDocuments& docs() { return *docs_; }
     THighlighting& highlighting() { return *highlighting_; }
     void OpenDocument(const std::string& path);
-
     // The editor font size in points, as stored in "fontsize".
     int editorFontSize() const;
     void setEditorFontSize(int points);
-
-    // A menu item or tool button command by its object name ("Open1", "btnopen").
-    QAction* action(const QString& name) const;
-    // Gives a command its handler and enables it. A failing handler's
-    // QuorvelError goes to the application's error report.
-    void bindCommand(const QString& name, std::function<void()> handler);
-    // Runs a handler under the application's error report.
-    void runCommand(const std::function<void()>& handler);
-    QMenu* menu(const QString& name) const;
 
     // Runs FormClose and FormDestroy once, whichever way the program ends.
     void finish();
@@ -107,57 +76,21 @@ public:
     // empty and the last file stays the last file.
     void startWithoutShowing();
 
-    // --- controls (names as the rest of the program knows them) ---
+    // --- the window's own controls ---
     QToolBar* ToolBar1 = nullptr;
-    QTabWidget* book = nullptr;
     QSplitter* Splitter5 = nullptr;
-    QTabWidget* Rbook = nullptr;
-    QWidget* filestab = nullptr;
-    QWidget* codetab = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    QWidget* modeltab = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* globetab = nullptr;
-    TvopDriveComboBox* DriveComboBox1 = nullptr;
-    TvopDirectoryListBox* DirectoryListBox1 = nullptr;
-    TvopFileListBox* filebox = nullptr;
-    TvopPathListBox* FoundBox = nullptr;
-    QComboBox* codesections = nullptr;
-    QListWidget* codebox = nullptr;
-    QListWidget* copybox = nullptr;
-    TvopFileListBox* scriptbox = nullptr;
-    TvopFileListBox* modellist = nullptr;
-    QTreeWidget* modeltree = nullptr;
-    QListWidget* colorbox = nullptr;
-    TvopFileListBox* sidebars = nullptr;
-    WebBrowser* sidebar = nullptr;
+    QTabWidget* book = nullptr; // left: the panels
+    QTabWidget* Rbook = nullptr; // right: editor, browser, picture
     QWidget* editortab = nullptr;
-    QWidget* browsertab = nullptr;
-    QWidget* TabSheet3 = nullptr;
-    SourceEditor* editor = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QLineEdit* edURL = nullptr;
-    WebBrowser* browser = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QToolButton* colpick = nullptr;
-    QToolButton* ToolButton5 = nullptr;
-    QToolButton* btnfolders = nullptr;
-    // Pop-up menus by name ("editpop", "filepop", ...).
-    std::map<QString, QMenu*> popups;
 
-    // --- subsystems ---
+    // --- the subsystems ---
     std::unique_ptr<TFilePanel> filePanel;
     std::unique_ptr<TBrowserTab> browserTab;
     // The models tab: model list, model tree and LoadModelText.
     std::unique_ptr<TModelPanel> modelPanel;
     // The zaRada object, the script engine and the debug output window.
     std::unique_ptr<TScriptHost> scripting;
-
-    // The colour dialog starts at the colour chosen last.
-    QColor colorDialogColor = Qt::black;
-
-    // --- side windows, created hidden at start-up ---
+    // A side window, created hidden at start-up.
     TTypeLibraryViewerF* TypeLibraryViewerF = nullptr;
 
 protected:
@@ -169,26 +102,47 @@ private:
     void FormShow();
     void FormClose();
     void FormDestroy();
+    void createSubsystems();
+    void wireSubsystems();
+    void addPages();
+    void About1Click();
+    void EditBar1Click();
 
     std::vector<std::string> loadUserList(const std::string& relative);
     void buildLayout();
     void buildMenus();
     void buildToolBar();
     void buildPopups();
-    QWidget* buildFilesTab();
-    QWidget* buildCodeTab();
-    QWidget* buildBrowserTab();
+    void buildOwnPages();
+    void giveMenuKeysPrecedence();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut);
 
     StartOptions options_;
+    UserDialogs& dialogs_;
+    TqzFormIni ini_;
+    SourceEditor* editor_ = nullptr;
     TDocuments* docs_ = nullptr;
     TEditorOptions* editorOptions_ = nullptr;
     THighlighting* highlighting_ = nullptr;
-    UserDialogs& dialogs_;
-    TqzFormIni ini_;
     QLabel* statusPanels_[2] = { nullptr, nullptr };
     std::map<QString, QAction*> actions_;
     std::map<QString, QMenu*> menus_;
+    std::string baseCaption_;
+
+    // Pages whose commands are still to come: the code fragments and copy box,
+    // the colour box and the picture. The window keeps their lists' files.
+    QWidget* codetab_ = nullptr;
+    QListWidget* copybox_ = nullptr;
+    QWidget* colourPage_ = nullptr;
+    QListWidget* colorbox_ = nullptr;
+    QWidget* imagePage_ = nullptr;
+    QToolButton* favouriteFiles_ = nullptr;
+    QToolButton* favouriteFolders_ = nullptr;
+    std::vector<std::string> favouriteFolders;
+    std::vector<std::string> favouriteFiles;
+
+    // The last file of the settings, opened when the window is first shown.
+    std::string lastFile_;
     bool shown_ = false;
     std::string unopenedLastFile_;
     bool closed_ = false;

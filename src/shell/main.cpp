@@ -1,10 +1,10 @@
-#include "filetools/vopStrings.h"
+#include "base/QuorvelError.h"
+#include "base/vopStrings.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
 #include "platform/dialogs/UnattendedUserDialogs.h"
 #include "scripting/ScriptHost.h"
 #include "shell/AppFolder.h"
-#include "shell/QuorvelError.h"
 #include "shell/QuorvelF.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "typeinfo/ModelFile.h"
 
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 
 namespace models {
 

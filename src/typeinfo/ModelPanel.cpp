@@ -1,10 +1,13 @@
 #include "typeinfo/ModelPanel.h"
 
-#include "filetools/vopFileListBox.h"
-#include "filetools/vopStrings.h"
+#include "base/PageParts.h"
+#include "base/Paths.h"
+#include "base/QuorvelError.h"
+#include "base/Workbench.h"
+#include "base/vopFileListBox.h"
+#include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
-#include "shell/QuorvelError.h"
-#include "shell/QuorvelF.h"
+#include "platform/editor/SourceEditor.h"
 #include "typeinfo/ModelTree.h"
 
 #include <QKeyEvent>
@@ -15,37 +18,48 @@
 
 namespace {
 
-bool isExistingFile(const std::string& path)
-{
-    struct stat st { };
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// The designed step of the tree's levels, in pixels.
+constexpr int kIndentation = 19;
 
 } // namespace
 
-TModelPanel::TModelPanel(TQuorvelF& window)
-    : window_(window)
+TModelPanel::TModelPanel(Workbench& workbench)
+    : w_(workbench)
 {
-    TQuorvelF& w = window_;
+    buildPage();
     // Double-click and Enter insert a node; in-place editing starts as in any
     // tree view, by clicking a selected node or with F2.
-    w.modeltree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    w.modeltree->setIndentation(19);
-    w.modeltree->installEventFilter(this);
-    connect(w.modeltree, &QTreeWidget::itemDoubleClicked, this,
-        [this] { window_.runCommand([this] { modeltreeDblClick(); }); });
-    connect(w.modellist, &QListWidget::itemDoubleClicked, this,
-        [this] { window_.runCommand([this] { modellistDblClick(); }); });
-    w.bindCommand(QStringLiteral("Update2"), [this] { Update2Click(); });
-    w.bindCommand(QStringLiteral("SaveModel1"), [this] { SaveModel1Click(); });
-    w.bindCommand(QStringLiteral("Model1"), [this] { Model1Click(); });
-    w.bindCommand(QStringLiteral("ModelBox1"), [this] { ModelBox1Click(); });
+    modeltree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    modeltree->setIndentation(kIndentation);
+    modeltree->installEventFilter(this);
+    connect(
+        modeltree, &QTreeWidget::itemDoubleClicked, this, [this] { w_.runCommand([this] { modeltreeDblClick(); }); });
+    connect(
+        modellist, &QListWidget::itemDoubleClicked, this, [this] { w_.runCommand([this] { modellistDblClick(); }); });
+    w_.bindCommand(QStringLiteral("Update2"), [this] { Update2Click(); });
+    w_.bindCommand(QStringLiteral("SaveModel1"), [this] { SaveModel1Click(); });
+    w_.bindCommand(QStringLiteral("Model1"), [this] { Model1Click(); });
+    w_.bindCommand(QStringLiteral("ModelBox1"), [this] { ModelBox1Click(); });
+}
+
+void TModelPanel::buildPage()
+{
+    using namespace pageparts;
+    modellist = named<TvopFileListBox>("modellist");
+    modellist->setMinimumHeight(50);
+    modellist->setMask("*.txt");
+    modellist->setDirectory(w_.userPath("models"));
+    w_.attachPopup(modellist, QStringLiteral("modelpop"));
+    modeltree = named<QTreeWidget>("modeltree");
+    modeltree->setHeaderHidden(true);
+    modeltree->setFont(SourceEditor::courierNew());
+    modeltab = column("modeltab", { verticalSplit({ modellist, modeltree }, { 129, 300 }) });
 }
 
 void TModelPanel::LoadModelText(const std::string& text)
 {
     const models::ModelRead read = models::ReadModelText(text);
-    models::FillTree(window_.modeltree, read);
+    models::FillTree(modeltree, read);
     if (!read.error.empty())
         throw QuorvelError(read.error);
 }
@@ -53,15 +67,15 @@ void TModelPanel::LoadModelText(const std::string& text)
 void TModelPanel::LoadModelFile(const std::string& path)
 {
     const models::ModelRead read = models::ReadModelText(vopStrings::ReadFileText(path));
-    models::FillTree(window_.modeltree, read);
+    models::FillTree(modeltree, read);
     if (!read.error.empty())
         throw QuorvelError(read.error);
 }
 
 void TModelPanel::modellistDblClick()
 {
-    const std::string path = window_.modellist->FileName();
-    if (isExistingFile(path))
+    const std::string path = modellist->FileName();
+    if (paths::IsFile(path))
         LoadModelFile(path);
 }
 
@@ -72,18 +86,18 @@ void TModelPanel::modeltreeDblClick()
 
 void TModelPanel::insertSelectedNode()
 {
-    const QList<QTreeWidgetItem*> selected = window_.modeltree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = modeltree->selectedItems();
     if (selected.isEmpty())
         return;
-    window_.PutText(models::NodeText(selected.front()));
+    w_.PutText(models::NodeText(selected.front()));
 }
 
 bool TModelPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_.modeltree && event->type() == QEvent::KeyPress) {
+    if (watched == modeltree && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            window_.runCommand([this] { insertSelectedNode(); });
+            w_.runCommand([this] { insertSelectedNode(); });
             return true;
         }
     }
@@ -92,27 +106,27 @@ bool TModelPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TModelPanel::Update2Click()
 {
-    window_.modellist->Update();
+    modellist->Update();
 }
 
 void TModelPanel::ModelBox1Click()
 {
-    window_.modellist->Update();
+    modellist->Update();
 }
 
 void TModelPanel::SaveModel1Click()
 {
     FileDialogRequest request;
-    request.folder = window_.userPath("models");
-    const auto chosen = window_.dialogs().saveFileName(request);
+    request.folder = w_.userPath("models");
+    const auto chosen = w_.dialogs().saveFileName(request);
     if (!chosen)
         return;
-    vopStrings::WriteFileText(models::ModelFileName(*chosen), models::TreeText(window_.modeltree));
-    window_.modellist->Update();
+    vopStrings::WriteFileText(models::ModelFileName(*chosen), models::TreeText(modeltree));
+    modellist->Update();
 }
 
 void TModelPanel::Model1Click()
 {
-    window_.book->setCurrentWidget(window_.modeltab);
-    window_.modeltree->setFocus();
+    w_.showPage(modeltab);
+    modeltree->setFocus();
 }

@@ -5,12 +5,20 @@
 
 #include <string>
 
-class TQuorvelF;
+class QTreeWidget;
+class QWidget;
+class TvopFileListBox;
+class Workbench;
 
 class TModelPanel : public QObject {
     Q_OBJECT
 public:
-    explicit TModelPanel(TQuorvelF& window);
+    explicit TModelPanel(Workbench& workbench);
+
+    // The models page: the list of model files above the tree of the model loaded.
+    QWidget* modeltab = nullptr;
+    TvopFileListBox* modellist = nullptr;
+    QTreeWidget* modeltree = nullptr;
 
     // Replaces the tree by the model in `text` (lines ended by CR LF, LF or CR).
     void LoadModelText(const std::string& text);
@@ -30,5 +38,7 @@ protected:
 private:
     void insertSelectedNode();
 
-    TQuorvelF& window_;
+    void buildPage();
+
+    Workbench& w_;
 };

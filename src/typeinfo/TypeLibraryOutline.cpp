@@ -1,6 +1,6 @@
 #include "typeinfo/TypeLibraryOutline.h"
 
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 
 #include <algorithm>
 

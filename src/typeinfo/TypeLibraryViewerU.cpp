@@ -1,9 +1,9 @@
 #include "typeinfo/TypeLibraryViewerU.h"
 
-#include "filetools/vopStrings.h"
+#include "base/QuorvelError.h"
+#include "base/Workbench.h"
+#include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
-#include "shell/QuorvelError.h"
-#include "shell/QuorvelF.h"
 #include "typeinfo/ModelTree.h"
 #include "typeinfo/TypeLibraryOutline.h"
 
@@ -17,9 +17,9 @@
 
 #include <algorithm>
 
-TTypeLibraryViewerF::TTypeLibraryViewerF(TQuorvelF& window)
-    : QMainWindow(&window, Qt::Window)
-    , window_(window)
+TTypeLibraryViewerF::TTypeLibraryViewerF(Workbench& workbench)
+    : QMainWindow(&workbench.mainWindow(), Qt::Window)
+    , w_(workbench)
 {
     setObjectName(QStringLiteral("TypeLibraryViewerF"));
     setWindowTitle(QStringLiteral("Type Information Viewer"));
@@ -49,6 +49,14 @@ TTypeLibraryViewerF::TTypeLibraryViewerF(TQuorvelF& window)
     file->addSeparator();
     addItem(file, "FileExit1", QStringLiteral("E&xit"), {}, &TTypeLibraryViewerF::FileExit1Click);
     FormCreate();
+    w_.bindCommand(QStringLiteral("ImportTypeLibrary1"), [this] { ImportTypeLibrary1Click(); });
+}
+
+void TTypeLibraryViewerF::ImportTypeLibrary1Click()
+{
+    show();
+    raise();
+    activateWindow();
 }
 
 TTypeLibraryViewerF::~TTypeLibraryViewerF()
@@ -62,8 +70,7 @@ QAction* TTypeLibraryViewerF::addItem(QMenu* menu, const char* name, const QStri
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcut(keys);
-    connect(
-        a, &QAction::triggered, this, [this, handler] { window_.runCommand([this, handler] { (this->*handler)(); }); });
+    connect(a, &QAction::triggered, this, [this, handler] { w_.runCommand([this, handler] { (this->*handler)(); }); });
     return a;
 }
 
@@ -83,7 +90,7 @@ void TTypeLibraryViewerF::FileOpen1Click()
     request.filter = "Executable files (*.exe);;Dynamic link libraries (*.dll);;Type libraries (*.tlb *.olb);;"
                      "ActiveX objects (*.ocx)";
     request.defaultSuffix = "exe";
-    const auto chosen = window_.dialogs().openFileName(request);
+    const auto chosen = w_.dialogs().openFileName(request);
     if (!chosen)
         return;
     OpenLibrary(*chosen);
@@ -129,8 +136,8 @@ void TTypeLibraryViewerF::RebuildTree()
 void TTypeLibraryViewerF::SaveModel1Click()
 {
     FileDialogRequest request;
-    request.folder = window_.userPath("models");
-    const auto chosen = window_.dialogs().saveFileName(request);
+    request.folder = w_.userPath("models");
+    const auto chosen = w_.dialogs().saveFileName(request);
     if (!chosen)
         return;
     SaveModelTo(*chosen);

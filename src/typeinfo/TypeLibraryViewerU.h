@@ -10,12 +10,15 @@
 
 class QStatusBar;
 class QTreeWidget;
-class TQuorvelF;
+class Workbench;
 
 class TTypeLibraryViewerF : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TTypeLibraryViewerF(TQuorvelF& window);
+    // Made hidden; "Type Library Viewer" of the Tools menu shows it.
+    explicit TTypeLibraryViewerF(Workbench& workbench);
+
+    void ImportTypeLibrary1Click();
     ~TTypeLibraryViewerF() override;
 
     // Loads the library of the file and shows it; on failure the tree keeps
@@ -38,6 +41,6 @@ private:
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys,
         void (TTypeLibraryViewerF::*handler)());
 
-    TQuorvelF& window_;
+    Workbench& w_;
     std::shared_ptr<typelib::TypeLibrary> library_;
 };

@@ -1,8 +1,8 @@
+#include "base/DragData.h"
+#include "base/vopFileListBox.h"
 #include "browser/BrowserTab.h"
-#include "browser/Thumbnails.h"
-#include "filetools/vopFileListBox.h"
+#include "filetools/Thumbnails.h"
 #include "platform/browser/WebBrowser.h"
-#include "shell/DragData.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -72,13 +72,13 @@ protected:
     void run(const char* command) { window->action(QString::fromLatin1(command))->trigger(); }
     void setEditor(const std::string& text)
     {
-        window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+        window->editor().SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
     }
     QString script(const QString& code)
     {
         QString out;
         bool done = false;
-        window->browser->page()->runJavaScript(code, [&](const QVariant& v) {
+        window->browserTab->browser->page()->runJavaScript(code, [&](const QVariant& v) {
             out = v.toString();
             done = true;
         });
@@ -91,10 +91,10 @@ TEST_F(BrowserTab, BrowseCommandsToggleBetweenEditorAndBrowser)
 {
     TQuorvelF& w = start();
     setEditor("<p>one</p><p id=\"two\">two</p>");
-    w.editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 10, 31);
+    w.editor().SendScintilla(QsciScintillaBase::SCI_SETSEL, 10, 31);
     run("BrowseQuick1");
-    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
-    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browserTab->browsertab);
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
     EXPECT_EQ(script(QStringLiteral("document.body.innerText.trim()")), QStringLiteral("two"))
         << "only the selection is shown";
 
@@ -105,7 +105,7 @@ TEST_F(BrowserTab, BrowseCommandsToggleBetweenEditorAndBrowser)
     testsupport::TempDir site;
     dialogs.expectSaveFile(site.file("notes.txt"));
     run("BrowseHTML1");
-    EXPECT_EQ(w.currentFileName, site.file("notes.txt"));
+    EXPECT_EQ(w.docs().currentFileName(), site.file("notes.txt"));
     EXPECT_TRUE(site.exists("notes.txt"));
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
 
@@ -113,10 +113,10 @@ TEST_F(BrowserTab, BrowseCommandsToggleBetweenEditorAndBrowser)
     w.OpenDocument(site.file("page.HTM"));
     setEditor("<html><body><p id=\"x\">changed</p></body></html>");
     run("BrowseHTML1");
-    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
-    ASSERT_TRUE(w.browser->waitForDocument());
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browserTab->browsertab);
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
     EXPECT_EQ(script(QStringLiteral("document.getElementById('x').textContent")), QStringLiteral("changed"));
-    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), site.file("page.HTM"));
+    EXPECT_EQ(w.browserTab->browser->url().toLocalFile().toStdString(), site.file("page.HTM"));
     EXPECT_TRUE(dialogs.done());
 }
 
@@ -139,7 +139,7 @@ TEST_F(BrowserTab, FilesDroppedFromTheFileAndFoundListsAreShown)
     auto fromFiles = drag("filebox", site.file("drop.htm"));
     ASSERT_TRUE(w.browserTab->browserDragOver(fromFiles.get()));
     w.browserTab->browserDragDrop(fromFiles.get());
-    ASSERT_TRUE(w.browser->waitForDocument());
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
     EXPECT_EQ(script(QStringLiteral("document.getElementById('d').textContent")), QStringLiteral("dropped"));
 }
 
@@ -156,61 +156,63 @@ TEST_F(BrowserTab, MediaFilesFromTheFileListShowInTheBrowser)
     };
     // A real click, as the user gives it, on a visible list.
     auto click = [&](TQuorvelF& w, const char* name) {
-        w.book->setCurrentWidget(w.filestab);
-        QListWidgetItem* item = row(*w.filebox, name);
+        w.book->setCurrentWidget(w.filePanel->filestab);
+        QListWidgetItem* item = row(*w.filePanel->filebox, name);
         EXPECT_NE(item, nullptr) << name;
         if (item)
-            QTest::mouseClick(w.filebox->viewport(), Qt::LeftButton, {}, w.filebox->visualItemRect(item).center());
+            QTest::mouseClick(w.filePanel->filebox->viewport(), Qt::LeftButton, {},
+                w.filePanel->filebox->visualItemRect(item).center());
     };
     const std::string folder = site.path().substr(0, site.path().size() - 1);
     {
         // Without a media list a click shows nothing.
         TQuorvelF& w = start();
-        w.DirectoryListBox1->setDirectory(folder);
+        w.filePanel->DirectoryListBox1->setDirectory(folder);
         click(w, "pic.GIF");
-        EXPECT_EQ(w.filebox->FileName(), site.file("pic.GIF"));
+        EXPECT_EQ(w.filePanel->filebox->FileName(), site.file("pic.GIF"));
         QTest::qWait(200);
-        EXPECT_TRUE(w.browser->url().isEmpty() || w.browser->url().toLocalFile().isEmpty())
-            << w.browser->url().toString().toStdString();
+        EXPECT_TRUE(w.browserTab->browser->url().isEmpty() || w.browserTab->browser->url().toLocalFile().isEmpty())
+            << w.browserTab->browser->url().toString().toStdString();
         stop();
     }
     app.write("user/mediafiles.txt", ".gif\r\n");
     TQuorvelF& w = start();
-    w.DirectoryListBox1->setDirectory(folder);
+    w.filePanel->DirectoryListBox1->setDirectory(folder);
     click(w, "pic.GIF");
-    ASSERT_TRUE(w.browser->waitForDocument());
-    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), site.file("pic.GIF"));
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
+    EXPECT_EQ(w.browserTab->browser->url().toLocalFile().toStdString(), site.file("pic.GIF"));
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab) << "a click leaves the right-hand page as it was";
-    EXPECT_EQ(w.currentFileName, "");
+    EXPECT_EQ(w.docs().currentFileName(), "");
 
     click(w, "page.htm");
-    emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
-    EXPECT_EQ(w.currentFileName, site.file("page.htm")) << "not a media file: opened as a document";
-    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), site.file("pic.GIF"));
+    emit w.filePanel->filebox->itemDoubleClicked(w.filePanel->filebox->currentItem());
+    EXPECT_EQ(w.docs().currentFileName(), site.file("page.htm")) << "not a media file: opened as a document";
+    EXPECT_EQ(w.browserTab->browser->url().toLocalFile().toStdString(), site.file("pic.GIF"));
 
     w.Rbook->setCurrentWidget(w.editortab);
     click(w, "pic.GIF");
-    emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
-    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
-    EXPECT_EQ(w.currentFileName, site.file("page.htm")) << "a media file is no document";
+    emit w.filePanel->filebox->itemDoubleClicked(w.filePanel->filebox->currentItem());
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browserTab->browsertab);
+    EXPECT_EQ(w.docs().currentFileName(), site.file("page.htm")) << "a media file is no document";
     EXPECT_TRUE(dialogs.done());
 }
 
 TEST_F(BrowserTab, HoveredLinkPrintPreviewAndSaveAs)
 {
     TQuorvelF& w = start();
-    w.Rbook->setCurrentWidget(w.browsertab);
+    w.Rbook->setCurrentWidget(w.browserTab->browsertab);
     testsupport::TempDir site;
     site.write("page.htm",
         "<html><body style=\"margin:0\"><a href=\"next.htm\" style=\"display:block;height:200px\">"
         "next</a><p id=\"p\">the page</p></body></html>");
     run("btnback"); // nothing to go back to: no message
     w.browserTab->Navigate(site.file("page.htm"));
-    ASSERT_TRUE(w.browser->waitForDocument());
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
     script(QStringLiteral("document.getElementById('p').textContent = 'changed by the page'"));
 
     // The hovered link's address goes to the second status panel.
-    QWidget* surface = w.browser->focusProxy() ? w.browser->focusProxy() : w.browser;
+    QWidget* surface
+        = w.browserTab->browser->focusProxy() ? w.browserTab->browser->focusProxy() : w.browserTab->browser;
     QTest::mouseMove(surface, QPoint(20, 20));
     const QString link = QUrl::fromLocalFile(QString::fromStdString(site.file("next.htm"))).toString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.statusText(1) == link; }, 10000)) << w.statusText(1).toStdString();
@@ -259,21 +261,21 @@ TEST_F(BrowserTab, ThumbnailsPageOfTheFileListFolder)
 
     TQuorvelF& w = start();
     const std::string jpegFolder = jpegs.path().substr(0, jpegs.path().size() - 1);
-    w.DirectoryListBox1->setDirectory(jpegFolder);
+    w.filePanel->DirectoryListBox1->setDirectory(jpegFolder);
     dialogs.expectError("There are no image files to display in the selected directory");
     run("ShowImageThumbnails1");
     EXPECT_FALSE(app.exists("temp.html"));
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
 
     const std::string folder = pics.path().substr(0, pics.path().size() - 1);
-    w.DirectoryListBox1->setDirectory(folder);
+    w.filePanel->DirectoryListBox1->setDirectory(folder);
     run("ShowImageThumbnails1");
-    ASSERT_EQ(w.searchFiles.size(), 7u);
-    for (std::size_t i = 0; i + 1 < w.searchFiles.size(); ++i)
-        EXPECT_EQ(w.searchFiles[i], w.filebox->itemPath(int(i))) << "file list order";
-    EXPECT_EQ(app.read("temp.html"), thumbnails::page(folder, w.searchFiles));
-    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
-    ASSERT_TRUE(w.browser->waitForDocument());
+    ASSERT_EQ(w.filePanel->searchFiles.size(), 7u);
+    for (std::size_t i = 0; i + 1 < w.filePanel->searchFiles.size(); ++i)
+        EXPECT_EQ(w.filePanel->searchFiles[i], w.filePanel->filebox->itemPath(int(i))) << "file list order";
+    EXPECT_EQ(app.read("temp.html"), thumbnails::page(folder, w.filePanel->searchFiles));
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browserTab->browsertab);
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
     EXPECT_FALSE(w.browserTab->pendingPageSet);
     EXPECT_TRUE(QTest::qWaitFor([&] { return script(QStringLiteral("document.images.length")) == "7"; }, 10000));
     EXPECT_TRUE(dialogs.done());
@@ -286,11 +288,11 @@ TEST_F(BrowserTab, SidebarsListAndTheMissingDefaultSidebar)
     dialogs.expectError("There is no default.html sidebar available");
     run("DefaultSidebar1");
     EXPECT_EQ(w.book->currentIndex(), 0) << "the left pages stay";
-    EXPECT_EQ(w.sidebars->count(), 0);
+    EXPECT_EQ(w.browserTab->sidebars->count(), 0);
 
     app.write("sidebars/tool.htm", "<p>tool</p>");
     run("SideBars1");
-    ASSERT_EQ(w.sidebars->count(), 1);
+    ASSERT_EQ(w.browserTab->sidebars->count(), 1);
     EXPECT_TRUE(dialogs.done());
 }
 
@@ -299,39 +301,39 @@ TEST_F(BrowserTab, DefaultSidebarAtStartAndSidebarPagesByDoubleClick)
     app.write("sidebars/default.html", "<p>default</p>");
     app.write("sidebars/tool.htm", "<p>tool</p>");
     TQuorvelF& w = start();
-    ASSERT_TRUE(w.sidebar->waitForDocument());
-    EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/default.html"));
+    ASSERT_TRUE(w.browserTab->sidebar->waitForDocument());
+    EXPECT_EQ(w.browserTab->sidebar->url().toLocalFile().toStdString(), app.file("sidebars/default.html"));
 
-    ASSERT_EQ(w.sidebars->count(), 2);
-    w.sidebars->clearSelection();
-    for (int i = 0; i < w.sidebars->count(); ++i)
-        if (w.sidebars->item(i)->text() == QStringLiteral("tool.htm")) {
-            w.sidebars->item(i)->setSelected(true);
-            w.sidebars->setCurrentItem(w.sidebars->item(i), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(w.browserTab->sidebars->count(), 2);
+    w.browserTab->sidebars->clearSelection();
+    for (int i = 0; i < w.browserTab->sidebars->count(); ++i)
+        if (w.browserTab->sidebars->item(i)->text() == QStringLiteral("tool.htm")) {
+            w.browserTab->sidebars->item(i)->setSelected(true);
+            w.browserTab->sidebars->setCurrentItem(w.browserTab->sidebars->item(i), QItemSelectionModel::NoUpdate);
         }
-    emit w.sidebars->itemDoubleClicked(w.sidebars->currentItem());
-    ASSERT_TRUE(w.sidebar->waitForDocument());
-    EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/tool.htm"));
+    emit w.browserTab->sidebars->itemDoubleClicked(w.browserTab->sidebars->currentItem());
+    ASSERT_TRUE(w.browserTab->sidebar->waitForDocument());
+    EXPECT_EQ(w.browserTab->sidebar->url().toLocalFile().toStdString(), app.file("sidebars/tool.htm"));
 
     // A page the sidebar opens in a new window wants the room of the Browser page.
     app.write("sidebars/help.htm", "<p>help</p>");
     app.write("sidebars/links.htm",
         "<body style=\"margin:0\"><a href=\"help.htm\" target=\"_blank\" "
         "style=\"display:block;height:300px\">help</a></body>");
-    w.sidebar->navigate(QString::fromStdString(app.file("sidebars/links.htm")));
-    ASSERT_TRUE(w.sidebar->waitForDocument());
-    QTest::mouseClick(
-        w.sidebar->focusProxy() ? w.sidebar->focusProxy() : w.sidebar, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Rbook->currentWidget() == w.browsertab; }, 10000));
-    ASSERT_TRUE(w.browser->waitForDocument());
-    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), app.file("sidebars/help.htm"));
-    EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/links.htm"));
+    w.browserTab->sidebar->navigate(QString::fromStdString(app.file("sidebars/links.htm")));
+    ASSERT_TRUE(w.browserTab->sidebar->waitForDocument());
+    QTest::mouseClick(w.browserTab->sidebar->focusProxy() ? w.browserTab->sidebar->focusProxy() : w.browserTab->sidebar,
+        Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Rbook->currentWidget() == w.browserTab->browsertab; }, 10000));
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
+    EXPECT_EQ(w.browserTab->browser->url().toLocalFile().toStdString(), app.file("sidebars/help.htm"));
+    EXPECT_EQ(w.browserTab->sidebar->url().toLocalFile().toStdString(), app.file("sidebars/links.htm"));
 
     w.book->setCurrentIndex(0);
     run("DefaultSidebar1");
-    EXPECT_EQ(w.book->currentWidget(), w.globetab);
-    ASSERT_TRUE(w.sidebar->waitForDocument());
-    EXPECT_EQ(w.sidebar->url().toLocalFile().toStdString(), app.file("sidebars/default.html"));
+    EXPECT_EQ(w.book->currentWidget(), w.browserTab->globetab);
+    ASSERT_TRUE(w.browserTab->sidebar->waitForDocument());
+    EXPECT_EQ(w.browserTab->sidebar->url().toLocalFile().toStdString(), app.file("sidebars/default.html"));
     EXPECT_TRUE(dialogs.done());
 }
 

@@ -1,5 +1,5 @@
+#include "base/DragData.h"
 #include "filetools/FilePanel.h"
-#include "shell/DragData.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -28,22 +28,22 @@ protected:
         site.write("sub/b.htm", "<a href='index.htm'>");
         site.write("sub/c.txt", "<a href=\"not-html.htm\">");
         TQuorvelF& w = start();
-        w.DirectoryListBox1->setDirectory(root);
+        w.filePanel->DirectoryListBox1->setDirectory(root);
         return w;
     }
 
     QStringList names()
     {
         QStringList out;
-        for (int i = 0; i < window->filebox->count(); ++i)
-            out << window->filebox->item(i)->text();
+        for (int i = 0; i < window->filePanel->filebox->count(); ++i)
+            out << window->filePanel->filebox->item(i)->text();
         return out;
     }
 
     // Selects the named items; the first one gets the focus.
     void select(std::initializer_list<const char*> wanted)
     {
-        TvopFileListBox& box = *window->filebox;
+        TvopFileListBox& box = *window->filePanel->filebox;
         box.clearSelection();
         bool first = true;
         for (const char* n : wanted)
@@ -60,64 +60,65 @@ protected:
 
     void setEditor(const std::string& text)
     {
-        window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+        window->editor().SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
     }
 };
 
 TEST_F(FilePanel, FolderListDrivesTheFileList)
 {
     TQuorvelF& w = open();
-    EXPECT_EQ(w.filebox->Directory(), root);
+    EXPECT_EQ(w.filePanel->filebox->Directory(), root);
     EXPECT_EQ(names(), QStringList({ "Notes.XML", "archive.tar.gz", "index.htm" }));
-    const int last = w.DirectoryListBox1->count() - 1;
-    EXPECT_EQ(w.DirectoryListBox1->entryPath(last), root + "/sub");
-    EXPECT_EQ(w.DirectoryListBox1->entryPath(0), "/");
+    const int last = w.filePanel->DirectoryListBox1->count() - 1;
+    EXPECT_EQ(w.filePanel->DirectoryListBox1->entryPath(last), root + "/sub");
+    EXPECT_EQ(w.filePanel->DirectoryListBox1->entryPath(0), "/");
 
     // Entering a folder by its entry, as a double-click does.
-    emit w.DirectoryListBox1->itemActivated(w.DirectoryListBox1->item(last));
-    EXPECT_EQ(w.DirectoryListBox1->Directory(), root + "/sub");
+    emit w.filePanel->DirectoryListBox1->itemActivated(w.filePanel->DirectoryListBox1->item(last));
+    EXPECT_EQ(w.filePanel->DirectoryListBox1->Directory(), root + "/sub");
     EXPECT_EQ(names(), QStringList({ "b.htm", "c.txt" }));
     // Dragging a folder entry carries that folder.
     std::unique_ptr<QMimeData> drag(
-        w.DirectoryListBox1->model()->mimeData({ w.DirectoryListBox1->model()->index(1, 0) }));
+        w.filePanel->DirectoryListBox1->model()->mimeData({ w.filePanel->DirectoryListBox1->model()->index(1, 0) }));
     EXPECT_EQ(DragData::SourceOf(drag.get()), "DirectoryListBox1");
     EXPECT_EQ(DragData::PathOf(drag.get()), root.substr(0, root.find('/', 1)));
 
     // Choosing the root in the drive box moves both lists there.
-    ASSERT_EQ(w.DriveComboBox1->placePath(0), "/");
-    emit w.DriveComboBox1->activated(0);
-    EXPECT_EQ(w.DirectoryListBox1->Directory(), "/");
-    EXPECT_EQ(w.filebox->Directory(), "/");
-    w.DirectoryListBox1->setDirectory(root + "/sub");
-    const std::string place = w.DriveComboBox1->placePath(w.DriveComboBox1->currentIndex());
+    ASSERT_EQ(w.filePanel->DriveComboBox1->placePath(0), "/");
+    emit w.filePanel->DriveComboBox1->activated(0);
+    EXPECT_EQ(w.filePanel->DirectoryListBox1->Directory(), "/");
+    EXPECT_EQ(w.filePanel->filebox->Directory(), "/");
+    w.filePanel->DirectoryListBox1->setDirectory(root + "/sub");
+    const std::string place = w.filePanel->DriveComboBox1->placePath(w.filePanel->DriveComboBox1->currentIndex());
     EXPECT_TRUE(place == "/" || (root + "/").rfind(place + "/", 0) == 0) << place << " holds " << root;
 
     // A path that is no folder changes nothing.
-    w.DirectoryListBox1->setDirectory(root + "/sub/b.htm");
-    EXPECT_EQ(w.filebox->Directory(), root + "/sub");
+    w.filePanel->DirectoryListBox1->setDirectory(root + "/sub/b.htm");
+    EXPECT_EQ(w.filePanel->filebox->Directory(), root + "/sub");
 }
 
 TEST_F(FilePanel, FileNameIsTheFocusedItemOnlyWhenSelected)
 {
     TQuorvelF& w = open();
     select({ "index.htm" });
-    EXPECT_EQ(w.filebox->FileName(), root + "/index.htm");
-    w.filebox->item(0)->setSelected(false);
-    w.filebox->setCurrentItem(w.filebox->item(0), QItemSelectionModel::NoUpdate);
-    EXPECT_EQ(w.filebox->FileName(), "");
-    EXPECT_EQ(w.filebox->focusedName(), "Notes.XML");
+    EXPECT_EQ(w.filePanel->filebox->FileName(), root + "/index.htm");
+    w.filePanel->filebox->item(0)->setSelected(false);
+    w.filePanel->filebox->setCurrentItem(w.filePanel->filebox->item(0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(w.filePanel->filebox->FileName(), "");
+    EXPECT_EQ(w.filePanel->filebox->focusedName(), "Notes.XML");
 
     select({ "index.htm", "archive.tar.gz" });
-    std::unique_ptr<QMimeData> drag(w.filebox->model()->mimeData(w.filebox->selectionModel()->selectedIndexes()));
+    std::unique_ptr<QMimeData> drag(
+        w.filePanel->filebox->model()->mimeData(w.filePanel->filebox->selectionModel()->selectedIndexes()));
     EXPECT_EQ(DragData::SourceOf(drag.get()), "filebox");
     EXPECT_EQ(DragData::PathOf(drag.get()), root + "/index.htm");
     ASSERT_EQ(drag->urls().size(), 2);
     EXPECT_TRUE(drag->urls().contains(QUrl::fromLocalFile(QString::fromStdString(root + "/index.htm"))));
 
     // Found files are dragged by their paths too.
-    w.FoundBox->addItem(QString::fromStdString(root + "/sub/b.htm"));
-    w.FoundBox->setCurrentRow(0);
-    drag.reset(w.FoundBox->model()->mimeData({ w.FoundBox->model()->index(0, 0) }));
+    w.filePanel->FoundBox->addItem(QString::fromStdString(root + "/sub/b.htm"));
+    w.filePanel->FoundBox->setCurrentRow(0);
+    drag.reset(w.filePanel->FoundBox->model()->mimeData({ w.filePanel->FoundBox->model()->index(0, 0) }));
     EXPECT_EQ(DragData::SourceOf(drag.get()), "FoundBox");
     EXPECT_EQ(DragData::PathOf(drag.get()), root + "/sub/b.htm");
     EXPECT_EQ(drag->urls(), QList<QUrl>({ QUrl::fromLocalFile(QString::fromStdString(root + "/sub/b.htm")) }));
@@ -126,24 +127,24 @@ TEST_F(FilePanel, FileNameIsTheFocusedItemOnlyWhenSelected)
 TEST_F(FilePanel, DoubleClickOpensDocumentsAndTheFolderListFollows)
 {
     TQuorvelF& w = open();
-    w.mediaExtensions = { ".xml" };
+    w.filePanel->mediaExtensions = { ".xml" };
     select({ "Notes.XML" });
-    emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
-    EXPECT_EQ(w.currentFileName, "") << "a media file is no document";
+    emit w.filePanel->filebox->itemDoubleClicked(w.filePanel->filebox->currentItem());
+    EXPECT_EQ(w.docs().currentFileName(), "") << "a media file is no document";
 
     select({ "index.htm" });
-    emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
-    EXPECT_EQ(w.currentFileName, root + "/index.htm");
+    emit w.filePanel->filebox->itemDoubleClicked(w.filePanel->filebox->currentItem());
+    EXPECT_EQ(w.docs().currentFileName(), root + "/index.htm");
     EXPECT_EQ(w.EditorText(), site.read("index.htm") + "\r\n");
 
-    w.DirectoryListBox1->setDirectory("/");
+    w.filePanel->DirectoryListBox1->setDirectory("/");
     w.OpenDocument(root + "/sub/b.htm");
-    EXPECT_EQ(w.DirectoryListBox1->Directory(), root + "/sub");
-    EXPECT_EQ(w.filebox->Directory(), root + "/sub");
+    EXPECT_EQ(w.filePanel->DirectoryListBox1->Directory(), root + "/sub");
+    EXPECT_EQ(w.filePanel->filebox->Directory(), root + "/sub");
 
     select({ "b.htm" });
     dialogs.expectError(root + "/sub/b.htm is allready open");
-    emit w.filebox->itemDoubleClicked(w.filebox->currentItem());
+    emit w.filePanel->filebox->itemDoubleClicked(w.filePanel->filebox->currentItem());
 }
 
 TEST_F(FilePanel, ListsNamesAndInsertsTagsIntoTheEditor)
@@ -160,7 +161,7 @@ TEST_F(FilePanel, ListsNamesAndInsertsTagsIntoTheEditor)
     // The insert commands take the focused item, selected or not.
     setEditor("");
     select({ "archive.tar.gz" });
-    w.filebox->clearSelection();
+    w.filePanel->filebox->clearSelection();
     run("InsertasHyperlink1");
     EXPECT_EQ(w.EditorText(), "<a href=\"archive.tar.gz\">archive.tar</a>\r\n");
     setEditor("");
@@ -187,7 +188,7 @@ TEST_F(FilePanel, DeleteAsksAndRereadsTheList)
     run("Delete1");
     EXPECT_FALSE(site.exists("archive.tar.gz"));
     EXPECT_EQ(names(), QStringList({ "Notes.XML", "index.htm" }));
-    w.filebox->clearSelection();
+    w.filePanel->filebox->clearSelection();
     run("Delete1"); // nothing selected: no question
 }
 
@@ -201,15 +202,15 @@ TEST_F(FilePanel, ExtractsLinksAndAnchors)
     run("ExtractAnchors1");
     EXPECT_EQ(w.EditorText(), "top\r\n");
 
-    w.filebox->clearSelection();
+    w.filePanel->filebox->clearSelection();
     dialogs.expectError("Cannot open file ");
     run("ExtractLinks1");
 
     // The tree: only the files of searchExtensions, each with its path.
     setEditor("");
-    w.searchFiles = { "left over" };
+    w.filePanel->searchFiles = { "left over" };
     run("ExtractLinks2");
-    EXPECT_EQ(w.searchFiles, (std::vector<std::string> { root + "/index.htm", root + "/sub/b.htm" }));
+    EXPECT_EQ(w.filePanel->searchFiles, (std::vector<std::string> { root + "/index.htm", root + "/sub/b.htm" }));
     EXPECT_EQ(w.EditorText(),
         "[" + root + "/index.htm]\r\na.htm\r\nsub/b.htm\r\n\r\n[" + root + "/sub/b.htm]\r\nindex.htm\r\n\r\n");
     EXPECT_EQ(w.statusText(1), "");
@@ -219,7 +220,7 @@ TEST_F(FilePanel, ExtractsLinksAndAnchors)
 
     setEditor("kept");
     w.setStatusText(1, "status");
-    w.searchExtensions = "none";
+    w.filePanel->searchExtensions = "none";
     run("ExtractLinks2");
     EXPECT_EQ(w.EditorText(), "kept\r\n") << "no file of that kind: nothing changes";
     EXPECT_EQ(w.statusText(1), "status");
@@ -229,7 +230,7 @@ TEST_F(FilePanel, ZipperCommandsAndTheZipTag)
 {
     TQuorvelF& w = open();
     site.write("page.htm", "<p><zip1>Hallo</zip1> <zip2>Welt</zip2></p>");
-    w.filebox->Update();
+    w.filePanel->filebox->Update();
     select({ "page.htm" });
     run("CreateZIPPER1");
     EXPECT_TRUE(names().contains("page.htmzip")) << "the list is read again after a write";
@@ -244,12 +245,12 @@ TEST_F(FilePanel, ZipperCommandsAndTheZipTag)
     EXPECT_TRUE(names().contains("eng_page.htm"));
 
     // A focused item that is not selected is no selected file.
-    w.filebox->clearSelection();
+    w.filePanel->filebox->clearSelection();
     dialogs.expectMessage("Selected file does not have an extension");
     run("UpdateParent1");
 
     setEditor("<zip2>a</zip2> <Zip7>b</Zip7> Hello");
-    w.editor->SendScintilla(QsciScintillaBase::SCI_SETSEL, 30, 35);
+    w.editor().SendScintilla(QsciScintillaBase::SCI_SETSEL, 30, 35);
     run("ZIPTag1");
     EXPECT_EQ(w.EditorText(), "<zip2>a</zip2> <Zip7>b</Zip7> <zip8>Hello</zip8>\r\n");
     setEditor("");
@@ -270,7 +271,7 @@ TEST_F(FilePanel, PopupAndRefreshAndReadOnlyTree)
     site.write("new.htm", "");
     run("FileBox1");
     EXPECT_TRUE(names().contains("new.htm"));
-    EXPECT_EQ(w.filebox->FileName(), root + "/index.htm") << "the selection survives a refresh";
+    EXPECT_EQ(w.filePanel->filebox->FileName(), root + "/index.htm") << "the selection survives a refresh";
 
     struct stat st { };
     run("SetReadOnlyFlag1");
@@ -290,17 +291,17 @@ TEST_F(FilePanel, OneIconPerExtensionAndTheOtherLists)
     app.write("scripts/note.txt", "");
     app.write("scripts/UPPER.VBS", "");
     TQuorvelF& w = start();
-    w.DirectoryListBox1->setDirectory(root);
-    const auto& met = w.filebox->iconExtensions(); // the start-up folder's too
+    w.filePanel->DirectoryListBox1->setDirectory(root);
+    const auto& met = w.filePanel->filebox->iconExtensions(); // the start-up folder's too
     EXPECT_EQ(std::count(met.begin(), met.end(), ".htm"), 1);
     EXPECT_EQ(std::count(met.begin(), met.end(), ".png"), 1);
-    EXPECT_EQ(w.filebox->item(0)->icon().cacheKey(), w.filebox->item(1)->icon().cacheKey());
-    EXPECT_EQ(w.filebox->visualItemRect(w.filebox->item(0)).height(), 18);
+    EXPECT_EQ(w.filePanel->filebox->item(0)->icon().cacheKey(), w.filePanel->filebox->item(1)->icon().cacheKey());
+    EXPECT_EQ(w.filePanel->filebox->visualItemRect(w.filePanel->filebox->item(0)).height(), 18);
 
-    ASSERT_EQ(w.scriptbox->count(), 2);
-    EXPECT_EQ(w.scriptbox->item(0)->text(), "UPPER.VBS");
-    EXPECT_EQ(w.scriptbox->item(1)->text(), "run.vbs");
-    EXPECT_EQ(w.modellist->count(), 0) << "no models folder";
+    ASSERT_EQ(w.scripting->scriptbox->count(), 2);
+    EXPECT_EQ(w.scripting->scriptbox->item(0)->text(), "UPPER.VBS");
+    EXPECT_EQ(w.scripting->scriptbox->item(1)->text(), "run.vbs");
+    EXPECT_EQ(w.modelPanel->modellist->count(), 0) << "no models folder";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
+#include "base/QuorvelError.h"
 #include "filetools/ZipperCommands.h"
-#include "shell/QuorvelError.h"
 #include "support/ScriptedUserDialogs.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "images/ImageFile.h"
 #include "PictureHelpers.h"
-#include "shell/QuorvelError.h"
+#include "base/QuorvelError.h"
 #include "support/TempDir.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "PictureHelpers.h"
+#include "base/QuorvelError.h"
 #include "images/ImageFile.h"
 #include "images/vopPaintFX.h"
-#include "shell/QuorvelError.h"
 
 #include <gtest/gtest.h>
 

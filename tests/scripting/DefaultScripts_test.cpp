@@ -1,5 +1,5 @@
 // The scripts a new user finds on the "VBScripts" tab, run as the tab runs them.
-#include "filetools/vopFileListBox.h"
+#include "base/vopFileListBox.h"
 #include "platform/browser/WebBrowser.h"
 #include "scripting/RebolF.h"
 #include "scripting/ScriptHost.h"
@@ -25,7 +25,7 @@ protected:
     }
     void setEditor(const std::string& text)
     {
-        window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+        window->editor().SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
     }
     void runNamed(const char* name)
     {
@@ -48,8 +48,8 @@ TEST_F(DefaultScripts, WrapTheSelectionInATag)
 {
     TQuorvelF& w = start();
     setEditor("see word here");
-    w.editor->setSelStartNumber(4);
-    w.editor->setSelEndNumber(8);
+    w.editor().setSelStartNumber(4);
+    w.editor().setSelEndNumber(8);
     dialogs.expectInput("Tag", std::string("a href=\"x.htm\""));
     runNamed("wrap-in-tag.vbs");
     EXPECT_EQ(w.EditorText(), "see <a href=\"x.htm\">word</a> here\r\n");
@@ -75,25 +75,25 @@ TEST_F(DefaultScripts, TypeInfoPageOfTheSelectedLibrary)
     ASSERT_TRUE(QFile::copy(
         QString::fromLatin1(TYPELIB_FIXTURES) + "quvfix.tlb", QString::fromStdString(app.file("libs/quvfix.tlb"))));
     TQuorvelF& w = start();
-    w.filebox->setDirectory(app.file("libs"));
-    for (int i = 0; i < w.filebox->count(); ++i)
-        if (w.filebox->itemName(i) == "quvfix.tlb")
-            w.filebox->setCurrentRow(i);
-    ASSERT_EQ(w.filebox->FileName(), app.file("libs/quvfix.tlb"));
+    w.filePanel->filebox->setDirectory(app.file("libs"));
+    for (int i = 0; i < w.filePanel->filebox->count(); ++i)
+        if (w.filePanel->filebox->itemName(i) == "quvfix.tlb")
+            w.filePanel->filebox->setCurrentRow(i);
+    ASSERT_EQ(w.filePanel->filebox->FileName(), app.file("libs/quvfix.tlb"));
 
     runNamed("typeinfo.vbs");
     ASSERT_TRUE(app.exists("typeinfo/quvfix.tlb.html"));
     const std::string page = app.read("typeinfo/quvfix.tlb.html");
     EXPECT_NE(page.find("<h2>Classes</h2>"), std::string::npos) << page;
     EXPECT_NE(page.find("<h2>Functions</h2>"), std::string::npos) << page;
-    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
-    ASSERT_TRUE(w.browser->waitForDocument());
-    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), app.file("typeinfo/quvfix.tlb.html"));
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browserTab->browsertab);
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
+    EXPECT_EQ(w.browserTab->browser->url().toLocalFile().toStdString(), app.file("typeinfo/quvfix.tlb.html"));
 
     // A file without type information gives a page that says so.
-    for (int i = 0; i < w.filebox->count(); ++i)
-        if (w.filebox->itemName(i) == "notes.txt")
-            w.filebox->setCurrentRow(i);
+    for (int i = 0; i < w.filePanel->filebox->count(); ++i)
+        if (w.filePanel->filebox->itemName(i) == "notes.txt")
+            w.filePanel->filebox->setCurrentRow(i);
     runNamed("typeinfo.vbs");
     EXPECT_NE(app.read("typeinfo/notes.txt.html").find("No type information could be read"), std::string::npos);
     EXPECT_TRUE(dialogs.done());

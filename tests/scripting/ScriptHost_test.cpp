@@ -18,7 +18,7 @@ protected:
     void run(const char* command) { window->action(QString::fromLatin1(command))->trigger(); }
     void setEditor(const std::string& text)
     {
-        window->editor->SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+        window->editor().SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
     }
     std::string debugText() const { return window->scripting->RebolF->SynMemo1->textBytes(); }
     void runText(const std::string& text) { window->scripting->RunScriptText(text, false); }
@@ -55,8 +55,8 @@ TEST_F(ScriptHost, RunFromEditorTakesTheSelectionOrTheWholeText)
     setEditor("editor.debug \"all\"\r\neditor.debug \"part\"\r\n");
     run("RunfromEditor1");
     EXPECT_EQ(debugText(), "all\r\npart\r\n");
-    w.editor->setSelStartNumber(20);
-    w.editor->setSelEndNumber(39);
+    w.editor().setSelStartNumber(20);
+    w.editor().setSelEndNumber(39);
     run("RunfromEditor1");
     EXPECT_EQ(debugText(), "all\r\npart\r\npart\r\n");
     setEditor("");
@@ -103,11 +103,11 @@ TEST_F(ScriptHost, ScriptFilesQuickScriptsAndTheScriptList)
     run("ASPReportLine1");
     EXPECT_EQ(debugText(), "hello\r\nquick v1\r\n") << "the text selected runs, not the file as it is now";
 
-    ASSERT_GE(w.scriptbox->count(), 2);
-    for (int i = 0; i < w.scriptbox->count(); ++i)
-        if (w.scriptbox->item(i)->text().startsWith(QStringLiteral("hello")))
-            w.scriptbox->setCurrentRow(i);
-    emit w.scriptbox->itemDoubleClicked(w.scriptbox->currentItem());
+    ASSERT_GE(w.scripting->scriptbox->count(), 2);
+    for (int i = 0; i < w.scripting->scriptbox->count(); ++i)
+        if (w.scripting->scriptbox->item(i)->text().startsWith(QStringLiteral("hello")))
+            w.scripting->scriptbox->setCurrentRow(i);
+    emit w.scripting->scriptbox->itemDoubleClicked(w.scripting->scriptbox->currentItem());
     EXPECT_EQ(debugText(), "hello\r\nquick v1\r\nhello\r\n");
 
     w.scripting->RunNamedScript("hello.vbs");
@@ -142,7 +142,7 @@ TEST_F(ScriptHost, DialogMembersUseTheProgramsDialogs)
             "editor.debug editor.selectColor\neditor.debug \"[\" & editor.selectColor & \"]\"");
     EXPECT_EQ(
         debugText(), app.file("a.txt") + "\r\n" + app.file("b.txt") + "\r\n" + app.path() + "\r\n#FF0000\r\n[]\r\n");
-    EXPECT_EQ(w.colorDialogColor, QColor(255, 0, 0)) << "the colour dialog starts at the colour chosen last";
+    EXPECT_EQ(dialogs.lastColorStart(), QColor(255, 0, 0)) << "the colour dialog starts at the colour chosen last";
     EXPECT_TRUE(dialogs.done());
 }
 
@@ -153,9 +153,9 @@ TEST_F(ScriptHost, TypeInfoShowsAFileOfTheTypeinfoFolder)
     dialogs.expectOpenFile(app.file("typeinfo/lib.html"));
     run("ypeInfo1");
     EXPECT_EQ(dialogs.lastFileRequest().folder, app.file("typeinfo"));
-    EXPECT_EQ(w.Rbook->currentWidget(), w.browsertab);
-    ASSERT_TRUE(w.browser->waitForDocument());
-    EXPECT_EQ(w.browser->url().toLocalFile().toStdString(), app.file("typeinfo/lib.html"));
+    EXPECT_EQ(w.Rbook->currentWidget(), w.browserTab->browsertab);
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
+    EXPECT_EQ(w.browserTab->browser->url().toLocalFile().toStdString(), app.file("typeinfo/lib.html"));
 }
 
 // A page and a script reach the same object: what one writes the other reads.
@@ -163,23 +163,24 @@ TEST_F(ScriptHost, PagesAndScriptsShareTheObject)
 {
     TQuorvelF& w = start();
     setEditor("abc");
-    w.browser->loadText(QStringLiteral(R"(<html><body><script>
+    w.browserTab->browser->loadText(QStringLiteral(R"(<html><body><script>
 var e = window.external;
 var before = e.Text;
 e.SelStart = 3; e.SelText = "-page";
 document.title = [JSON.stringify(before), e.LineCount + 1, e.FileExists(e.Path + "nothing"),
                   e.ExtractFileExt("a.tar.gz"), e.Lines(0)].join("|");
 </script></body></html>)"));
-    ASSERT_TRUE(w.browser->waitForDocument());
-    EXPECT_EQ(w.browser->title().toStdString(), "\"abc\\r\\n\"|2|false|.gz|abc-page");
+    ASSERT_TRUE(w.browserTab->browser->waitForDocument());
+    EXPECT_EQ(w.browserTab->browser->title().toStdString(), "\"abc\\r\\n\"|2|false|.gz|abc-page");
     runText("editor.SelText = \"-script\"\neditor.debug editor.Text");
     EXPECT_EQ(debugText(), "abc-page-script\r\n");
 
     // The sidebar's pages reach the same object.
-    w.sidebar->loadText(QStringLiteral("<html><body><script>document.title = window.external.Text.length;"
-                                       "window.external.Append('from the sidebar');</script></body></html>"));
-    ASSERT_TRUE(w.sidebar->waitForDocument());
-    EXPECT_EQ(w.sidebar->title(), QStringLiteral("17"));
+    w.browserTab->sidebar->loadText(
+        QStringLiteral("<html><body><script>document.title = window.external.Text.length;"
+                       "window.external.Append('from the sidebar');</script></body></html>"));
+    ASSERT_TRUE(w.browserTab->sidebar->waitForDocument());
+    EXPECT_EQ(w.browserTab->sidebar->title(), QStringLiteral("17"));
     EXPECT_EQ(w.EditorText(), "abc-page-script\r\nfrom the sidebar\r\n");
 }
 

@@ -1,6 +1,6 @@
-#include "shell/Documents.h"
-#include "shell/DragData.h"
-#include "shell/QuorvelError.h"
+#include "base/Documents.h"
+#include "base/DragData.h"
+#include "base/QuorvelError.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -21,7 +21,7 @@ protected:
     }
     void pick(int tag) { window->menu("Window1")->actions().at(tag)->trigger(); }
     TDocuments& docs() { return window->docs(); }
-    SourceEditor& editor() { return *window->editor; }
+    SourceEditor& editor() { return window->editor(); }
 };
 
 TEST_F(Documents, SwitchingKeepsTextBookmarksScrollAndSelection)
@@ -48,7 +48,7 @@ TEST_F(Documents, SwitchingKeepsTextBookmarksScrollAndSelection)
     EXPECT_EQ(window->windowTitle(), "b.css - Quorvel 6");
 
     pick(0);
-    EXPECT_EQ(window->currentFileName, app.file("a.htm"));
+    EXPECT_EQ(window->docs().currentFileName(), app.file("a.htm"));
     EXPECT_EQ(window->EditorText().substr(0, 14), "typed line 1\r\n");
     EXPECT_EQ(editor().bookmark(3), std::make_pair(2, 120));
     EXPECT_EQ(editor().topLine(), 100);
@@ -88,12 +88,11 @@ TEST_F(Documents, WindowMenuCaptionsAndIcons)
     EXPECT_EQ(menu[2], "&C f2.css");
     EXPECT_EQ(menu[25], "&Z f25.htm");
     EXPECT_EQ(menu[26], "&[ f26.css");
-    EXPECT_EQ(window->iconExtensions, (std::vector<std::string> { ".css", ".htm" }));
     EXPECT_EQ(docs().windowimages().size(), 2u);
     dialogs.expectConfirm("close all", DialogAnswer::Yes);
     window->action("CloseAll1")->trigger();
     EXPECT_TRUE(windowMenu().isEmpty());
-    EXPECT_EQ(window->iconExtensions.size(), 2u) << "icons are never taken away";
+    EXPECT_EQ(docs().windowimages().size(), 2u) << "icons are never taken away";
 }
 
 TEST_F(Documents, CloseAsksAndLeavesNoDocument)
@@ -114,7 +113,7 @@ TEST_F(Documents, CloseAsksAndLeavesNoDocument)
     window->action("Close1")->trigger();
     EXPECT_EQ(app.read("a.txt"), "old new\r\n");
     EXPECT_EQ(window->EditorText(), "");
-    EXPECT_EQ(window->currentFileName, "");
+    EXPECT_EQ(window->docs().currentFileName(), "");
     EXPECT_EQ(window->windowTitle(), "Quorvel 6");
     EXPECT_TRUE(windowMenu().isEmpty());
     EXPECT_EQ(window->statusText(0), "");
@@ -162,7 +161,7 @@ TEST_F(Documents, SaveAsKeepsTheOldDocumentAndShowsTheNewOneFromTheTop)
     window->action("SaveAs1")->trigger();
     EXPECT_EQ(app.read("scripts/new.vbs"), "1\r\n2\r\n3\r\n");
     EXPECT_EQ(windowMenu(), QStringList({ "&A old.htm", "&B new.vbs" }));
-    EXPECT_EQ(window->currentFileName, app.file("scripts/new.vbs"));
+    EXPECT_EQ(window->docs().currentFileName(), app.file("scripts/new.vbs"));
     EXPECT_EQ(editor().caretLine(), 1);
     EXPECT_EQ(scripts.count(), 1);
     EXPECT_EQ(files.count(), 1);
@@ -203,7 +202,7 @@ TEST_F(Documents, FailuresChangeNothing)
     dialogs.expectError("Cannot open file " + app.file("missing.txt"));
     window->action("Open1")->trigger();
     EXPECT_EQ(docs().documents().size(), 1u);
-    EXPECT_EQ(window->currentFileName, app.file("a.txt"));
+    EXPECT_EQ(window->docs().currentFileName(), app.file("a.txt"));
     EXPECT_EQ(window->EditorText(), "a\r\n");
 }
 
@@ -234,7 +233,7 @@ TEST_F(Documents, DropsOpenFilesAndScripts)
     EXPECT_TRUE(docs().editorDragOver(fromScripts.get()));
     EXPECT_FALSE(docs().editorDragOver(fromFiles.get()));
     docs().editorDragDrop(fromScripts.get());
-    EXPECT_EQ(window->currentFileName, app.file("scripts/s.vbs"));
+    EXPECT_EQ(window->docs().currentFileName(), app.file("scripts/s.vbs"));
 
     std::unique_ptr<QMimeData> fromXml(DragData::Make("ZADEdoF.editor", "", "<b>"));
     EXPECT_TRUE(docs().editorDragOver(fromXml.get()));
@@ -249,7 +248,7 @@ TEST_F(Documents, TheDocumentCurrentAtExitOpensAtTheNextStart)
     EXPECT_EQ(windowMenu(), QStringList({ "&A page.htm" }));
     stop();
     TQuorvelF& w = start();
-    EXPECT_EQ(w.currentFileName, app.file("page.htm"));
+    EXPECT_EQ(w.docs().currentFileName(), app.file("page.htm"));
     EXPECT_EQ(w.EditorText(), "<p>\r\n");
     EXPECT_EQ(w.windowTitle(), "page.htm - Quorvel 6");
 }

@@ -29,32 +29,32 @@ TEST_F(EditorOptions, TabWidthAnswers)
         if (c.error)
             dialogs.expectError(c.error);
         w.action("TabWidth1")->trigger();
-        EXPECT_EQ(w.editor->tabWidthSetting(), c.expected) << c.answer.value_or("(cancel)");
+        EXPECT_EQ(w.editor().tabWidthSetting(), c.expected) << c.answer.value_or("(cancel)");
     }
 }
 
 TEST_F(EditorOptions, ScrollWidthAndGutterDigits)
 {
     TQuorvelF& w = start();
-    const int designed = w.editor->scrollWidthChars();
+    const int designed = w.editor().scrollWidthChars();
     for (const char* ignored : { "79", "32768" }) {
         dialogs.expectInput("Enter new horizontal scroll width (80-32767):", std::string(ignored));
         w.action("HorizontalScrollWidth1")->trigger();
-        EXPECT_EQ(w.editor->scrollWidthChars(), designed);
+        EXPECT_EQ(w.editor().scrollWidthChars(), designed);
     }
     dialogs.expectInput("Quorvel Horizontal Scroll Width", std::string("80"));
     w.action("HorizontalScrollWidth1")->trigger();
-    EXPECT_EQ(w.editor->scrollWidthChars(), 80);
+    EXPECT_EQ(w.editor().scrollWidthChars(), 80);
     dialogs.expectInput("Quorvel Horizontal Scroll Width", std::string("abc"));
     dialogs.expectError("abc is not a valid integer");
     w.action("HorizontalScrollWidth1")->trigger();
 
-    EXPECT_EQ(w.editor->gutterDigits(), 5);
+    EXPECT_EQ(w.editor().gutterDigits(), 5);
     const std::pair<const char*, int> digits[] = { { "1", 2 }, { "20", 12 }, { "x", 12 }, { "7", 7 } };
     for (auto [answer, expected] : digits) {
         dialogs.expectInput("Quorvel Line numbers | Enter number of digits", std::string(answer));
         w.action("Linenumberdigits1")->trigger();
-        EXPECT_EQ(w.editor->gutterDigits(), expected) << answer;
+        EXPECT_EQ(w.editor().gutterDigits(), expected) << answer;
     }
 }
 
@@ -82,19 +82,19 @@ TEST_F(EditorOptions, FontSizesToolBarsAndCaretPosition)
     w.action("EditBar1")->trigger();
     EXPECT_FALSE(w.ToolBar1->isHidden());
     w.action("BrowserBar1")->trigger();
-    EXPECT_TRUE(w.ToolBar2->isHidden());
+    EXPECT_TRUE(w.browserTab->ToolBar2->isHidden());
 
     w.PutText("ab\ncd");
     w.setStatusText(1, "Text not found");
-    w.editor->setCaret(2, 2);
-    w.editor->repaint();
+    w.editor().setCaret(2, 2);
+    w.editor().repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.statusText(1), "2: 2");
 
     w.action("SeelctionModeColumn1")->trigger();
-    EXPECT_EQ(w.editor->selectionMode(), SourceEditor::SelectionMode::Column);
+    EXPECT_EQ(w.editor().selectionMode(), SourceEditor::SelectionMode::Column);
     w.action("SelectionModeLine1")->trigger();
-    EXPECT_EQ(w.editor->selectionMode(), SourceEditor::SelectionMode::Line);
+    EXPECT_EQ(w.editor().selectionMode(), SourceEditor::SelectionMode::Line);
     stop();
     EXPECT_NE(app.read("quorvel6.ini").find("fontsize=10\r\n"), std::string::npos);
 }
@@ -103,10 +103,10 @@ TEST_F(EditorOptions, ScriptListIsReadAgain)
 {
     app.mkdir("scripts");
     TQuorvelF& w = start();
-    const int before = w.scriptbox->count();
+    const int before = w.scripting->scriptbox->count();
     app.write("scripts/new.vbs", "x");
     w.action("ScriptBox1")->trigger();
-    EXPECT_EQ(w.scriptbox->count(), before + 1);
+    EXPECT_EQ(w.scripting->scriptbox->count(), before + 1);
 }
 
 TEST_F(EditorOptions, AboutNamesTheProgram)

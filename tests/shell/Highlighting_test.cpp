@@ -1,4 +1,4 @@
-#include "shell/Documents.h"
+#include "base/Documents.h"
 #include "shell/Highlighting.h"
 #include "support/MainWindowFixture.h"
 
@@ -31,7 +31,7 @@ protected:
             ".three=html,vbscript,<%\r\n.gone=nosuchfile\r\n.gz=vbscript\r\n.none=\r\n");
     }
     THighlighting& hl() { return window->highlighting(); }
-    bool active() const { return window->editor->lexer() != nullptr; }
+    bool active() const { return window->editor().lexer() != nullptr; }
     QString panel() const { return window->statusText(0); }
 };
 
@@ -113,8 +113,9 @@ TEST_F(Highlighting, DocumentsBringTheirHighlighterAndClosingTakesItAway)
 
     // The editor colours what it shows: the inner language between its markers.
     window->docs().WindowItemClick(0);
-    window->editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
-    auto styleAt = [&](long pos) { return int(window->editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos)); };
+    window->editor().SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+    auto styleAt
+        = [&](long pos) { return int(window->editor().SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos)); };
     EXPECT_EQ(styleAt(1), TSynAnySyn::Key); // p
     EXPECT_EQ(styleAt(3), TSynMultiSyn::kMarkerStyle); // <%
     EXPECT_EQ(styleAt(6), TSynMultiSyn::kInnerBase + TSynAnySyn::Key); // dim

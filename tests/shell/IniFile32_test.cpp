@@ -1,5 +1,5 @@
+#include "base/QuorvelError.h"
 #include "shell/IniFile32.h"
-#include "shell/QuorvelError.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

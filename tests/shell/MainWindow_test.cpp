@@ -1,4 +1,4 @@
-#include "shell/QuorvelError.h"
+#include "base/QuorvelError.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -108,16 +108,16 @@ TEST_F(MainWindow, MenuKeysWinOverTheEditorsOwn)
     // QScintilla binds Ctrl+T (and Ctrl+L, Ctrl+/...) itself; the menu's commands must get them.
     for (const char* key : { "Ctrl+T", "Ctrl+L", "Ctrl+/", "Ctrl+Shift+R" }) {
         const int combined = QKeySequence(key)[0].toCombined();
-        EXPECT_EQ(w.editor->standardCommands()->boundTo(combined), nullptr) << key;
+        EXPECT_EQ(w.editor().standardCommands()->boundTo(combined), nullptr) << key;
     }
     // Ctrl+T is "TypeInfo", which asks for a file of the "typeinfo" folder.
     dialogs.expectOpenFile(std::nullopt);
     w.activateWindow();
-    w.editor->setFocus();
-    const QByteArray before = w.editor->text().toUtf8();
-    QTest::keyClick(w.editor->viewport(), Qt::Key_T, Qt::ControlModifier);
+    w.editor().setFocus();
+    const QByteArray before = w.editor().text().toUtf8();
+    QTest::keyClick(w.editor().viewport(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_TRUE(dialogs.done());
-    EXPECT_EQ(w.editor->text().toUtf8(), before);
+    EXPECT_EQ(w.editor().text().toUtf8(), before);
 }
 
 TEST_F(MainWindow, UnbuiltCommandsAreDisabledBrowserTextDoesNothing)
@@ -128,9 +128,9 @@ TEST_F(MainWindow, UnbuiltCommandsAreDisabledBrowserTextDoesNothing)
     EXPECT_FALSE(w.action("btnIndent")->isEnabled());
     QAction* browserText = w.action("BrowserText1");
     EXPECT_TRUE(browserText->isEnabled());
-    w.editor->setText("unchanged");
+    w.editor().setText("unchanged");
     browserText->trigger();
-    EXPECT_EQ(w.editor->text(), "unchanged");
+    EXPECT_EQ(w.editor().text(), "unchanged");
 }
 
 TEST_F(MainWindow, AFailingCommandIsReportedAndTheProgramGoesOn)
@@ -174,13 +174,13 @@ TEST_F(MainWindow, LayoutHasTheDesignedControls)
     EXPECT_EQ(panels[0]->width() + panels[1]->width(), 500);
     w.setStatusText(1, "Text not found");
     EXPECT_EQ(w.statusText(1), "Text not found");
-    EXPECT_TRUE(w.editor->isUtf8());
+    EXPECT_TRUE(w.editor().isUtf8());
     // A font given in pixels is still kept in points: the designed 17 pixels are 13.
-    QFont pixels = w.editor->font();
+    QFont pixels = w.editor().font();
     pixels.setPixelSize(17);
-    w.editor->setFont(pixels);
+    w.editor().setFont(pixels);
     EXPECT_EQ(w.editorFontSize(), 13);
-    EXPECT_EQ(w.editor->tabWidth(), 2);
+    EXPECT_EQ(w.editor().tabWidth(), 2);
 }
 
 } // namespace
@@ -191,14 +191,14 @@ TEST_F(MainWindow, PutTextReplacesTheSelectionAsOneStepAndKeepsBytes)
 {
     TQuorvelF& w = start();
     w.PutText(std::string("ab\ncd", 5));
-    w.editor->setSelection(0, 1, 1, 1);
+    w.editor().setSelection(0, 1, 1, 1);
     const std::string bytes("X\0\xFF", 3);
     w.PutText(bytes);
     EXPECT_EQ(w.EditorText(),
         std::string("aX\0\xFF"
                     "d\r\n",
             7));
-    w.editor->undo();
+    w.editor().undo();
     EXPECT_EQ(w.EditorText(), "ab\r\ncd\r\n");
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
 }

@@ -23,10 +23,10 @@ TEST_F(Startup, FirstRunWritesSettingsAndFourEmptyLists)
 {
     TQuorvelF& w = start();
     EXPECT_EQ(w.windowTitle(), "Quorvel 6");
-    EXPECT_EQ(w.currentFileName, "");
-    EXPECT_EQ(w.searchExtensions, "htm,html,asp,inc");
+    EXPECT_EQ(w.docs().currentFileName(), "");
+    EXPECT_EQ(w.filePanel->searchExtensions, "htm,html,asp,inc");
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
-    EXPECT_EQ(w.book->currentWidget(), w.filestab);
+    EXPECT_EQ(w.book->currentWidget(), w.filePanel->filestab);
     stop();
     EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
     for (const char* f : { "user/userdirs.txt", "user/helpfiles.txt", "user/copybox.txt", "user/extensions.txt" })
@@ -45,16 +45,12 @@ TEST_F(Startup, ListsAndSettingsSurviveARun)
         "[Settings]\r\nlastfile=" + app.file("page.htm")
             + "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
     TQuorvelF& w = start();
-    EXPECT_EQ(w.favouriteFolders, (std::vector<std::string> { "/a", "/b" }));
-    EXPECT_EQ(w.mediaExtensions, (std::vector<std::string> { "gif", "jpg" }));
-    EXPECT_EQ(w.copybox->count(), 2);
+    EXPECT_EQ(w.filePanel->mediaExtensions, (std::vector<std::string> { "gif", "jpg" }));
+    EXPECT_EQ(testsupport::control<QListWidget>(w, "copybox")->count(), 2);
     EXPECT_EQ(w.editorFontSize(), 20);
-    EXPECT_EQ(w.currentFileName, app.file("page.htm"));
+    EXPECT_EQ(w.docs().currentFileName(), app.file("page.htm"));
     EXPECT_EQ(w.windowTitle(), "page.htm - Quorvel 6");
     EXPECT_EQ(w.size(), QSize(700, 400));
-    EXPECT_EQ((std::vector<int> { w.seamlessDepth, w.buttonizeDepth, w.buttonizeWeight, w.mosaicSize, w.gaussianDepth,
-                  w.twistDepth, w.fishEyeDepth, w.posterizeDepth, w.solarizeDepth }),
-        (std::vector<int> { 10, 10, 120, 3, 0, 40, 40, 100, 50 }));
     stop();
     EXPECT_EQ(app.read("user/userdirs.txt"), "/a\r\n/b\r\n");
     EXPECT_EQ(app.read("user/helpfiles.txt"), "/h.htm\r\n");
@@ -71,7 +67,7 @@ TEST_F(Startup, ArgumentWinsOverLastFile)
     app.write("sub/index.htm", "b");
     app.write("quorvel6.ini", "[Settings]\r\nlastfile=" + app.file("a.htm") + "\r\n");
     TQuorvelF& w = start({ app.file("sub/../sub/index.htm"), "ignored" });
-    EXPECT_EQ(w.currentFileName, app.file("sub/index.htm"));
+    EXPECT_EQ(w.docs().currentFileName(), app.file("sub/index.htm"));
     EXPECT_EQ(w.windowTitle(), "index.htm - Quorvel 6");
 }
 
@@ -89,7 +85,7 @@ TEST_F(Startup, MissingFilesOpenNothingAndLastFileIsWrittenBackEmpty)
     for (const Case& c : cases) {
         app.write("quorvel6.ini", "[Settings]\r\nlastfile=" + app.file(c.lastfile) + "\r\nfontsize=abc\r\n");
         TQuorvelF& w = start(c.arguments);
-        EXPECT_EQ(w.currentFileName, "");
+        EXPECT_EQ(w.docs().currentFileName(), "");
         EXPECT_EQ(w.windowTitle(), "Quorvel 6");
         EXPECT_EQ(w.editorFontSize(), 13) << "a non-numeric font size counts as missing";
         stop();

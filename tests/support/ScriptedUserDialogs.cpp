@@ -148,8 +148,9 @@ std::optional<std::string> ScriptedUserDialogs::selectFolder(const std::string& 
     return e ? e->text : std::nullopt;
 }
 
-std::optional<QColor> ScriptedUserDialogs::selectColor(const QColor&)
+std::optional<QColor> ScriptedUserDialogs::selectColor(const QColor& initial)
 {
+    lastColorStart_ = initial;
     auto e = take(Kind::Color, {});
     return e ? e->color : std::nullopt;
 }

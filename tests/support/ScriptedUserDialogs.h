@@ -32,6 +32,8 @@ public:
     bool done() const { return queue_.empty(); }
     // What the last open or save dialog was asked to start with.
     const FileDialogRequest& lastFileRequest() const { return lastFileRequest_; }
+    // The colour the last colour dialog was asked to start at.
+    const QColor& lastColorStart() const { return lastColorStart_; }
 
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
@@ -68,6 +70,7 @@ private:
     std::deque<Expected> queue_;
     std::vector<std::string> asked_;
     FileDialogRequest lastFileRequest_;
+    QColor lastColorStart_;
 };
 
 } // namespace testsupport

@@ -1,7 +1,7 @@
 #include "typeinfo/ModelPanel.h"
 
-#include "filetools/vopFileListBox.h"
-#include "shell/QuorvelError.h"
+#include "base/QuorvelError.h"
+#include "base/vopFileListBox.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -23,7 +23,7 @@ protected:
 
     void chooseModel(const char* name)
     {
-        TvopFileListBox& list = *window->modellist;
+        TvopFileListBox& list = *window->modelPanel->modellist;
         for (int i = 0; i < list.count(); ++i)
             if (list.item(i)->text() == QString::fromUtf8(name)) {
                 list.setCurrentItem(list.item(i));
@@ -36,15 +36,15 @@ protected:
     {
         QTreeWidgetItem* item = nullptr;
         for (int k : path)
-            item = item ? item->child(k) : window->modeltree->topLevelItem(k);
+            item = item ? item->child(k) : window->modelPanel->modeltree->topLevelItem(k);
         return item;
     }
 
     QStringList listed()
     {
         QStringList names;
-        for (int i = 0; i < window->modellist->count(); ++i)
-            names << window->modellist->item(i)->text();
+        for (int i = 0; i < window->modelPanel->modellist->count(); ++i)
+            names << window->modelPanel->modellist->item(i)->text();
         return names;
     }
 };
@@ -56,16 +56,16 @@ TEST_F(ModelPanel, ListsModelFilesAndLoadsTheChosenOneCollapsed)
     TQuorvelF& w = startWithModels();
     EXPECT_EQ(listed(), (QStringList { "bad.txt", "demo.txt" }));
     chooseModel("demo.txt");
-    ASSERT_EQ(w.modeltree->topLevelItemCount(), 2);
+    ASSERT_EQ(w.modelPanel->modeltree->topLevelItemCount(), 2);
     EXPECT_EQ(node({ 0 })->text(0), "Doc");
     EXPECT_EQ(node({ 0, 0, 0 })->text(0), "Visible: BOOL");
     EXPECT_EQ(node({ 0, 1, 0 })->text(0), "Reset");
     EXPECT_FALSE(node({ 0 })->isExpanded());
 
     // Nothing selected in the list: nothing happens.
-    w.modellist->clearSelection();
+    w.modelPanel->modellist->clearSelection();
     w.modelPanel->modellistDblClick();
-    EXPECT_EQ(w.modeltree->topLevelItemCount(), 2);
+    EXPECT_EQ(w.modelPanel->modeltree->topLevelItemCount(), 2);
 }
 
 TEST_F(ModelPanel, EnterAndDoubleClickInsertTheNodeTextAlone)
@@ -76,12 +76,12 @@ TEST_F(ModelPanel, EnterAndDoubleClickInsertTheNodeTextAlone)
     w.modelPanel->modeltreeDblClick();
     EXPECT_EQ(w.EditorText(), "");
 
-    w.modeltree->setCurrentItem(node({ 0, 0, 0 }));
-    QTest::keyClick(w.modeltree, Qt::Key_Return);
+    w.modelPanel->modeltree->setCurrentItem(node({ 0, 0, 0 }));
+    QTest::keyClick(w.modelPanel->modeltree, Qt::Key_Return);
     EXPECT_EQ(w.EditorText(), "Visible: BOOL\r\n");
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
 
-    w.modeltree->setCurrentItem(node({ 0, 1 }));
+    w.modelPanel->modeltree->setCurrentItem(node({ 0, 1 }));
     w.modelPanel->modeltreeDblClick();
     EXPECT_EQ(w.EditorText(), "Visible: BOOLMethods\r\n");
 }
@@ -91,7 +91,7 @@ TEST_F(ModelPanel, LevelErrorsKeepTheNodesReadBefore)
     TQuorvelF& w = startWithModels();
     dialogs.expectError("Invalid level (2) for item \"Too deep\"");
     chooseModel("bad.txt");
-    ASSERT_EQ(w.modeltree->topLevelItemCount(), 1);
+    ASSERT_EQ(w.modelPanel->modeltree->topLevelItemCount(), 1);
     EXPECT_EQ(node({ 0 })->text(0), "Top");
     EXPECT_EQ(node({ 0 })->childCount(), 0);
 
@@ -101,7 +101,7 @@ TEST_F(ModelPanel, LevelErrorsKeepTheNodesReadBefore)
     } catch (const QuorvelError& e) {
         EXPECT_STREQ(e.what(), "Invalid level (3) for item \"C\"");
     }
-    EXPECT_EQ(w.modeltree->topLevelItemCount(), 2);
+    EXPECT_EQ(w.modelPanel->modeltree->topLevelItemCount(), 2);
 }
 
 TEST_F(ModelPanel, SaveModelWritesTabsToATxtFileAndListsIt)
@@ -123,16 +123,16 @@ TEST_F(ModelPanel, LoadModelTextKeepsBytesAndAltMShowsTheTab)
 {
     TQuorvelF& w = startWithModels();
     w.modelPanel->LoadModelText(std::string("caf\xE9\r\n\tn\x01ul\n", 12));
-    w.modeltree->setCurrentItem(node({ 0 }));
+    w.modelPanel->modeltree->setCurrentItem(node({ 0 }));
     w.modelPanel->modeltreeDblClick();
     EXPECT_EQ(w.EditorText(), "caf\xE9\r\n");
 
-    w.book->setCurrentWidget(w.filestab);
+    w.book->setCurrentWidget(w.filePanel->filestab);
     QAction* model = w.action("Model1");
     ASSERT_TRUE(model->isEnabled());
     EXPECT_EQ(model->shortcut(), QKeySequence(Qt::ALT | Qt::Key_M));
     model->trigger();
-    EXPECT_EQ(w.book->currentWidget(), w.modeltab);
+    EXPECT_EQ(w.book->currentWidget(), w.modelPanel->modeltab);
 
     app.write("models/late.txt", "x");
     EXPECT_FALSE(listed().contains("late.txt"));

@@ -3,7 +3,7 @@
 #include "typeinfo/TypeLibraryOutline.h"
 #include "typeinfo/TypeLibraryViewerU.h"
 
-#include "filetools/vopFileListBox.h"
+#include "base/vopFileListBox.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -151,14 +151,14 @@ TEST_F(TypeLibraryViewer, SavedModelServesTheModelsTab)
     w.TypeLibraryViewerF->OpenLibrary(fixture("quvdisp.tlb"));
     w.TypeLibraryViewerF->SaveModelTo(app.file("models/QuvDisp.tlb"));
     w.action("Update2")->trigger();
-    TvopFileListBox& list = *w.modellist;
+    TvopFileListBox& list = *w.modelPanel->modellist;
     ASSERT_EQ(list.count(), 1);
     list.setCurrentItem(list.item(0));
     emit list.itemDoubleClicked(list.item(0));
     // QuvDisp / Dispatch / Doc / Properties / Visible: BOOL
-    QTreeWidgetItem* visible = w.modeltree->topLevelItem(0)->child(4)->child(1)->child(4)->child(0);
+    QTreeWidgetItem* visible = w.modelPanel->modeltree->topLevelItem(0)->child(4)->child(1)->child(4)->child(0);
     ASSERT_TRUE(visible);
-    w.modeltree->setCurrentItem(visible);
-    QTest::keyClick(w.modeltree, Qt::Key_Return);
+    w.modelPanel->modeltree->setCurrentItem(visible);
+    QTest::keyClick(w.modelPanel->modeltree, Qt::Key_Return);
     EXPECT_EQ(w.EditorText(), "Visible: BOOL\r\n");
 }

@@ -113,10 +113,15 @@ std::string SourceEditor::normalisedBreaks(std::string_view bytes, bool& changed
 
 std::string SourceEditor::textBytes() const
 {
-    const auto length = std::size_t(SendScintilla(SB::SCI_GETLENGTH));
+    return bytesOfView(*this);
+}
+
+std::string SourceEditor::bytesOfView(const QsciScintillaBase& view)
+{
+    const auto length = std::size_t(view.SendScintilla(SB::SCI_GETLENGTH));
     if (length == 0)
         return {};
-    const char* raw = reinterpret_cast<const char*>(SendScintillaPtrResult(SB::SCI_GETCHARACTERPOINTER));
+    const char* raw = reinterpret_cast<const char*>(view.SendScintillaPtrResult(SB::SCI_GETCHARACTERPOINTER));
     std::string_view text(raw, length);
     bool changed = false;
     std::string out = normalisedBreaks(text, changed);
@@ -350,6 +355,20 @@ void SourceEditor::releaseDocument(Document doc)
 SourceEditor::Document SourceEditor::currentDocument() const
 {
     return reinterpret_cast<Document>(SendScintillaPtrResult(SB::SCI_GETDOCPOINTER));
+}
+
+std::string SourceEditor::documentBytes(Document doc) const
+{
+    if (doc == currentDocument())
+        return textBytes();
+    // A second view on the document reads it without disturbing what this one
+    // shows (its caret, selection and scroll position).
+    if (!reader_)
+        reader_ = std::make_unique<QsciScintillaBase>();
+    reader_->SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
+    std::string text = bytesOfView(*reader_);
+    reader_->SendScintilla(SB::SCI_SETDOCPOINTER, 0, static_cast<void*>(nullptr));
+    return text;
 }
 
 void SourceEditor::showDocument(Document doc)

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -19,7 +20,10 @@ class SourceEditor : public QsciScintilla {
     Q_OBJECT
 public:
     enum class SelectionMode { Normal, Line, Column };
-    using Document = void*;
+    // An editor document: a handle of its own type, so that no other pointer
+    // passes for one.
+    struct DocumentData;
+    using Document = DocumentData*;
 
     explicit SourceEditor(QWidget* parent = nullptr);
     ~SourceEditor() override;
@@ -50,6 +54,8 @@ public:
     Document createDocument(std::string_view bytes);
     void releaseDocument(Document doc);
     Document currentDocument() const;
+    // A document's whole text as textBytes() gives it, whether shown or not.
+    std::string documentBytes(Document doc) const;
     // Shows the document in the editor (the caller keeps its own reference).
     void showDocument(Document doc);
     // Shows a new empty document owned by the editor.
@@ -145,6 +151,7 @@ private:
     void applySelectionMode();
     long lineLengthAt(int line) const;
     static std::string normalisedBreaks(std::string_view bytes, bool& changed);
+    static std::string bytesOfView(const QsciScintillaBase& view);
 
     mutable std::map<Document, DocInfo> docs_;
     std::set<Document> owned_; // made by createDocument, freed by releaseDocument
@@ -155,4 +162,6 @@ private:
     int editedLine_ = -1;
     bool applyingMode_ = false;
     DropHandler dropHandler_;
+    // Reads documents that are not shown; made when first needed.
+    mutable std::unique_ptr<QsciScintillaBase> reader_;
 };

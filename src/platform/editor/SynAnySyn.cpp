@@ -1,6 +1,6 @@
 #include "platform/editor/SynAnySyn.h"
 
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 
 #include <QFile>
 
@@ -42,7 +42,7 @@ struct HighlighterText {
     {
         const std::string header = "[" + name + "]";
         for (std::size_t i = 0; i < lines.size(); ++i)
-            if (vopStrings::SameText(lines[i], header))
+            if (textcase::SameText(lines[i], header))
                 return long(i);
         return -1;
     }
@@ -55,7 +55,7 @@ struct HighlighterText {
             const auto eq = lines[i].find('=');
             if (eq == std::string::npos)
                 break;
-            if (vopStrings::SameText(std::string_view(lines[i]).substr(0, eq), key))
+            if (textcase::SameText(std::string_view(lines[i]).substr(0, eq), key))
                 return lines[i].substr(eq + 1);
         }
         return std::nullopt;
@@ -63,7 +63,7 @@ struct HighlighterText {
     bool flag(const std::string& sectionName, const std::string& key) const
     {
         auto v = value(sectionName, key);
-        return v && vopStrings::SameText(*v, "true");
+        return v && textcase::SameText(*v, "true");
     }
     TSynAnySyn::WordSet words(const std::string& sectionName) const
     {
@@ -75,7 +75,7 @@ struct HighlighterText {
             const std::string& l = lines[i];
             if (l.empty() || l.find('[') != std::string::npos)
                 break;
-            set.insert(vopStrings::UpperCase(l.substr(0, l.find('='))));
+            set.insert(textcase::UpperCase(l.substr(0, l.find('='))));
         }
         return set;
     }
@@ -180,11 +180,11 @@ std::optional<QColor> TSynAnySyn::ParseColor(std::string_view text)
         return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
     }
     for (const NamedColor& c : kNamedColors)
-        if (vopStrings::SameText(text, c.name))
+        if (textcase::SameText(text, c.name))
             return QColor::fromRgb(c.rgb);
     // Web colour names, with or without the toolkit's "cl".
     std::string web(text);
-    if (web.size() > 2 && vopStrings::SameText(web.substr(0, 2), "cl"))
+    if (web.size() > 2 && textcase::SameText(web.substr(0, 2), "cl"))
         web = web.substr(2);
     QColor named = QColor::fromString(QString::fromLatin1(web.c_str()));
     if (named.isValid() && web.find('#') == std::string::npos)
@@ -203,7 +203,7 @@ void TSynAnySyn::LoadFromFile(const std::string& path)
 
 void TSynAnySyn::LoadFromText(std::string_view text)
 {
-    HighlighterText f { vopStrings::SplitLines(text) };
+    HighlighterText f { textcase::SplitLines(text) };
     for (int k = 0; k < KindCount; ++k) {
         Attribute& a = attributes[std::size_t(k)];
         if (auto style = f.value(kKindNames[k], "Style"); style && !style->empty()) {
@@ -245,7 +245,7 @@ TSynAnySyn::Kind TSynAnySyn::wordKind(const char* word, std::size_t length, bool
     if (length > sizeof upper)
         return Identifier;
     for (std::size_t i = 0; i < length; ++i)
-        upper[i] = static_cast<char>(vopStrings::UpCase(static_cast<unsigned char>(word[i])));
+        upper[i] = static_cast<char>(textcase::UpCase(static_cast<unsigned char>(word[i])));
     const std::string_view w(upper, length);
     if (keywords.find(w) != keywords.end())
         return Key;

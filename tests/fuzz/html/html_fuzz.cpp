@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the HTML scanners, the colour texts and the zip-block
 // routines: the first part as a page, the rest as a zipper or an attribute name.
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

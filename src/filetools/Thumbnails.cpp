@@ -1,6 +1,6 @@
-#include "browser/Thumbnails.h"
+#include "filetools/Thumbnails.h"
 
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 
 #include <QUrl>
 

@@ -1,5 +1,5 @@
 // Folder walks and the extension filter of the file tools.
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -106,15 +106,6 @@ void SetReadOnlyTree(const std::string& folder, bool flag)
         if (mode != (st.st_mode & 07777))
             ::chmod(path.c_str(), mode);
     });
-}
-
-std::string ExtractFileExt(std::string_view path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return {};
-    return std::string(path.substr(dot));
 }
 
 void KeepExtensions(std::string_view extensions, std::vector<std::string>& list)

@@ -1,26 +1,24 @@
 #pragma once
-// The open documents: one record each, the Window menu, and the file commands.
-// Exactly one document lives in the editor; the others are parked in their
-// records (each holds its own editor document, so switching copies no text).
+// The open documents: one record each, the current document and its file
+// name, the Window menu, and the file commands. Exactly one document is shown
+// in the editor; each record holds its own editor document (with its own
+// bookmarks and undo history), so switching copies no text.
 #include "platform/editor/SourceEditor.h"
 
 #include <QIcon>
 #include <QObject>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class QMimeData;
-class TQuorvelF;
+class Workbench;
 
 class TFileObject {
 public:
-    std::array<std::pair<std::int32_t, std::int32_t>, 10> bookmarks; // (column, line); not set: (-1, 0)
     std::int32_t topLine = 0;
     std::int32_t selStart = 0; // character numbers from 1; 0: none
     std::int32_t selEnd = 0;
@@ -30,7 +28,7 @@ public:
 class TDocuments : public QObject {
     Q_OBJECT
 public:
-    explicit TDocuments(TQuorvelF& window);
+    explicit TDocuments(Workbench& workbench);
     ~TDocuments() override;
 
     struct Entry {
@@ -38,6 +36,8 @@ public:
         std::unique_ptr<TFileObject> record;
     };
     const std::vector<Entry>& documents() const { return documents_; }
+    // The file of the document in the editor; empty when there is none.
+    const std::string& currentFileName() const { return currentFileName_; }
     // Position of the path (compared without regard to case), or -1.
     int IndexOf(const std::string& path) const;
     // A parked or current document's whole text, every line ended by CR LF.
@@ -65,6 +65,7 @@ public:
     void SaveAs1Click();
     void Close1Click();
     void CloseAll1Click();
+    void DocumentSize1Click();
     void WindowItemClick(int tag);
     void editorDropFiles(const QStringList& paths);
     bool editorDragOver(const QMimeData* data);
@@ -78,6 +79,8 @@ signals:
     void documentShown(const QString& path);
     // The editor holds no document any more.
     void documentsClosed();
+    // The current file name changed: the caption follows it.
+    void currentFileChanged();
     // A file was written: the file list, and when it is a script the script list,
     // should be read again.
     void fileListStale();
@@ -85,9 +88,13 @@ signals:
 
 private:
     void forgetHighlighting();
+    void clearCurrentFile();
 
-    TQuorvelF& w_;
+    Workbench& w_;
     std::vector<Entry> documents_;
+    std::string currentFileName_;
+    // Icons of the Window menu, one per extension met, in the order met.
+    std::vector<std::string> iconExtensions_;
     std::vector<QIcon> windowImages_;
     std::string dialogFolder_;
 };

@@ -2,6 +2,8 @@
 // The file panel's controls: a list of the files of one folder with the
 // desktop's icons, a folder list and a drive box. Paths are byte strings with
 // "/" as delimiter; a folder is named without a final "/" except the root.
+#include "base/Paths.h"
+
 #include <QComboBox>
 #include <QIcon>
 #include <QListWidget>
@@ -108,8 +110,3 @@ public:
 signals:
     void placeChosen(const std::string& folder);
 };
-
-// Joins a folder and a name with one "/".
-std::string JoinPath(const std::string& folder, const std::string& name);
-QString PathToQString(const std::string& path);
-std::string QStringToPath(const QString& path);

@@ -1,6 +1,9 @@
 #pragma once
 // The program's own text and file routines. Texts are byte strings, positions
 // count from 1 and 0 means "not found". Nothing here converts character sets.
+#include "base/Paths.h"
+#include "platform/text/CaseTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,13 +13,12 @@
 
 namespace vopStrings {
 
-// The fixed upper- and lower-case mappings of code page 1251 (ASCII and
-// Cyrillic letters); they do not depend on the locale.
-unsigned char UpCase(unsigned char c);
-unsigned char LowCase(unsigned char c);
-std::string UpperCase(std::string_view s);
-std::string LowerCase(std::string_view s);
-bool SameText(std::string_view a, std::string_view b);
+// The fixed case table, shared with the platform's components.
+using textcase::LowCase;
+using textcase::LowerCase;
+using textcase::SameText;
+using textcase::UpCase;
+using textcase::UpperCase;
 
 std::size_t FindFrom(std::string_view sought, std::string_view text, std::size_t start);
 std::size_t FindFromNoCase(std::string_view sought, std::string_view text, std::size_t start);
@@ -35,8 +37,7 @@ void WriteFileText(const std::string& path, std::string_view text);
 // The absolute path of an existing file; empty when there is no such file.
 std::string LongPathOf(const std::string& path);
 
-// A text file as its lines: a line ends at CR, LF or CR LF.
-std::vector<std::string> SplitLines(std::string_view text);
+using textcase::SplitLines;
 // Lines joined with CR LF after every line, the last one included.
 std::string JoinLines(const std::vector<std::string>& lines);
 // The lines of a file; a missing file gives no lines (throws when it exists but cannot be read).
@@ -60,9 +61,7 @@ void KeepExtensions(std::string_view extensions, std::vector<std::string>& list)
 // the tree, hidden ones included; false gives the owner write permission back.
 // Links are neither followed nor changed. Failures are not reported.
 void SetReadOnlyTree(const std::string& folder, bool flag);
-// The extension of a path's last part, from its last full stop on ("." kept);
-// empty when it has none.
-std::string ExtractFileExt(std::string_view path);
+using paths::ExtractFileExt;
 
 // --- HTML scanners ---
 

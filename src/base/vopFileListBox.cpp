@@ -1,7 +1,7 @@
-#include "filetools/vopFileListBox.h"
+#include "base/vopFileListBox.h"
 
-#include "filetools/vopStrings.h"
-#include "shell/DragData.h"
+#include "base/DragData.h"
+#include "base/vopStrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,23 +150,6 @@ public:
 
 } // namespace
 
-std::string JoinPath(const std::string& folder, const std::string& name)
-{
-    if (!folder.empty() && folder.back() == '/')
-        return folder + name;
-    return folder + "/" + name;
-}
-
-QString PathToQString(const std::string& path)
-{
-    return QFile::decodeName(bytes(path));
-}
-
-std::string QStringToPath(const QString& path)
-{
-    return str(QFile::encodeName(path));
-}
-
 // --- TvopFileListBox ---
 
 TvopFileListBox::TvopFileListBox(QWidget* parent)
@@ -209,7 +192,7 @@ void TvopFileListBox::Update()
         const QString shown = PathToQString(e.name);
         if (!mask_.empty() && !pattern.match(shown).hasMatch())
             continue;
-        const std::string path = JoinPath(directory_, e.name);
+        const std::string path = paths::JoinPath(directory_, e.name);
         auto* item = new QListWidgetItem(iconFor(e.name, path), shown, this);
         item->setData(kPathRole, bytes(path));
         item->setData(kNameRole, bytes(e.name));
@@ -350,7 +333,7 @@ void TvopDirectoryListBox::fill()
     }
     setCurrentRow(count() - 1);
     for (const DirEntry& e : readFolder(directory_, true))
-        add(closed, PathToQString(e.name), JoinPath(directory_, e.name), depth + 1);
+        add(closed, PathToQString(e.name), paths::JoinPath(directory_, e.name), depth + 1);
 }
 
 QMimeData* TvopDirectoryListBox::mimeData(const QList<QListWidgetItem*>& items) const

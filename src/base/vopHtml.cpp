@@ -1,5 +1,5 @@
 // Small HTML scanners, colour texts, name=value lines and zip blocks.
-#include "filetools/vopStrings.h"
+#include "base/vopStrings.h"
 
 #include <algorithm>
 #include <bit>

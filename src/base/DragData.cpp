@@ -1,4 +1,4 @@
-#include "shell/DragData.h"
+#include "base/DragData.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,6 +1,8 @@
-#include "scripting/PathParts.h"
+#include "base/Paths.h"
 
-namespace pathparts {
+#include <sys/stat.h>
+
+namespace paths {
 
 namespace {
 
@@ -43,4 +45,17 @@ std::string ExtractFileExt(std::string_view path)
     return std::string(path.substr(dot));
 }
 
-} // namespace pathparts
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat st { };
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace paths

@@ -1,5 +1,5 @@
-#include "filetools/vopStrings.h"
-#include "shell/QuorvelError.h"
+#include "base/QuorvelError.h"
+#include "base/vopStrings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

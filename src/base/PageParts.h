@@ -1,0 +1,47 @@
+#pragma once
+// Small helpers that every page of the window is built with.
+#include <QSplitter>
+#include <QString>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <initializer_list>
+
+namespace pageparts {
+
+// A new control with the object name the program knows it by, and a hint.
+template <typename Control> Control* named(const char* name, const char* hint = nullptr)
+{
+    auto* c = new Control;
+    c->setObjectName(QString::fromLatin1(name));
+    if (hint)
+        c->setToolTip(QString::fromLatin1(hint));
+    return c;
+}
+
+// A page holding the controls one below the other, without margins.
+inline QWidget* column(const char* name, std::initializer_list<QWidget*> children)
+{
+    auto* page = new QWidget;
+    if (name)
+        page->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget* w : children)
+        layout->addWidget(w);
+    return page;
+}
+
+// Controls one below the other with movable borders that never collapse one.
+inline QSplitter* verticalSplit(std::initializer_list<QWidget*> children, const QList<int>& sizes)
+{
+    auto* s = new QSplitter(Qt::Vertical);
+    s->setChildrenCollapsible(false);
+    for (QWidget* w : children)
+        s->addWidget(w);
+    s->setSizes(sizes);
+    return s;
+}
+
+} // namespace pageparts
