@@ -3,7 +3,7 @@
 # Quick and quiet when everything is already there.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-webengine-dev qt6-webengine-dev-tools
   libqscintilla2-qt6-dev
   libpcre2-dev libxml2-dev libxslt1-dev

@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -126,6 +127,21 @@ TEST_F(Startup, UnwritableSettingsAreReportedAndListsStillWritten)
     EXPECT_TRUE(app.exists("user/extensions.txt"));
 }
 
+// Whether the process has a handler for the signal, asked of /proc for up to
+// half a minute.
+bool catchesSignal(pid_t pid, int signal)
+{
+    for (int tries = 0; tries < 300; ++tries) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1)
+                return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 // The real program, ended by a signal as a desktop session or a terminal would.
 TEST(StartupProcess, TerminationSignalsRunTheNormalClose)
 {
@@ -139,8 +155,9 @@ TEST(StartupProcess, TerminationSignalsRunTheNormalClose)
         p.setProcessEnvironment(env);
         p.start(QUORVEL6_EXE, {});
         ASSERT_TRUE(p.waitForStarted(10000));
-        // Wait until the window is up: the first run has written nothing yet.
-        QThread::msleep(1500);
+        // Wait until the program catches the signal (it does so once its
+        // window is made), however long a busy machine takes to get there.
+        ASSERT_TRUE(catchesSignal(pid_t(p.processId()), SIGTERM)) << how;
         ::kill(pid_t(p.processId()), std::string(how) == "TERM" ? SIGTERM : SIGINT);
         ASSERT_TRUE(p.waitForFinished(20000)) << how;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << how;

@@ -1,6 +1,6 @@
 #include "platform/editor/SynAnySyn.h"
 
-#include "base/vopStrings.h"
+#include "platform/text/CaseTable.h"
 
 #include <QFile>
 
