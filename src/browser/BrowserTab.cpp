@@ -19,6 +19,7 @@
 
 namespace {
 
+// Page texts are UTF-8, whatever the file system's encoding of paths.
 QString toQString(const std::string& s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -69,7 +70,7 @@ TBrowserTab::TBrowserTab(Workbench& workbench)
     sidebars->setMask("*.htm*");
     sidebars->setDirectory(w_.userPath("sidebars"));
     if (paths::IsFile(defaultSidebarPath()))
-        sidebar->navigate(toQString(defaultSidebarPath()));
+        sidebar->navigate(PathToQString(defaultSidebarPath()));
 }
 
 void TBrowserTab::buildPages()
@@ -117,12 +118,12 @@ void TBrowserTab::ShowPageText(const std::string& text)
     // Relative pictures and links of a page being written resolve beside it.
     const std::string& current = w_.docs().currentFileName();
     const std::string base = current.empty() ? w_.appFolder() : paths::ExtractFilePath(current);
-    browser->loadText(toQString(text), toQString(base));
+    browser->loadText(toQString(text), PathToQString(base));
 }
 
 void TBrowserTab::Navigate(const std::string& addressOrPath)
 {
-    browser->navigate(toQString(addressOrPath));
+    browser->navigate(PathToQString(addressOrPath));
 }
 
 void TBrowserTab::BrowseQuick1Click()
@@ -210,7 +211,7 @@ void TBrowserTab::sidebarsDblClick()
 {
     const std::string path = sidebars->FileName();
     if (paths::IsFile(path))
-        sidebar->navigate(toQString(path));
+        sidebar->navigate(PathToQString(path));
 }
 
 void TBrowserTab::SideBars1Click()
@@ -223,7 +224,7 @@ void TBrowserTab::DefaultSidebar1Click()
     const std::string path = defaultSidebarPath();
     if (!paths::IsFile(path))
         throw QuorvelError("There is no default.html sidebar available");
-    sidebar->navigate(toQString(path));
+    sidebar->navigate(PathToQString(path));
     w_.showPage(globetab);
 }
 

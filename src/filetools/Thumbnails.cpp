@@ -1,5 +1,6 @@
 #include "filetools/Thumbnails.h"
 
+#include "base/Paths.h"
 #include "base/vopStrings.h"
 
 #include <QUrl>
@@ -37,9 +38,7 @@ std::string escapeHtml(const std::string& s)
 
 std::string fileAddress(const std::string& path)
 {
-    return escapeHtml(QUrl::fromLocalFile(QString::fromUtf8(path.data(), qsizetype(path.size())))
-                          .toString(QUrl::FullyEncoded)
-                          .toStdString());
+    return escapeHtml(QUrl::fromLocalFile(PathToQString(path)).toString(QUrl::FullyEncoded).toStdString());
 }
 
 } // namespace

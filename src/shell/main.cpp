@@ -1,3 +1,4 @@
+#include "base/Paths.h"
 #include "base/QuorvelError.h"
 #include "base/vopStrings.h"
 #include "platform/browser/WebBrowser.h"
@@ -118,11 +119,10 @@ int main(int argc, char** argv)
         QIcon::fromTheme(QStringLiteral("quorvel6"), QIcon::fromTheme(QStringLiteral("accessories-text-editor"))));
 
     const QString exe = QCoreApplication::applicationFilePath();
-    const std::string exePath = QFile::encodeName(exe).toStdString();
+    const std::string exePath = QStringToPath(exe);
     StartOptions options;
     options.appFolder = DetermineAppFolder(exePath);
-    options.settingsFile
-        = options.appFolder + QFile::encodeName(QFileInfo(exe).completeBaseName()).toStdString() + ".ini";
+    options.settingsFile = options.appFolder + QStringToPath(QFileInfo(exe).completeBaseName()) + ".ini";
     for (int i = scriptRun.wanted ? 3 : 1; i < argc; ++i)
         options.arguments.emplace_back(argv[i]);
 
