@@ -57,8 +57,7 @@ std::string page(const std::string& folder, const std::vector<std::string>& path
         + "</p><table><tr>";
     std::size_t count = 0;
     for (const std::string& path : paths) {
-        const std::size_t slash = path.find_last_of('/');
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::string name = paths::ExtractFileName(path);
         const std::string address = fileAddress(path);
         body += "<td valign=\"top\"><span style=\"font-family:arial;font-size:8pt;\">" + escapeHtml(name)
             + "</span><br><a href=\"" + address + "\" target=\"_blank\"><img src=\"" + address

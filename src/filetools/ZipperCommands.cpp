@@ -1,5 +1,6 @@
 #include "filetools/ZipperCommands.h"
 
+#include "base/Paths.h"
 #include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
 
@@ -15,15 +16,6 @@ bool fileExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// The folder with its final "/" and the name.
-std::pair<std::string, std::string> splitPath(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return { std::string(), path };
-    return { path.substr(0, slash + 1), path.substr(slash + 1) };
-}
-
 } // namespace
 
 std::string ZipperFileName(const std::string& page)
@@ -33,8 +25,7 @@ std::string ZipperFileName(const std::string& page)
 
 std::string EnglishPageName(const std::string& page)
 {
-    auto [folder, name] = splitPath(page);
-    return folder + "eng_" + name;
+    return paths::ExtractFilePath(page) + "eng_" + paths::ExtractFileName(page);
 }
 
 std::string EnglishZipperName(const std::string& page)

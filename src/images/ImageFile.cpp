@@ -1,5 +1,6 @@
 #include "images/ImageFile.h"
 
+#include "base/Paths.h"
 #include "base/QuorvelError.h"
 #include "base/vopStrings.h"
 #include "images/vopPaintFX.h"
@@ -33,11 +34,7 @@ void blendOver(codecs::RasterImage& image, const Bitmap24& ground)
 
 std::string ImageExtension(const std::string& path)
 {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    return vopStrings::UpperCase(path.substr(dot));
+    return vopStrings::UpperCase(paths::ExtractFileExt(path));
 }
 
 bool LoadImage(const std::string& path, Bitmap24& picture, codecs::PixelFormat* format)
