@@ -5,6 +5,9 @@
 // expression.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/vbscript/Engine.h"
 
 namespace {
@@ -255,6 +258,75 @@ TEST(Rules, ErrorsAndTheErrObject)
         { "On Error Resume Next\nErr.Raise &h80040154\nr = Err.Number", "r", "429" },
         { "On Error Resume Next\nErr.Raise &h80041234\nr = Hex(Err.Number) & \" \" & Err.Description", "r",
             "80041234 Unknown runtime error" },
+    });
+}
+
+TEST(Rules, Library)
+{
+    const char* withDefault = "Class A : Public Default Property Get Items() : Items = Array(1, 2, 3) : End Property : "
+                              "End Class\nClass B : End Class\n"
+                              "Class C : Public Default Function F(i) : F = i : End Function : End Class\n";
+    auto withClasses = [&](const char* rest) {
+        static std::vector<std::string> keep;
+        keep.push_back(std::string(withDefault) + rest);
+        return keep.back().c_str();
+    };
+    check({
+        // Bounds of an object's default array.
+        { withClasses("Set o = New A"), "LBound(o) & UBound(o)", "02" },
+        { "Set o = Nothing", "UBound(o)", "error 91" },
+        { withClasses("Set o = New B"), "UBound(o)", "error 438" },
+        { withClasses("Set o = New C"), "LBound(o)", "error 450" },
+        // Join and Mid.
+        { "", "Join(Null)", "error 94" },
+        { "Set d = CreateObject(\"Scripting.Dictionary\")", "Join(d)", "error 438" },
+        { "", "Join(Array(1, Null))", "error 13" },
+        { "Dim a(1, 1)", "Join(a)", "error 13" },
+        { "", "Join(Array(1, \"b\", True), \"-\")", "1-b-True" },
+        { "", "Mid(Null, 0)", "error 94" },
+        { "", "Mid(\"abc\", Null)", "error 94" },
+        { "", "IsNull(Mid(Null, 1))", "True" },
+        { "", "Mid(\"abc\", 0)", "error 5" },
+        // Character codes.
+        { "", "ChrW(65536)", "error 5" },
+        { "", "AscW(ChrW(65535))", "-1" },
+        { "", "ChrB(256)", "error 6" },
+        { "", "ChrB(-1)", "error 6" },
+        // Byte functions: two bytes a character.
+        { "", "LenB(\"A\") & \" \" & LenB(\"Ab\" & ChrW(233))", "2 6" },
+        { "", "LeftB(\"ABC\", 2) & \"|\" & MidB(\"ABC\", 3, 2) & \"|\" & RightB(\"ABC\", 2)", "A|B|C" },
+        { "", "InStrB(\"ABC\", \"B\") & \" \" & InStrB(\"ABC\", \"x\") & \" \" & AscB(\"A\")", "3 0 65" },
+        { "", "AscB(ChrW(321))", "65" },
+        { "", "LenB(LeftB(ChrW(233) & \"x\", 2)) & AscW(LeftB(ChrW(233) & \"x\", 2))", "2233" },
+        // Argument rules of the date functions.
+        { "", "DateDiff(\"d\", #1/1/2020#, #1/9/2020#, 8)", "error 5" },
+        { "", "DateDiff(\"ww\", #1/1/2020#, #1/9/2020#, 1, 4)", "error 5" },
+        { "", "DateDiff(\"d\", #1/1/2020#, #1/9/2020#, Null)", "error 94" },
+        { "", "DateDiff(\"ww\", #1/1/2020#, #1/29/2020#, 7, 3)", "4" },
+        { "", "DatePart(\"w\", #1/1/2020#, 8)", "error 5" },
+        { "", "DatePart(\"ww\", #1/1/2020#, 1, Null)", "error 94" },
+        { "", "DatePart(\"ww\", #1/1/2020#, -1)", "error 5" },
+        { "", "DateValue(Null)", "error 94" },
+        { "", "TimeValue(Null)", "error 94" },
+        { "", "DateValue(5)", "error 13" },
+        { "", "Year(DateValue(\"2020-03-04 10:00\")) & Hour(TimeValue(\"2020-03-04 10:00\"))", "202010" },
+        { "", "Escape(Null)", "error 94" },
+        { "", "Unescape(Null)", "error 94" },
+        { "", "Filter(Null, \"a\")", "error 94" },
+        // The platform's random numbers.
+        { "", "TypeName(Rnd) & \" \" & CStr(Rnd)", "Single 0.533424" },
+        { "x = Rnd(-1)", "TypeName(x) & \" \" & x", "Single 0.224007" },
+        { "x = Rnd(-1) : Randomize 5\nr = Rnd & \" \" & Rnd & \" \" & Rnd", "r", "0.8944274 0.6981077 0.7664978" },
+        { "x = Rnd(-1) : Randomize 5 : a = Rnd\nx = Rnd(-1) : Randomize 5 : b = Rnd", "a = b", "True" },
+        { "x = Rnd", "Rnd(0) = x", "True" },
+        // Locales.
+        { "", "GetLocale()", "1033" },
+        { "a = SetLocale(\"de-de\") : b = GetLocale()", "a & \" \" & b", "1033 1031" },
+        { "a = SetLocale(1036) : b = SetLocale(\"1040\") : c = SetLocale(\"en-GB\")", "a & b & c & GetLocale()",
+            "1033103610402057" },
+        { "", "SetLocale(\"xx-yy\")", "error 447" },
+        { "", "SetLocale(12345)", "error 447" },
+        { "", "SetLocale(Null)", "error 94" },
     });
 }
 

@@ -276,6 +276,54 @@ Variant fnAsc(Frame&, Variant* a, int)
         return Variant::longv(int32_t(cp));
     return Variant::integer(int16_t(cp));
 }
+// The platform's strings are UTF-16: the byte functions see two bytes a
+// character, the low one first, and a character beyond the first plane as
+// its two surrogates.
+std::string unitBytes(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() * 2);
+    auto unit = [&](uint32_t u) {
+        out += char(u & 0xFF);
+        out += char(u >> 8);
+    };
+    for (size_t i = 0; i < s.size(); i += text::charLen(s, i)) {
+        uint32_t cp = text::decodeAt(s, i);
+        if (cp > 0xFFFF) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
+}
+
+// Text from bytes in that form; a lone last byte is a character of its own.
+std::string fromUnitBytes(std::string_view b)
+{
+    std::string out;
+    uint32_t high = 0;
+    for (size_t i = 0; i < b.size(); i += 2) {
+        uint32_t u = uint8_t(b[i]) | (i + 1 < b.size() ? uint32_t(uint8_t(b[i + 1])) << 8 : 0);
+        if (u >= 0xD800 && u < 0xDC00) {
+            if (high)
+                text::appendUtf8(out, high);
+            high = u;
+            continue;
+        }
+        if (high && u >= 0xDC00 && u < 0xE000)
+            u = 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00);
+        else if (high)
+            text::appendUtf8(out, high);
+        high = 0;
+        text::appendUtf8(out, u);
+    }
+    if (high)
+        text::appendUtf8(out, high);
+    return out;
+}
+
 Variant fnAscW(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
@@ -297,7 +345,7 @@ Variant fnAscB(Frame&, Variant* a, int)
     S s(a[0]);
     if (s.s.empty())
         raise(5);
-    return Variant::byte(uint8_t(s.s[0]));
+    return Variant::byte(uint8_t(unitBytes(s.s)[0]));
 }
 Variant fnChr(Frame&, Variant* a, int)
 {
@@ -312,7 +360,7 @@ Variant fnChr(Frame&, Variant* a, int)
 Variant fnChrW(Frame&, Variant* a, int)
 {
     long c = lng(a[0]);
-    if (c < -32768 || c > 0x10FFFF)
+    if (c < -32768 || c > 0xFFFF) // one UTF-16 unit
         raise(5);
     if (c < 0)
         c += 65536;
@@ -324,8 +372,8 @@ Variant fnChrB(Frame&, Variant* a, int)
 {
     long c = lng(a[0]);
     if (c < 0 || c > 255)
-        raise(5);
-    return ret(std::string(1, char(c)));
+        raise(6);
+    return ret(fromUnitBytes(std::string(1, char(c))));
 }
 
 Variant fnLen(Frame&, Variant* a, int)
@@ -342,7 +390,7 @@ Variant fnLenB(Frame&, Variant* a, int)
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
-    return Variant::longv(int32_t(s.s.size()));
+    return Variant::longv(int32_t(unitBytes(s.s).size()));
 }
 
 Variant fnLeft(Frame&, Variant* a, int)
@@ -370,6 +418,9 @@ Variant fnRight(Frame&, Variant* a, int)
 }
 Variant fnMid(Frame&, Variant* a, int n)
 {
+    // A Null text or start is 94 before the start is looked at.
+    if (val(a[1]).isNull() || (a[0].isNull() && lng(a[1]) < 1))
+        raise(94);
     long start = lng(a[1]);
     if (start < 1)
         raise(5);
@@ -398,7 +449,7 @@ Variant fnLeftB(Frame&, Variant* a, int)
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
-    return ret(std::string(s.s.substr(0, size_t(n))));
+    return ret(fromUnitBytes(unitBytes(s.s).substr(0, size_t(n))));
 }
 Variant fnRightB(Frame&, Variant* a, int)
 {
@@ -408,8 +459,9 @@ Variant fnRightB(Frame&, Variant* a, int)
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
-    size_t k = std::min(size_t(n), s.s.size());
-    return ret(std::string(s.s.substr(s.s.size() - k)));
+    std::string b = unitBytes(s.s);
+    size_t k = std::min(size_t(n), b.size());
+    return ret(fromUnitBytes(b.substr(b.size() - k)));
 }
 Variant fnMidB(Frame&, Variant* a, int n)
 {
@@ -422,9 +474,10 @@ Variant fnMidB(Frame&, Variant* a, int n)
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
-    if (size_t(start - 1) >= s.s.size())
+    std::string b = unitBytes(s.s);
+    if (size_t(start - 1) >= b.size())
         return ret("");
-    return ret(std::string(s.s.substr(size_t(start - 1), count < 0 ? std::string::npos : size_t(count))));
+    return ret(fromUnitBytes(b.substr(size_t(start - 1), count < 0 ? std::string::npos : size_t(count))));
 }
 
 bool isBlank(char c)
@@ -578,11 +631,12 @@ Variant fnInStrB(Frame&, Variant* a, int n)
     if (a[base].isNull() || a[base + 1].isNull())
         return Variant::null();
     S s1(a[base]), s2(a[base + 1]);
-    if (size_t(start) > s1.s.size())
+    std::string hay = unitBytes(s1.s), needle = unitBytes(s2.s);
+    if (size_t(start) > hay.size())
         return Variant::longv(0);
-    if (s2.s.empty())
+    if (needle.empty())
         return Variant::longv(int32_t(start));
-    size_t p = s1.s.find(s2.s, size_t(start - 1));
+    size_t p = hay.find(needle, size_t(start - 1));
     return Variant::longv(p == std::string::npos ? 0 : int32_t(p + 1));
 }
 Variant fnInStrRev(Frame&, Variant* a, int n)
@@ -759,6 +813,8 @@ Variant fnSplit(Frame&, Variant* a, int n)
 
 const ArrayRep* arrayArg(const Variant& v)
 {
+    if (v.isNull())
+        raise(94);
     if (!v.isArray())
         raise(13);
     return v.asArray();
@@ -766,15 +822,20 @@ const ArrayRep* arrayArg(const Variant& v)
 
 Variant fnJoin(Frame&, Variant* a, int n)
 {
+    if (a[0].isObject())
+        raise(438);
     const ArrayRep* arr = arrayArg(a[0]);
     if (arr->dims() > 1)
-        raise(5);
+        raise(13);
     std::string delim = has(a, n, 1) ? str(a[1]) : " ";
     std::string out;
     for (size_t i = 0; i < arr->data.size(); ++i) {
         if (i)
             out += delim;
-        out += val(arr->data[i]).toText();
+        Variant item = val(arr->data[i]);
+        if (item.isNull())
+            raise(13);
+        out += item.toText();
     }
     return ret(out);
 }
@@ -800,7 +861,7 @@ Variant fnFilter(Frame&, Variant* a, int n)
 Variant fnEscape(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
-        return Variant::null();
+        raise(94);
     S s(a[0]);
     std::string out;
     char buf[16];
@@ -839,7 +900,7 @@ int hexVal(char c)
 Variant fnUnescape(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
-        return Variant::null();
+        raise(94);
     S s(a[0]);
     std::string out;
     uint32_t pendingHigh = 0;
@@ -956,13 +1017,16 @@ Variant fnRnd(Frame& f, Variant* a, int n)
 
 double secondsSinceMidnight();
 
+// The seed's upper 32 bits as a Double, folded to 16, become the middle
+// bits of the generator's state.
 Variant fnRandomize(Frame& f, Variant* a, int n)
 {
     double seed = has(a, n, 0) ? num(a[0]) : secondsSinceMidnight();
-    uint32_t bits;
-    float fs = float(seed);
-    std::memcpy(&bits, &fs, 4);
-    f.rt->rndState = (f.rt->rndState & 0xFF) | ((((bits >> 16) ^ (bits & 0xFFFF)) & 0xFFFF) << 8);
+    uint64_t bits;
+    std::memcpy(&bits, &seed, sizeof bits);
+    uint32_t high = uint32_t(bits >> 32);
+    high ^= high >> 16;
+    f.rt->rndState = ((high & 0xFFFF) << 8) | (f.rt->rndState & 0xFF);
     return {};
 }
 
@@ -1131,20 +1195,23 @@ Variant fnTimeSerial(Frame&, Variant* a, int)
     }
     return Variant::date(d);
 }
+// DateValue and TimeValue read a text or take a date; Null is 94, a number 13.
+double dateOrText(const Variant& v)
+{
+    Variant x = val(v);
+    if (x.isNull())
+        raise(94);
+    if (!x.isString() && x.type() != vtDate)
+        raise(13);
+    return x.toDate();
+}
 Variant fnDateValue(Frame&, Variant* a, int)
 {
-    Variant x = val(a[0]);
-    if (x.isNull())
-        return x;
-    double d = x.toDate();
-    return Variant::date(std::trunc(d));
+    return Variant::date(std::trunc(dateOrText(a[0])));
 }
 Variant fnTimeValue(Frame&, Variant* a, int)
 {
-    Variant x = val(a[0]);
-    if (x.isNull())
-        return x;
-    double d = x.toDate();
+    double d = dateOrText(a[0]);
     return Variant::date(std::fabs(d - std::trunc(d)));
 }
 
@@ -1203,13 +1270,30 @@ int64_t secondsOf(double d)
     return int64_t(whole) * 86400 + int64_t(std::nearbyint(frac * 86400.0));
 }
 
+// The first day of the week (0 the system's, 1 Sunday .. 7) and the first
+// week of the year (0 the system's .. 3) arguments.
+int weekArg(Variant* a, int n, int i, int largest)
+{
+    if (!has(a, n, i))
+        return 1;
+    Variant v = val(a[i]);
+    if (v.isNull())
+        raise(94);
+    long k = v.toLong();
+    if (k < 0 || k > largest)
+        raise(5);
+    return k == 0 ? 1 : int(k);
+}
+constexpr int kLastWeekday = 7, kLastFirstWeek = 3;
+
 Variant fnDateDiff(Frame&, Variant* a, int n)
 {
     std::string iv = intervalArg(a[0]);
+    const int fd = weekArg(a, n, 3, kLastWeekday);
+    weekArg(a, n, 4, kLastFirstWeek);
     if (a[1].isNull() || a[2].isNull())
         return Variant::null();
     double d1 = dateArg(a[1]), d2 = dateArg(a[2]);
-    int fd = has(a, n, 3) ? int(lng(a[3])) : 1;
     Parts p1 = partsOf(d1), p2 = partsOf(d2);
     int64_t r;
     if (iv == "yyyy")
@@ -1225,7 +1309,7 @@ Variant fnDateDiff(Frame&, Variant* a, int n)
     else if (iv == "ww") {
         int64_t a1 = int64_t(dateFromParts(p1.y, p1.m, p1.d)), a2 = int64_t(dateFromParts(p2.y, p2.m, p2.d));
         // Count the first days of the week crossed.
-        int64_t off = (fd == 0 ? 1 : fd) - 1;
+        int64_t off = fd - 1;
         r = floorDiv(a2 + 6 - off, 7) - floorDiv(a1 + 6 - off, 7);
     } else if (iv == "h")
         r = floorDiv(secondsOf(d2), 3600) - floorDiv(secondsOf(d1), 3600);
@@ -1259,16 +1343,12 @@ int weekOfYear(double d, int fd, int fw)
 Variant fnDatePart(Frame&, Variant* a, int n)
 {
     std::string iv = intervalArg(a[0]);
+    const int fd = weekArg(a, n, 2, kLastWeekday);
+    const int fw = weekArg(a, n, 3, kLastFirstWeek);
     Variant x = val(a[1]);
     if (x.isNull())
         return x;
     double d = x.toDate();
-    int fd = has(a, n, 2) ? int(lng(a[2])) : 1;
-    int fw = has(a, n, 3) ? int(lng(a[3])) : 1;
-    if (fd == 0)
-        fd = 1;
-    if (fw == 0)
-        fw = 1;
     Parts p = partsOf(d);
     int r;
     if (iv == "yyyy")
@@ -1485,9 +1565,16 @@ Variant fnArray(Frame&, Variant* a, int n)
 
 Variant bound(Variant* a, int n, bool upper)
 {
-    if (!a[0].isArray())
+    // An object gives the array its default member returns.
+    Variant arr = a[0];
+    if (arr.isObject()) {
+        if (!arr.asObject())
+            raise(91);
+        arr = defaultValue(arr);
+    }
+    if (!arr.isArray())
         raise(13);
-    const ArrayRep* r = a[0].asArray();
+    const ArrayRep* r = arr.asArray();
     long dim = has(a, n, 1) ? lng(a[1]) : 1;
     if (dim < 1 || size_t(dim) > r->dims())
         raise(9);
@@ -1530,13 +1617,77 @@ Variant fnBuild(Frame&, Variant*, int)
 {
     return Variant::longv(16384);
 }
-Variant fnGetLocale(Frame&, Variant*, int)
+// Locales a script may set, by id and name. A run starts in en-US,
+// whatever the machine's.
+struct LocaleDef {
+    int32_t id;
+    const char* name;
+};
+constexpr LocaleDef kLocales[] = {
+    { 1033, "en-us" },
+    { 2057, "en-gb" },
+    { 1031, "de-de" },
+    { 1036, "fr-fr" },
+    { 3082, "es-es" },
+    { 1034, "es-es_tradnl" },
+    { 1040, "it-it" },
+    { 1043, "nl-nl" },
+    { 1041, "ja-jp" },
+    { 3081, "en-au" },
+    { 4105, "en-ca" },
+    { 2055, "de-ch" },
+    { 3079, "de-at" },
+    { 2060, "fr-be" },
+    { 3084, "fr-ca" },
+    { 1046, "pt-br" },
+    { 2070, "pt-pt" },
+    { 1049, "ru-ru" },
+    { 1045, "pl-pl" },
+    { 1053, "sv-se" },
+    { 1030, "da-dk" },
+    { 1044, "nb-no" },
+    { 1035, "fi-fi" },
+    { 1029, "cs-cz" },
+    { 1038, "hu-hu" },
+    { 1055, "tr-tr" },
+    { 1032, "el-gr" },
+    { 2052, "zh-cn" },
+    { 1028, "zh-tw" },
+    { 1042, "ko-kr" },
+};
+constexpr int32_t kDefaultLocale = 1033;
+
+// The locale id an argument of SetLocale names: an id, its text or a name.
+int32_t localeOf(const Variant& arg)
 {
-    return Variant::longv(1033);
+    Variant v = val(arg);
+    if (v.isNull())
+        raise(94);
+    int32_t id = -1;
+    double d;
+    if (!v.isString() || parseNumber(v.asString(), d)) {
+        id = v.toLong();
+    } else {
+        std::string name = lowerAscii(v.asString());
+        for (const LocaleDef& l : kLocales)
+            if (name == l.name)
+                id = l.id;
+    }
+    for (const LocaleDef& l : kLocales)
+        if (l.id == id)
+            return id;
+    raise(447);
 }
-Variant fnSetLocale(Frame&, Variant*, int)
+
+Variant fnGetLocale(Frame& f, Variant*, int)
 {
-    return Variant::longv(1033);
+    return Variant::longv(f.rt->locale);
+}
+Variant fnSetLocale(Frame& f, Variant* a, int n)
+{
+    int32_t previous = f.rt->locale;
+    f.rt->locale = has(a, n, 0) ? localeOf(a[0]) : kDefaultLocale;
+    return Variant::longv(previous);
 }
 
 Variant fnCreateObject(Frame&, Variant* a, int)

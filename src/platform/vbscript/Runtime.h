@@ -333,6 +333,7 @@ struct Runtime {
     size_t stackLimit = 0;
     int depth = 0;
 
+    int32_t locale = 1033; // SetLocale's; en-US whatever the machine's
     std::mt19937 rng;
     float lastRnd = 0;
     uint32_t rndState = 0x50000;

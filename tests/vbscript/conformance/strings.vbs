@@ -9,7 +9,7 @@ WScript.Echo Space(3) & "|", String(4, "ab"), String(3, 65), StrReverse("abc"), 
 WScript.Echo Asc("A"), Chr(66), AscW("€"), ChrW(8364), Asc("é"), Chr(233), ChrW(233) = Chr(233)
 u = "Grüße, мир"
 WScript.Echo Len(u), Left(u, 4), Mid(u, 8, 3), UCase(u), InStr(u, "мир"), StrReverse("äb")
-WScript.Echo LenB("ab"), LenB("é"), AscB("A"), LeftB("abc", 2), MidB("abcd", 2, 2), RightB("abc", 1), InStrB("abc", "c")
+WScript.Echo LenB("ab"), LenB("é"), AscB("A"), LeftB("abc", 2), MidB("abcd", 3, 4), RightB("abc", 2), InStrB("abc", "c")
 WScript.Echo Escape("a b/ü€"), Unescape("%41%u20AC%20x"), Unescape(Escape("ö ü"))
 WScript.Echo "a" & vbTab & "b", Len(vbCrLf), Len(vbNullString), Asc(vbNullChar)
 WScript.Echo Hex(255), Hex(-1), Hex(-2147483648), Oct(8), Hex(65536)
