@@ -60,6 +60,7 @@ TEST(Rules, GrammarThePlatformAccepts)
         { "If True Then\nx = 3 End If", "x", "3" },
         { "Set d = CreateObject(\"Scripting.Dictionary\")\nWith d\n.Add \"a\", 1 End With", "d.Count", "1" },
         { "Select Case 1\nCase 1\nx = 5 End Select", "x", "5" },
+        { "Function Sg(x) Sg = 0 : If x < 0 Then Sg = -1 End Function", "Sg(-2) & Sg(2)", "-10" },
         // Words that are keywords only in some places.
         { "Dim Property : Property = 3", "Property", "3" },
         { "Dim x\nSub Default() x = 2 End Sub\nDefault", "x", "2" },

@@ -919,9 +919,7 @@ private:
         for (;;) {
             if (at(Tok::Newline) && !cur().colon)
                 return;
-            if (at(Tok::End) || isKw("else"))
-                return;
-            if (isKw("end") && isKwAt(1, "if"))
+            if (at(Tok::End) || isKw("else") || atBlockEnd())
                 return;
             if (at(Tok::Newline)) {
                 next();
