@@ -449,6 +449,10 @@ DispId MemberExpr::idOf(Dispatch* d)
     DispId id = d->getIdOfName(name);
     if (id == kDispIdUnknown)
         raiseNamed(438, describe());
+    if (emptyParens) {
+        auto* c = dynamic_cast<ClassInstance*>(d);
+        namesField = c && c->isField(id);
+    }
     if (key)
         cacheKey = key, cacheId = id;
     return id;
@@ -472,9 +476,8 @@ Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool)
     b.build(f, args);
     Variant r;
     if (args.empty()) {
-        if (emptyParens)
-            if (auto* c = dynamic_cast<ClassInstance*>(d); c && c->isField(id))
-                raiseNamed(5, describe()); // "o.variable()"
+        if (emptyParens && namesField)
+            raiseNamed(5, describe()); // "o.variable()"
         d->invoke(id, InvokeKind::Method, b.span(), &r);
         return r;
     }

@@ -47,6 +47,7 @@ struct MemberExpr : Expr {
     const void* cacheKey = nullptr;
     DispId cacheId = 0;
     bool emptyParens = false; // written "o.name()"
+    bool namesField = false; // with emptyParens: the cached member is a class's variable
     Variant eval(Frame& f) override;
     bool letTakesObject() const override { return true; }
     void assign(Frame& f, Variant v, bool isSet) override;
