@@ -180,6 +180,10 @@ TEST(Rules, StatementsAndNamesAtRunTime)
         // Names that Execute and ExecuteGlobal define.
         { "ExecuteGlobal \"Dim g : g = 5 : Function F2() F2 = g * 2 End Function\"", "F2() + g", "15" },
         { "Sub S() ExecuteGlobal \"Dim h : h = 3\" End Sub\nS", "h", "3" },
+        { "Sub S() Execute \"Dim loc : loc = 4\" : r = Eval(\"loc\") End Sub\nDim r : S", "r & IsEmpty(loc)", "4True" },
+        { "Sub S() Execute \"Dim a\" : Execute \"a = 2 : Dim b : b = a * 3\" : r = Eval(\"a + b\") End Sub\nDim r : S",
+            "r", "8" },
+        { "Sub S() Execute \"Dim a\" : Execute \"Dim a\" End Sub\nS", "", "error 1041" },
         { "Execute \"Class K : Public v : End Class\"\nSet o = New K : o.v = 1", "o.v", "1" },
         { "Execute \"Const kc = 9\"", "kc", "9" },
         { "Execute \"ReDim ra(2)\"", "UBound(ra)", "2" },

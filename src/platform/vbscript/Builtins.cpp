@@ -1760,6 +1760,15 @@ bool codeText(const Variant& arg, std::string& out)
 // that runs it.
 std::shared_ptr<Unit> compileRunTime(Frame& f, const std::string& src, Scope* enclosing, bool expression)
 {
+    struct SeeExecuted {
+        Runtime& rt;
+        SeeExecuted(Runtime& r, const Frame& fr)
+            : rt(r)
+        {
+            rt.compilingExecuted = fr.executed.get();
+        }
+        ~SeeExecuted() { rt.compilingExecuted = nullptr; }
+    } see(*f.rt, f);
     try {
         return f.rt->compile(src, enclosing, expression);
     } catch (const Error& e) {
@@ -1789,6 +1798,11 @@ void runUnit(Frame& f, const std::shared_ptr<Unit>& unit, bool global)
         g.scope = unit->scope.get();
         unit->top.exec(g);
     } else {
+        for (const std::string& name : unit->executedLocals) {
+            if (f.executed && f.executed->count(name))
+                raise(1041);
+            f.executedLocal(name);
+        }
         bool saved = f.resumeNext;
         f.resumeNext = false;
         try {

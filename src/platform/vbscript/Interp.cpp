@@ -201,11 +201,20 @@ void Block::passOver(Frame& f, Error& e, const Stmt& at)
 
 // ---- Names ----
 
+Variant* Frame::executedLocal(const std::string& lower)
+{
+    if (!executed)
+        executed = std::make_unique<std::unordered_map<std::string, Variant>>();
+    return &(*executed)[lower];
+}
+
 Variant* NameExpr::storage(Frame& f)
 {
     switch (kind) {
     case NameKind::Local:
         return f.slots[slot];
+    case NameKind::ExecutedLocal:
+        return f.executedLocal(lower);
     case NameKind::Global:
         return global;
     case NameKind::Field:
@@ -271,6 +280,8 @@ Variant NameExpr::eval(Frame& f)
         return *f.me->field(slot);
     case NameKind::RetVal:
         return f.ret;
+    case NameKind::ExecutedLocal:
+        return *f.executedLocal(lower);
     case NameKind::Constant:
         return constant;
     case NameKind::GlobalProc:
@@ -318,6 +329,9 @@ void NameExpr::assign(Frame& f, Variant v, bool isSet)
         return;
     case NameKind::RetVal:
         f.ret = std::move(v);
+        return;
+    case NameKind::ExecutedLocal:
+        *f.executedLocal(lower) = std::move(v);
         return;
     case NameKind::ClassMember: {
         Variant* a[1] = { &v };
@@ -395,7 +409,8 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
         }
     case NameKind::Local:
     case NameKind::Global:
-    case NameKind::Field: {
+    case NameKind::Field:
+    case NameKind::ExecutedLocal: {
         if (implicitGlobal && global->isEmpty()) {
             rebind(f);
             if (kind == NameKind::GlobalProc)
@@ -1682,6 +1697,19 @@ void resolveKind(Runtime& rt, Unit& u, NameExpr* n)
                 n->slot = mi->second;
                 return;
             }
+        }
+    }
+    // A variable an Execute in the running procedure declared, for the
+    // top level of a text Execute or Eval runs there.
+    if (s == u.scope.get()) {
+        bool inProcedure = false;
+        for (Scope* sc = s->parent; sc; sc = sc->parent)
+            inProcedure = inProcedure || sc->proc;
+        if (inProcedure
+            && (std::find(u.executedLocals.begin(), u.executedLocals.end(), l) != u.executedLocals.end()
+                || (rt.compilingExecuted && rt.compilingExecuted->count(l)))) {
+            n->kind = NameKind::ExecutedLocal;
+            return;
         }
     }
     bool isExplicit = u.optionExplicit || (s && s->optionExplicit);

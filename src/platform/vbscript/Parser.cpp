@@ -56,6 +56,8 @@ public:
         unit_.scope = std::make_unique<Scope>();
         scope_ = unit_.scope.get();
         scope_->parent = enclosing;
+        for (Scope* s = enclosing; s; s = s->parent)
+            inProcedure_ = inProcedure_ || s->proc;
     }
 
     Decls decls;
@@ -91,6 +93,7 @@ private:
     Unit& unit_;
     Scope* scope_ = nullptr;
     Proc* proc_ = nullptr;
+    bool inProcedure_ = false; // Execute run inside a procedure: Dims declare its locals
     ClassDef* cls_ = nullptr;
     // Nesting of blocks and expressions, and the length of operator chains:
     // the parser recurses with the first, evaluation with both.
@@ -236,6 +239,9 @@ private:
                 throw e;
             }
             scope_->locals.emplace(l, proc_->nlocals++);
+        } else if (inProcedure_ && !cls_) {
+            declareGlobal(l, where); // a second Dim in the text
+            unit_.executedLocals.push_back(l);
         } else {
             decls.dims.push_back(l);
             declareGlobal(l, where);

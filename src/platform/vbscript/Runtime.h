@@ -98,6 +98,7 @@ enum class NameKind : uint8_t {
     Builtin,
     Constant,
     Undefined, // Option Explicit and never declared: error 500
+    ExecutedLocal, // a variable Execute declared in the running procedure
     ClassName, // for error texts only
     MergedMember, // member of an object added with its members (slot: object, dispId)
 };
@@ -193,6 +194,8 @@ struct Unit {
     // Names the script level assigns without declaring them: they are the
     // script's globals, also for its procedures.
     std::vector<std::string> scriptLevelAssigned;
+    // Run by Execute inside a procedure: the names its Dims declare there.
+    std::vector<std::string> executedLocals;
 };
 
 // Names declared in a procedure (or the global code of a unit).
@@ -222,6 +225,9 @@ struct Frame {
     Scope* scope = nullptr;
     Variant ret;
     bool resumeNext = false;
+    // Variables a Dim run by Execute inside the procedure declared.
+    std::unique_ptr<std::unordered_map<std::string, Variant>> executed;
+    Variant* executedLocal(const std::string& lower);
 };
 
 // Storage of a plain variable named by the expression, or null.
@@ -337,6 +343,10 @@ struct Runtime {
     std::mt19937 rng;
     float lastRnd = 0;
     uint32_t rndState = 0x50000;
+
+    // While Execute or Eval compiles inside a procedure: the variables
+    // earlier Executes declared in it.
+    const std::unordered_map<std::string, Variant>* compilingExecuted = nullptr;
 
     Variant* globalVar(const std::string& lower, bool declare);
     Variant* hiddenGlobal();
