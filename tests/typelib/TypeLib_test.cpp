@@ -328,6 +328,12 @@ TEST(TypeLibReader, SltgLibrariesFailWithTheirFormatNamed)
         EXPECT_EQ(
             std::string(e.what()), "Error loading type library " + path + ": unsupported type library format (SLTG)");
     }
+    // The same inside a program file, as older controls carry it.
+    std::string control = bytesOf("quvres32.dll");
+    const size_t magic = control.find("MSFT");
+    ASSERT_NE(magic, std::string::npos);
+    control.replace(magic, 4, "SLTG");
+    EXPECT_THROW(TypeLibrary::FromBytes(control, "control.ocx"), UnsupportedFormatError);
 }
 
 // A script that asks for one type after another must not parse the file each
