@@ -214,7 +214,7 @@ void TDocuments::WindowItemClick(int tag)
 
 void TDocuments::WriteEditorTo(const std::string& path)
 {
-    vopStrings::WriteFileText(path, w_.editor().textBytes());
+    vopStrings::WriteFileText(path, w_.editor().fileBytes());
 }
 
 std::optional<std::string> TDocuments::ExecuteOpenDialog1()

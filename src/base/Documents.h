@@ -51,7 +51,7 @@ public:
     void CloseAllDocuments();
     void RebuildWindowMenu();
     void ReleaseAll();
-    // Writes the editor's lines to the path (temporary file renamed over it).
+    // Writes the document's bytes to the path (temporary file renamed over it).
     void WriteEditorTo(const std::string& path);
 
     // The shared open and save dialogs: the open dialog starts where it was

@@ -54,7 +54,7 @@ TEST_F(SourceEditorTest, EveryByteSurvivesAndLinesComeOutWithCrLf)
         editor.releaseDocument(doc);
     }
     editor.setTextBytes("ab\ncd");
-    editor.SendScintilla(SB::SCI_SETSEL, 1, 4); // "b", the break, up to "c"
+    editor.SendScintilla(SB::SCI_SETSEL, 1, 3); // "b" and the break
     editor.replaceSelectionBytes(std::string("X\0Y", 3));
     EXPECT_EQ(text(), std::string("aX\0Ycd\r\n", 8));
     editor.undo();
@@ -89,15 +89,18 @@ TEST_F(SourceEditorTest, ALargeTextReplacesTheSelectionAsOneStep)
 
 TEST_F(SourceEditorTest, CharacterNumbersCountBreaksAsTwo)
 {
-    // Same text with CR LF breaks (the quick path) and with a lone LF (the walk).
-    for (bool lf : { false, true }) {
-        editor.setTextBytes("ab\r\ncde\r\nf");
-        if (lf) {
+    // The same lines with CR LF breaks and with LF breaks (both arithmetic on
+    // positions), and with a lone LF among CR LF (the walk over the lines).
+    for (const char* kind : { "CR LF", "LF", "mixed" }) {
+        const std::string k = kind;
+        SourceEditor::Document doc = editor.createDocument(k == "LF" ? "ab\ncde\nf" : "ab\r\ncde\r\nf");
+        editor.showDocument(doc);
+        if (k == "mixed") {
             editor.SendScintilla(SB::SCI_SETTARGETSTART, 2);
             editor.SendScintilla(SB::SCI_SETTARGETEND, 4);
             editor.SendScintilla(SB::SCI_REPLACETARGET, 1UL, "\n");
         }
-        SCOPED_TRACE(lf ? "LF" : "CR LF");
+        SCOPED_TRACE(kind);
         editor.setCaret(1, 1);
         EXPECT_EQ(editor.selStartNumber(), 1);
         editor.setCaret(2, 3);
@@ -117,9 +120,11 @@ TEST_F(SourceEditorTest, CharacterNumbersCountBreaksAsTwo)
         }
         editor.setSelStartNumber(1);
         editor.setSelEndNumber(6);
-        EXPECT_EQ(editor.selectedBytes(), lf ? "b\ncd" : "b\r\ncd");
+        EXPECT_EQ(editor.selectedBytes(), "b\r\ncd") << "scripts see CR LF";
         EXPECT_EQ(editor.selStartNumber(), 2);
         EXPECT_EQ(editor.selEndNumber(), 7);
+        EXPECT_EQ(editor.textSize(), 12u);
+        editor.releaseDocument(doc);
     }
 }
 

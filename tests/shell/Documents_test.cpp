@@ -4,6 +4,8 @@
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -111,7 +113,7 @@ TEST_F(Documents, CloseAsksAndLeavesNoDocument)
     window->setStatusText(0, "HTML");
     dialogs.expectConfirm("Do you want to save the current file?", DialogAnswer::Yes);
     window->action("Close1")->trigger();
-    EXPECT_EQ(app.read("a.txt"), "old new\r\n");
+    EXPECT_EQ(app.read("a.txt"), "old new") << "no break added to the last line";
     EXPECT_EQ(window->EditorText(), "");
     EXPECT_EQ(window->docs().currentFileName(), "");
     EXPECT_EQ(window->windowTitle(), "Quorvel 6");
@@ -137,14 +139,48 @@ TEST_F(Documents, CloseAllOnlyOnYes)
     EXPECT_EQ(app.read("b.txt"), "b");
 }
 
-TEST_F(Documents, SaveNormalisesBreaksAndKeepsBytes)
+// A picture's bytes, as a file opened from the file list by mistake holds them.
+std::string pngBytes()
 {
-    const std::string bytes("a\nb\0\xFF\xE9\rlast", 11);
-    app.write("raw.txt", bytes);
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+TEST_F(Documents, SavingKeepsEveryByteAndTheDocumentsOwnBreaks)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string typedAtStart; // how "x" and a typed break go in
+    };
+    const Case cases[] = {
+        { "lf.sh", "#!/bin/sh\necho hi\n", "x\n" },
+        { "crlf.bat", "@echo off\r\necho hi", "x\r\n" },
+        { "cr.txt", "a\rb\r", "x\r" },
+        { "mixed.txt", "a\r\nb\nc\rd", "x\r\n" },
+        { "odd.bin", std::string("a\0\xFF\xE9\xC0 b", 7), "x\n" },
+        { "picture.png", pngBytes(), "" },
+    };
     start();
-    window->OpenDocument(app.file("raw.txt"));
-    window->action("Save1")->trigger();
-    EXPECT_EQ(app.read("raw.txt"), std::string("a\r\nb\0\xFF\xE9\r\nlast\r\n", 15));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.write(c.name, c.bytes);
+        window->OpenDocument(app.file(c.name));
+        window->action("Save1")->trigger();
+        EXPECT_EQ(app.read(c.name), c.bytes) << "saved without an edit";
+        if (c.typedAtStart.empty())
+            continue;
+        editor().setCaret(1, 1);
+        editor().replaceSelectionBytes("x\r\n");
+        window->action("Save1")->trigger();
+        EXPECT_EQ(app.read(c.name), c.typedAtStart + c.bytes);
+        EXPECT_EQ(window->EditorText().substr(0, 3), "x\r\n") << "scripts still see CR LF";
+    }
 }
 
 TEST_F(Documents, SaveAsKeepsTheOldDocumentAndShowsTheNewOneFromTheTop)
@@ -159,7 +195,7 @@ TEST_F(Documents, SaveAsKeepsTheOldDocumentAndShowsTheNewOneFromTheTop)
 
     dialogs.expectSaveFile(app.file("scripts/new.vbs"));
     window->action("SaveAs1")->trigger();
-    EXPECT_EQ(app.read("scripts/new.vbs"), "1\r\n2\r\n3\r\n");
+    EXPECT_EQ(app.read("scripts/new.vbs"), "1\n2\n3\n");
     EXPECT_EQ(windowMenu(), QStringList({ "&A old.htm", "&B new.vbs" }));
     EXPECT_EQ(window->docs().currentFileName(), app.file("scripts/new.vbs"));
     EXPECT_EQ(editor().caretLine(), 1);
@@ -187,7 +223,7 @@ TEST_F(Documents, SavingAnUnnamedTextAsksForAName)
     EXPECT_TRUE(docs().documents().empty());
     dialogs.expectSaveFile(app.file("fresh.txt"));
     window->action("Save1")->trigger();
-    EXPECT_EQ(app.read("fresh.txt"), "fresh\r\n");
+    EXPECT_EQ(app.read("fresh.txt"), "fresh");
     EXPECT_EQ(windowMenu(), QStringList({ "&A fresh.txt" }));
     EXPECT_EQ(window->EditorText(), "fresh\r\n");
 }

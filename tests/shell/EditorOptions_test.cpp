@@ -11,7 +11,15 @@ using EditorOptions = testsupport::MainWindowFixture;
 
 TEST_F(EditorOptions, TabWidthAnswers)
 {
+    app.write("a.htm", "\tindented\n");
     TQuorvelF& w = start();
+    // The designed width holds in every document, opened ones too.
+    dialogs.expectInput("Quorvel Tab Width | Enter new tab width (>=2):", std::nullopt);
+    w.action("TabWidth1")->trigger();
+    EXPECT_EQ(w.editor().tabWidth(), 2);
+    w.OpenDocument(app.file("a.htm"));
+    EXPECT_EQ(w.editor().tabWidth(), 2);
+    EXPECT_TRUE(dialogs.done());
     struct Case {
         std::optional<std::string> answer;
         int expected;
@@ -30,6 +38,7 @@ TEST_F(EditorOptions, TabWidthAnswers)
             dialogs.expectError(c.error);
         w.action("TabWidth1")->trigger();
         EXPECT_EQ(w.editor().tabWidthSetting(), c.expected) << c.answer.value_or("(cancel)");
+        EXPECT_EQ(w.editor().tabWidth(), c.expected) << "what the editor draws";
     }
 }
 

@@ -27,13 +27,45 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
+constexpr std::string_view kCrLf = "\r\n";
+
+// The line break at `i` (CR LF, LF or CR), or nothing.
+std::string_view breakAt(std::string_view text, std::size_t i)
+{
+    if (text[i] == '\n')
+        return "\n";
+    if (text[i] != '\r')
+        return {};
+    return i + 1 < text.size() && text[i + 1] == '\n' ? kCrLf : std::string_view("\r");
+}
+
+// Whether every line break of the text is `wanted`.
+bool allBreaksAre(std::string_view text, std::string_view wanted)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view b = breakAt(text, i);
+        if (b.empty())
+            continue;
+        if (b != wanted)
+            return false;
+        i += b.size() - 1;
+    }
+    return true;
+}
+
+int eolModeOf(std::string_view lineBreak)
+{
+    if (lineBreak == kCrLf)
+        return SB::SC_EOL_CRLF;
+    return lineBreak == "\r" ? SB::SC_EOL_CR : SB::SC_EOL_LF;
+}
+
 } // namespace
 
 SourceEditor::SourceEditor(QWidget* parent)
     : QsciScintilla(parent)
 {
     setUtf8(true);
-    SendScintilla(SB::SCI_SETEOLMODE, SB::SC_EOL_CRLF);
     SendScintilla(SB::SCI_SETPASTECONVERTENDINGS, 1);
     setEolVisibility(false);
 
@@ -51,10 +83,7 @@ SourceEditor::SourceEditor(QWidget* parent)
         SendScintilla(SB::SCI_MARKERSETFORE, i, QColor(Qt::white));
         SendScintilla(SB::SCI_MARKERSETBACK, i, QColor(0x1F, 0x4E, 0x9A));
     }
-    setTabWidth(2);
-    setIndentationsUseTabs(false);
-    setTabIndents(true);
-    setBackspaceUnindents(false);
+    applyDocumentSettings();
     setAutoIndent(true);
     SendScintilla(SB::SCI_SETVIRTUALSPACEOPTIONS, SB::SCVS_USERACCESSIBLE | SB::SCVS_RECTANGULARSELECTION);
     SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -77,38 +106,45 @@ SourceEditor::DocInfo& SourceEditor::info() const
     return docs_[currentDocument()];
 }
 
-std::string SourceEditor::normalisedBreaks(std::string_view bytes, bool& changed)
+std::string SourceEditor::convertedBreaks(std::string_view bytes, std::string_view lineBreak, bool& changed)
 {
-    changed = false;
-    std::size_t extra = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            else {
-                changed = true;
-                ++extra;
-            }
-        } else if (bytes[i] == '\n') {
-            changed = true;
-            ++extra;
-        }
-    }
+    changed = !allBreaksAre(bytes, lineBreak);
     if (!changed)
         return {};
     std::string out;
-    out.reserve(bytes.size() + extra);
+    out.reserve(bytes.size() + bytes.size() / 16);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            out += c;
+        const std::string_view b = breakAt(bytes, i);
+        if (b.empty()) {
+            out += bytes[i];
+            continue;
         }
+        out += lineBreak;
+        i += b.size() - 1;
     }
     return out;
+}
+
+std::string SourceEditor::normalisedBreaks(std::string_view bytes, bool& changed)
+{
+    return convertedBreaks(bytes, kCrLf, changed);
+}
+
+std::string_view SourceEditor::lineBreak() const
+{
+    switch (info().eolMode) {
+    case SB::SC_EOL_CRLF:
+        return kCrLf;
+    case SB::SC_EOL_CR:
+        return "\r";
+    default:
+        return "\n";
+    }
+}
+
+std::string SourceEditor::inDocumentBreaks(std::string_view bytes, bool& changed) const
+{
+    return convertedBreaks(bytes, lineBreak(), changed);
 }
 
 std::string SourceEditor::textBytes() const
@@ -132,14 +168,26 @@ std::string SourceEditor::bytesOfView(const QsciScintillaBase& view)
     return out;
 }
 
+std::string SourceEditor::fileBytes() const
+{
+    const auto length = std::size_t(SendScintilla(SB::SCI_GETLENGTH));
+    if (length == 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(SendScintillaPtrResult(SB::SCI_GETCHARACTERPOINTER)), length);
+}
+
 std::size_t SourceEditor::textSize() const
 {
     const auto length = std::size_t(SendScintilla(SB::SCI_GETLENGTH));
     if (length == 0)
         return 0;
-    if (info().crlfOnly) {
+    const DocInfo& d = info();
+    if (d.uniform) {
+        // Every break counts two; a last line without one gets one.
+        const auto breaks = std::size_t(SendScintilla(SB::SCI_GETLINECOUNT) - 1);
+        const std::size_t widened = length + breaks * (2 - d.breakBytes());
         const char last = char(SendScintilla(SB::SCI_GETCHARAT, length - 1));
-        return last == '\n' ? length : length + 2;
+        return last == '\n' || last == '\r' ? widened : widened + 2;
     }
     return textBytes().size();
 }
@@ -147,7 +195,7 @@ std::size_t SourceEditor::textSize() const
 void SourceEditor::setTextBytes(std::string_view bytes)
 {
     bool changed = false;
-    std::string normal = normalisedBreaks(bytes, changed);
+    std::string normal = inDocumentBreaks(bytes, changed);
     std::string_view text = changed ? std::string_view(normal) : bytes;
     SendScintilla(SB::SCI_BEGINUNDOACTION);
     SendScintilla(SB::SCI_CLEARALL);
@@ -159,7 +207,7 @@ void SourceEditor::setTextBytes(std::string_view bytes)
 void SourceEditor::replaceSelectionBytes(std::string_view bytes)
 {
     bool changed = false;
-    std::string normal = normalisedBreaks(bytes, changed);
+    std::string normal = inDocumentBreaks(bytes, changed);
     std::string_view text = changed ? std::string_view(normal) : bytes;
     SendScintilla(SB::SCI_BEGINUNDOACTION);
     // SCI_REPLACESEL stops at a NUL: empty the selection, then add the bytes.
@@ -172,9 +220,9 @@ void SourceEditor::addLargeText(std::string_view text)
 {
     // Every change notice hands the inserted text to the widget's own
     // listeners, which make a Qt string of it for screen readers: for a large
-    // text that is most of the insert's cost. The text here has CR LF breaks
-    // only, so with no screen reader listening the notice is left out and what
-    // this editor and the widget track of an insert is done here instead.
+    // text that is most of the insert's cost. The text here has the document's
+    // own breaks only, so with no screen reader listening the notice is left out
+    // and what this editor and the widget track of an insert is done here instead.
     const bool quiet = text.size() > (std::size_t(1) << 16) && !QAccessible::isActive();
     if (!quiet) {
         SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
@@ -223,7 +271,10 @@ std::string SourceEditor::selectedBytes() const
         return {};
     const char* base = reinterpret_cast<const char*>(
         SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-    return std::string(base, std::size_t(end - start));
+    const std::string_view selected(base, std::size_t(end - start));
+    bool changed = false;
+    std::string normal = normalisedBreaks(selected, changed);
+    return changed ? normal : std::string(selected);
 }
 
 void SourceEditor::appendLine(std::string_view line)
@@ -240,14 +291,15 @@ void SourceEditor::appendLines(std::span<const std::string_view> lines)
         const int last = char(SendScintilla(SB::SCI_GETCHARAT, length - 1));
         endsWithBreak = last == '\n' || last == '\r';
     }
+    const std::string_view separator = lineBreak();
     std::string add;
     for (std::string_view line : lines) {
         if (nonEmpty && !endsWithBreak) {
-            add += "\r\n";
+            add += separator;
             endsWithBreak = true;
         }
         bool changed = false;
-        const std::string normal = normalisedBreaks(line, changed);
+        const std::string normal = inDocumentBreaks(line, changed);
         const std::string_view text = changed ? std::string_view(normal) : line;
         if (!text.empty()) {
             add += text;
@@ -259,7 +311,7 @@ void SourceEditor::appendLines(std::span<const std::string_view> lines)
         return;
     // The screen-reader notice of every insert counts characters from the
     // start of the text; with none listening, appends go without it. The text
-    // has CR LF breaks only, so nothing this editor tracks is missed.
+    // has the document's own breaks only, so nothing this editor tracks is missed.
     const bool quiet = !QAccessible::isActive();
     const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
     if (quiet)
@@ -276,7 +328,7 @@ void SourceEditor::replaceLine(int line, std::string_view text)
     if (line < 0 || line >= lineCountOfText())
         return;
     bool changed = false;
-    const std::string normal = normalisedBreaks(text, changed);
+    const std::string normal = inDocumentBreaks(text, changed);
     const std::string_view bytes = changed ? std::string_view(normal) : text;
     const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
     SendScintilla(SB::SCI_SETTARGETRANGE, start, start + lineLengthAt(line));
@@ -318,11 +370,18 @@ std::string SourceEditor::lineBytes(int line) const
 
 // ---------------------------------------------------------------- documents
 
-SourceEditor::Document SourceEditor::createDocument(std::string_view bytes)
+SourceEditor::Document SourceEditor::createDocument(std::string_view text)
 {
-    bool changed = false;
-    std::string normal = normalisedBreaks(bytes, changed);
-    std::string_view text = changed ? std::string_view(normal) : bytes;
+    // The text stays as it is; typed and inserted lines get its first break.
+    DocInfo info;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view b = breakAt(text, i);
+        if (!b.empty()) {
+            info.eolMode = eolModeOf(b);
+            info.uniform = allBreaksAre(text.substr(i), b);
+            break;
+        }
+    }
     const int options = text.size() > (std::size_t(1) << 30) ? SB::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
     Document previous = currentDocument();
     SendScintilla(SB::SCI_ADDREFDOCUMENT, 0, previous);
@@ -333,7 +392,7 @@ SourceEditor::Document SourceEditor::createDocument(std::string_view bytes)
     SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SB::SCI_EMPTYUNDOBUFFER);
     SendScintilla(SB::SCI_SETSAVEPOINT);
-    docs_[doc] = DocInfo {};
+    docs_[doc] = info;
     owned_.insert(doc);
     // Back to what was shown; the new document is ours alone now.
     SendScintilla(SB::SCI_SETDOCPOINTER, 0, previous);
@@ -382,6 +441,7 @@ void SourceEditor::showDocument(Document doc)
         docs_.erase(old);
     lastLine_ = lastColumn_ = -1;
     editedLine_ = -1;
+    applyDocumentSettings();
     applySelectionMode();
 }
 
@@ -395,6 +455,18 @@ void SourceEditor::showEmptyDocument()
     SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, doc); // the view holds it alone
     lastLine_ = lastColumn_ = -1;
     editedLine_ = -1;
+    applyDocumentSettings();
+}
+
+void SourceEditor::applyDocumentSettings()
+{
+    // Scintilla keeps these with each document: a new one starts with its own
+    // defaults (tabs of 8, the toolkit's line break), not the editor's.
+    SendScintilla(SB::SCI_SETEOLMODE, info().eolMode);
+    SendScintilla(SB::SCI_SETTABWIDTH, tabWidth_);
+    SendScintilla(SB::SCI_SETUSETABS, 0L);
+    SendScintilla(SB::SCI_SETTABINDENTS, 1L);
+    SendScintilla(SB::SCI_SETBACKSPACEUNINDENTS, 0L);
 }
 
 // ---------------------------------------------------------------- positions
@@ -448,9 +520,10 @@ void SourceEditor::setTopLine(int line)
 int SourceEditor::charNumberAt(long position) const
 {
     const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, position);
+    const DocInfo& d = info();
+    if (d.uniform)
+        return int(position + line * (2 - d.breakBytes()) + 1);
     const long lineStart = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
-    if (info().crlfOnly)
-        return int(position + 1);
     return int(CharNumberOf(line, position - lineStart + 1, [this](std::int64_t i) { return lineLengthAt(int(i)); }));
 }
 
@@ -469,15 +542,12 @@ long SourceEditor::positionOfCharNumber(int offset) const
     if (offset < 0)
         offset = 0;
     LineColumn lc;
-    if (info().crlfOnly) {
-        // Every break is two bytes: the number is the byte offset.
-        if (std::size_t(offset) < textSize()) {
-            const long length = SendScintilla(SB::SCI_GETLENGTH);
-            lc.line = SendScintilla(SB::SCI_LINEFROMPOSITION, std::min<long>(offset, length));
-            lc.column = offset - SendScintilla(SB::SCI_POSITIONFROMLINE, lc.line) + 1;
-        } else {
+    const DocInfo& d = info();
+    if (d.uniform) {
+        if (std::size_t(offset) < textSize())
+            lc = uniformLineColumn(offset, 2 - d.breakBytes(), lines);
+        else
             lc = { lines, 1 };
-        }
     } else {
         lc = PositionOfCharNumber(offset, lines, [this](std::int64_t i) { return lineLengthAt(int(i)); });
     }
@@ -486,6 +556,27 @@ long SourceEditor::positionOfCharNumber(int offset) const
     const long line = std::min<long>(long(lc.line), std::max(0, lines - 1));
     const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
     return start + std::clamp<long>(long(lc.column) - 1, 0, lineLengthAt(int(line)));
+}
+
+LineColumn SourceEditor::uniformLineColumn(int offset, int widening, int lines) const
+{
+    // The number of a line's start is its position plus `widening` for every
+    // line above it: the last line whose start is not past the offset holds it.
+    if (widening == 0) {
+        const long length = SendScintilla(SB::SCI_GETLENGTH);
+        const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, std::min<long>(offset, length));
+        return { line, offset - SendScintilla(SB::SCI_POSITIONFROMLINE, line) + 1 };
+    }
+    auto startNumber = [&](long line) { return SendScintilla(SB::SCI_POSITIONFROMLINE, line) + line * widening; };
+    long low = 0, high = std::max(0, lines - 1);
+    while (low < high) {
+        const long mid = (low + high + 1) / 2;
+        if (startNumber(mid) <= offset)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return { low, offset - startNumber(low) + 1 };
 }
 
 void SourceEditor::setSelStartNumber(int offset)
@@ -586,7 +677,8 @@ void SourceEditor::applySelectionMode()
 
 void SourceEditor::setTabWidthSetting(int width)
 {
-    setTabWidth(std::clamp(width, 1, 256));
+    tabWidth_ = std::clamp(width, 1, kMaxTabWidth);
+    setTabWidth(tabWidth_);
 }
 
 void SourceEditor::setScrollWidthChars(int chars)
@@ -890,7 +982,7 @@ void SourceEditor::trimTrailingBlanks(int line)
     }
 }
 
-void SourceEditor::onModified(int, int type, const char* text, int length, int, int line, int, int, int, int)
+void SourceEditor::onModified(int position, int type, const char* text, int length, int, int line, int, int, int, int)
 {
     if (!(type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)))
         return;
@@ -898,15 +990,23 @@ void SourceEditor::onModified(int, int type, const char* text, int length, int, 
         editedLine_
             = line >= 0 ? line : int(SendScintilla(SB::SCI_LINEFROMPOSITION, SendScintilla(SB::SCI_GETCURRENTPOS)));
     DocInfo& d = info();
-    if (!d.crlfOnly || !text || length <= 0)
+    if (!d.uniform || length <= 0)
         return;
-    // A change that leaves a lone CR or LF behind ends the quick arithmetic of
-    // character numbers for this document.
-    std::string_view t(text, std::size_t(length));
-    bool changed = false;
-    normalisedBreaks(t, changed);
-    if (changed || t.front() == '\n' || t.back() == '\r')
-        d.crlfOnly = false;
+    // A change that brings in another kind of break, or leaves half of a
+    // CR LF behind at its edges, ends the quick arithmetic of character
+    // numbers for this document.
+    const bool inserted = type & SB::SC_MOD_INSERTTEXT;
+    if (inserted && text && !allBreaksAre(std::string_view(text, std::size_t(length)), lineBreak()))
+        d.uniform = false;
+    else if (d.eolMode == SB::SC_EOL_CRLF && (splitsCrLf(position) || (inserted && splitsCrLf(position + length))))
+        d.uniform = false;
+}
+
+bool SourceEditor::splitsCrLf(long position) const
+{
+    const bool crBefore = position > 0 && char(SendScintilla(SB::SCI_GETCHARAT, position - 1)) == '\r';
+    const bool lfAfter = char(SendScintilla(SB::SCI_GETCHARAT, position)) == '\n';
+    return crBefore != lfAfter;
 }
 
 void SourceEditor::onUpdateUi(int updated)

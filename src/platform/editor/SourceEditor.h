@@ -1,9 +1,13 @@
 #pragma once
 // The source editor: QScintilla with what the program relies on of its editor
-// component. Texts go in and out as bytes (every byte kept, invalid UTF-8 and
-// NUL included); a text comes out as lines each ended by CR LF. Each open
-// document is an editor document of its own, so switching is a pointer swap
-// and every document keeps its own undo history.
+// component. A document keeps its bytes exactly (every byte, invalid UTF-8,
+// NUL and its own line breaks); lines typed or inserted get the document's own
+// break (its first one; LF in a new document). Scripts and commands see the
+// text as lines each ended by CR LF, and count a break as two characters.
+// Each open document is an editor document of its own, so switching is a
+// pointer swap and every document keeps its own undo history.
+#include "platform/editor/EditorPositions.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <array>
@@ -31,8 +35,11 @@ public:
     // --- text ---
     // Every line followed by CR LF; an empty text gives "".
     std::string textBytes() const;
+    // The document's bytes as they stand, for writing to its file.
+    std::string fileBytes() const;
     std::size_t textSize() const; // the size textBytes() would have
-    // Replaces the whole text (one undoable step); lines may end in CR LF, CR or LF.
+    // Replaces the whole text (one undoable step); lines may end in CR LF, CR
+    // or LF, and get the document's own break.
     void setTextBytes(std::string_view bytes);
     // Replaces the selection, or inserts at the caret, as one undoable step.
     void replaceSelectionBytes(std::string_view bytes);
@@ -49,8 +56,8 @@ public:
     std::string lineBytes(int line) const; // line from 0, without its break
 
     // --- documents ---
-    // A new document holding the bytes, with line breaks made CR LF; the caller
-    // owns it and frees it with releaseDocument.
+    // A new document holding the bytes unchanged; the caller owns it and frees
+    // it with releaseDocument.
     Document createDocument(std::string_view bytes);
     void releaseDocument(Document doc);
     Document currentDocument() const;
@@ -91,7 +98,7 @@ public:
     // --- options ---
     SelectionMode selectionMode() const { return selectionMode_; }
     void setSelectionMode(SelectionMode mode);
-    int tabWidthSetting() const { return tabWidth(); }
+    int tabWidthSetting() const { return tabWidth_; }
     void setTabWidthSetting(int width); // at most 256
     int scrollWidthChars() const { return scrollWidthChars_; }
     void setScrollWidthChars(int chars);
@@ -136,7 +143,12 @@ private:
         // line it was last seen on make a look-up cheap while lines stay put.
         std::array<int, 10> handles { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
         std::array<int, 10> lines {};
-        bool crlfOnly = true; // every line break is CR LF: character numbers are positions
+        // The document's own break, which typed and inserted lines get, and
+        // whether every break of the text is that one: then a character number
+        // (every break counting two) is arithmetic on a position.
+        int eolMode = SC_EOL_LF;
+        bool uniform = true;
+        int breakBytes() const { return eolMode == SC_EOL_CRLF ? 2 : 1; }
         int styleGeneration = -1;
     };
     DocInfo& info() const;
@@ -151,11 +163,19 @@ private:
     void applySelectionMode();
     long lineLengthAt(int line) const;
     static std::string normalisedBreaks(std::string_view bytes, bool& changed);
+    static std::string convertedBreaks(std::string_view bytes, std::string_view lineBreak, bool& changed);
+    std::string inDocumentBreaks(std::string_view bytes, bool& changed) const;
+    std::string_view lineBreak() const;
+    void applyDocumentSettings();
+    bool splitsCrLf(long position) const;
+    LineColumn uniformLineColumn(int offset, int widening, int lines) const;
     static std::string bytesOfView(const QsciScintillaBase& view);
 
     mutable std::map<Document, DocInfo> docs_;
     std::set<Document> owned_; // made by createDocument, freed by releaseDocument
     SelectionMode selectionMode_ = SelectionMode::Normal;
+    static constexpr int kMaxTabWidth = 256;
+    int tabWidth_ = 2; // the designed setting
     int scrollWidthChars_ = 1024;
     int gutterDigits_ = 5;
     int lastLine_ = -1, lastColumn_ = -1;
