@@ -336,8 +336,11 @@ double dateFromParts(int year, int month, int day);
 void partsFromDate(double d, int& year, int& month, int& day, int& hour, int& minute, int& second);
 int32_t roundBankers(double d); // throws 6 outside the Long range
 
-// The text of a standard run-time error number, or "" when unknown.
-std::string_view errorText(int32_t number);
+// Where an error without a description takes its text from: the layer that
+// defines the numbers (the script engine) sets it; until then such errors
+// have none.
+using ErrorTextSource = std::string_view (*)(int32_t number);
+void setErrorTextSource(ErrorTextSource source);
 
 // ASCII case folding for names.
 bool iequals(std::string_view a, std::string_view b);

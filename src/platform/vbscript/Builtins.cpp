@@ -51,7 +51,7 @@ int compareArg(const Variant* a, int n, int i)
         return 0;
     long c = lng(a[i]);
     if (c < 0 || c > 2)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return c == 0 ? 0 : 1;
 }
 
@@ -233,7 +233,7 @@ Variant fnRound(Frame&, Variant* a, int n)
         return v;
     long digits = has(a, n, 1) ? lng(a[1]) : 0;
     if (digits < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (v.type() == vtInteger || v.type() == vtLong || v.type() == vtByte)
         return v;
     if (v.type() == vtBoolean || v.isEmpty())
@@ -264,10 +264,10 @@ const uint16_t kCp1252[32] = { 0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2
 Variant fnAsc(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     S s(a[0]);
     if (s.s.empty())
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     uint32_t cp = text::decodeAt(s.s, 0);
     for (int i = 0; i < 32; ++i)
         if (kCp1252[i] == cp && cp > 0xFF)
@@ -327,10 +327,10 @@ std::string fromUnitBytes(std::string_view b)
 Variant fnAscW(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     S s(a[0]);
     if (s.s.empty())
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     uint32_t cp = text::decodeAt(s.s, 0);
     if (cp > 0x7FFF && cp <= 0xFFFF)
         return Variant::integer(int16_t(uint16_t(cp)));
@@ -341,17 +341,17 @@ Variant fnAscW(Frame&, Variant* a, int)
 Variant fnAscB(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     S s(a[0]);
     if (s.s.empty())
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return Variant::byte(uint8_t(unitBytes(s.s)[0]));
 }
 Variant fnChr(Frame&, Variant* a, int)
 {
     long c = lng(a[0]);
     if (c < 0 || c > 255)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     std::string out;
     uint32_t cp = (c >= 0x80 && c < 0xA0) ? kCp1252[c - 0x80] : uint32_t(c);
     text::appendUtf8(out, cp);
@@ -361,7 +361,7 @@ Variant fnChrW(Frame&, Variant* a, int)
 {
     long c = lng(a[0]);
     if (c < -32768 || c > 0xFFFF) // one UTF-16 unit
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (c < 0)
         c += 65536;
     std::string out;
@@ -372,7 +372,7 @@ Variant fnChrB(Frame&, Variant* a, int)
 {
     long c = lng(a[0]);
     if (c < 0 || c > 255)
-        raise(6);
+        raise(VbsError::Overflow);
     return ret(fromUnitBytes(std::string(1, char(c))));
 }
 
@@ -381,7 +381,7 @@ Variant fnLen(Frame&, Variant* a, int)
     if (a[0].isNull())
         return Variant::null();
     if (a[0].isObject() && !a[0].asObject())
-        raise(424);
+        raise(VbsError::ObjectRequired);
     S s(a[0]);
     return Variant::longv(int32_t(s.len()));
 }
@@ -397,7 +397,7 @@ Variant fnLeft(Frame&, Variant* a, int)
 {
     long n = lng(a[1]);
     if (n < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
@@ -407,7 +407,7 @@ Variant fnRight(Frame&, Variant* a, int)
 {
     long n = lng(a[1]);
     if (n < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
@@ -420,15 +420,15 @@ Variant fnMid(Frame&, Variant* a, int n)
 {
     // A Null text or start is 94 before the start is looked at.
     if (val(a[1]).isNull() || (a[0].isNull() && lng(a[1]) < 1))
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     long start = lng(a[1]);
     if (start < 1)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     long count = -1;
     if (has(a, n, 2)) {
         count = lng(a[2]);
         if (count < 0)
-            raise(5);
+            raise(VbsError::InvalidProcedureCall);
     }
     if (a[0].isNull())
         return Variant::null();
@@ -445,7 +445,7 @@ Variant fnLeftB(Frame&, Variant* a, int)
 {
     long n = lng(a[1]);
     if (n < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
@@ -455,7 +455,7 @@ Variant fnRightB(Frame&, Variant* a, int)
 {
     long n = lng(a[1]);
     if (n < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
@@ -467,10 +467,10 @@ Variant fnMidB(Frame&, Variant* a, int n)
 {
     long start = lng(a[1]);
     if (start < 1)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     long count = has(a, n, 2) ? lng(a[2]) : -1;
     if (has(a, n, 2) && count < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (a[0].isNull())
         return Variant::null();
     S s(a[0]);
@@ -532,7 +532,7 @@ Variant fnSpace(Frame&, Variant* a, int)
 {
     long n = lng(a[0]);
     if (n < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     chargeMemory(size_t(n));
     releaseMemory(size_t(n));
     return ret(std::string(size_t(n), ' '));
@@ -541,14 +541,14 @@ Variant fnString(Frame&, Variant* a, int)
 {
     long n = lng(a[0]);
     if (n < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (a[1].isNull())
         return Variant::null();
     std::string ch;
     Variant c = val(a[1]);
     if (c.isString()) {
         if (c.asString().empty())
-            raise(5);
+            raise(VbsError::InvalidProcedureCall);
         ch = c.asString().substr(0, text::charLen(c.asString(), 0));
     } else {
         long code = c.toLong() % 256;
@@ -567,7 +567,7 @@ Variant fnString(Frame&, Variant* a, int)
 Variant fnStrReverse(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     S s(a[0]);
     std::string out;
     out.reserve(s.s.size());
@@ -597,11 +597,11 @@ Variant fnInStr(Frame&, Variant* a, int n)
     long start = 1;
     if (n >= 3) {
         if (a[0].isNull())
-            raise(94);
+            raise(VbsError::InvalidUseOfNull);
         start = lng(a[0]);
         base = 1;
         if (start < 1)
-            raise(5);
+            raise(VbsError::InvalidProcedureCall);
     }
     int cmp = compareArg(a, n, base + 2);
     if (a[base].isNull() || a[base + 1].isNull())
@@ -626,7 +626,7 @@ Variant fnInStrB(Frame&, Variant* a, int n)
         start = lng(a[0]);
         base = 1;
         if (start < 1)
-            raise(5);
+            raise(VbsError::InvalidProcedureCall);
     }
     if (a[base].isNull() || a[base + 1].isNull())
         return Variant::null();
@@ -646,7 +646,7 @@ Variant fnInStrRev(Frame&, Variant* a, int n)
     S s1(a[0]), s2(a[1]);
     long start = has(a, n, 2) ? lng(a[2]) : -1;
     if (start == 0 || start < -1)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     int cmp = compareArg(a, n, 3);
     size_t len = s1.len();
     if (start == -1)
@@ -688,7 +688,7 @@ Variant fnReplace(Frame&, Variant* a, int n)
     long count = has(a, n, 4) ? lng(a[4]) : -1;
     int cmp = compareArg(a, n, 5);
     if (start < 1 || count < -1)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     std::string_view src = s.s.substr(s.off(size_t(start - 1)));
     if (find.s.empty() || count == 0)
         return ret(std::string(src));
@@ -777,7 +777,7 @@ Variant makeStringArray(const std::vector<std::string>& items)
 Variant fnSplit(Frame&, Variant* a, int n)
 {
     if (a[0].isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     S s(a[0]);
     std::string delim = has(a, n, 1) ? str(a[1]) : " ";
     long count = has(a, n, 2) ? lng(a[2]) : -1;
@@ -814,19 +814,19 @@ Variant fnSplit(Frame&, Variant* a, int n)
 const ArrayRep* arrayArg(const Variant& v)
 {
     if (v.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     if (!v.isArray())
-        raise(13);
+        raise(VbsError::TypeMismatch);
     return v.asArray();
 }
 
 Variant fnJoin(Frame&, Variant* a, int n)
 {
     if (a[0].isObject())
-        raise(438);
+        raise(VbsError::NoSuchMember);
     const ArrayRep* arr = arrayArg(a[0]);
     if (arr->dims() > 1)
-        raise(13);
+        raise(VbsError::TypeMismatch);
     std::string delim = has(a, n, 1) ? str(a[1]) : " ";
     std::string out;
     for (size_t i = 0; i < arr->data.size(); ++i) {
@@ -834,7 +834,7 @@ Variant fnJoin(Frame&, Variant* a, int n)
             out += delim;
         Variant item = val(arr->data[i]);
         if (item.isNull())
-            raise(13);
+            raise(VbsError::TypeMismatch);
         out += item.toText();
     }
     return ret(out);
@@ -844,7 +844,7 @@ Variant fnFilter(Frame&, Variant* a, int n)
 {
     const ArrayRep* arr = arrayArg(a[0]);
     if (arr->dims() != 1)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     std::string what = str(a[1]);
     bool include = has(a, n, 2) ? val(a[2]).toBool() : true;
     int cmp = compareArg(a, n, 3);
@@ -861,7 +861,7 @@ Variant fnFilter(Frame&, Variant* a, int n)
 Variant fnEscape(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     S s(a[0]);
     std::string out;
     char buf[16];
@@ -900,7 +900,7 @@ int hexVal(char c)
 Variant fnUnescape(Frame&, Variant* a, int)
 {
     if (a[0].isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     S s(a[0]);
     std::string out;
     uint32_t pendingHigh = 0;
@@ -950,7 +950,7 @@ double num(const Variant& v)
 {
     Variant x = val(v);
     if (x.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     return x.toDouble();
 }
 Variant fnAtn(Frame&, Variant* a, int)
@@ -973,21 +973,21 @@ Variant fnExp(Frame&, Variant* a, int)
 {
     double r = std::exp(num(a[0]));
     if (!std::isfinite(r))
-        raise(6);
+        raise(VbsError::Overflow);
     return Variant::dbl(r);
 }
 Variant fnLog(Frame&, Variant* a, int)
 {
     double d = num(a[0]);
     if (d <= 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return Variant::dbl(std::log(d));
 }
 Variant fnSqr(Frame&, Variant* a, int)
 {
     double d = num(a[0]);
     if (d < 0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return Variant::dbl(std::sqrt(d));
 }
 
@@ -1084,7 +1084,7 @@ double dateArg(const Variant& v)
 {
     Variant x = val(v);
     if (x.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     return x.toDate();
 }
 
@@ -1138,7 +1138,7 @@ Variant fnWeekday(Frame&, Variant* a, int n)
         return x;
     int fd = has(a, n, 1) ? int(lng(a[1])) : 1;
     if (fd < 0 || fd > 7)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return Variant::integer(int16_t(weekdayOf(x.toDate(), fd)));
 }
 
@@ -1150,7 +1150,7 @@ Variant fnMonthName(Frame&, Variant* a, int n)
 {
     long m = lng(a[0]);
     if (m < 1 || m > 12)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     bool abbr = has(a, n, 1) && val(a[1]).toBool();
     std::string s = kMonthNames[m - 1];
     return ret(abbr ? s.substr(0, 3) : s);
@@ -1163,7 +1163,7 @@ Variant fnWeekdayName(Frame&, Variant* a, int n)
     if (fd == 0)
         fd = 1;
     if (d < 1 || d > 7 || fd < 1 || fd > 7)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     std::string s = kDayNames[(d - 1 + fd - 1) % 7];
     return ret(abbr ? s.substr(0, 3) : s);
 }
@@ -1176,16 +1176,16 @@ int fixYear(long y)
 Variant fnDateSerial(Frame&, Variant* a, int)
 {
     if (anyNull(a, 3))
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     double d = dateFromParts(fixYear(lng(a[0])), int(lng(a[1])), int(lng(a[2])));
     if (d < -657434.0 || d >= 2958466.0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return Variant::date(d);
 }
 Variant fnTimeSerial(Frame&, Variant* a, int)
 {
     if (anyNull(a, 3))
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     double secs = double(lng(a[0])) * 3600 + double(lng(a[1])) * 60 + double(lng(a[2]));
     double d = secs / 86400.0;
     // Negative times count back from midnight of 30 December 1899.
@@ -1200,9 +1200,9 @@ double dateOrText(const Variant& v)
 {
     Variant x = val(v);
     if (x.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     if (!x.isString() && x.type() != vtDate)
-        raise(13);
+        raise(VbsError::TypeMismatch);
     return x.toDate();
 }
 Variant fnDateValue(Frame&, Variant* a, int)
@@ -1224,7 +1224,7 @@ Variant fnDateAdd(Frame&, Variant* a, int)
 {
     std::string iv = intervalArg(a[0]);
     if (a[1].isNull() || a[2].isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     double n = num(a[1]);
     double d = dateArg(a[2]);
     long k = long(std::trunc(n));
@@ -1250,10 +1250,10 @@ Variant fnDateAdd(Frame&, Variant* a, int)
     } else if (iv == "s") {
         r = d + n / 86400.0;
     } else {
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     }
     if (r < -657434.0 || r >= 2958466.0)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return Variant::date(r);
 }
 
@@ -1278,10 +1278,10 @@ int weekArg(Variant* a, int n, int i, int largest)
         return 1;
     Variant v = val(a[i]);
     if (v.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     long k = v.toLong();
     if (k < 0 || k > largest)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return k == 0 ? 1 : int(k);
 }
 constexpr int kLastWeekday = 7, kLastFirstWeek = 3;
@@ -1318,7 +1318,7 @@ Variant fnDateDiff(Frame&, Variant* a, int n)
     else if (iv == "s")
         r = secondsOf(d2) - secondsOf(d1);
     else
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     if (r >= INT32_MIN && r <= INT32_MAX)
         return Variant::longv(int32_t(r));
     return Variant::dbl(double(r));
@@ -1372,7 +1372,7 @@ Variant fnDatePart(Frame&, Variant* a, int n)
     else if (iv == "s")
         r = p.s;
     else
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return Variant::integer(int16_t(r));
 }
 
@@ -1380,7 +1380,7 @@ Variant fnFormatDateTime(Frame&, Variant* a, int n)
 {
     Variant x = val(a[0]);
     if (x.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     double d = x.toDate();
     long fmt = has(a, n, 1) ? lng(a[1]) : 0;
     Parts p = partsOf(d);
@@ -1402,7 +1402,7 @@ Variant fnFormatDateTime(Frame&, Variant* a, int n)
         std::snprintf(buf, sizeof buf, "%02d:%02d", p.h, p.mi);
         return ret(buf);
     default:
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     }
 }
 
@@ -1452,20 +1452,20 @@ Variant fnFormatNumber(Frame&, Variant* a, int n)
 {
     Variant x = val(a[0]);
     if (x.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
     if (digits > 99)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return ret(formatFixed(x.toDouble(), digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)));
 }
 Variant fnFormatCurrency(Frame&, Variant* a, int n)
 {
     Variant x = val(a[0]);
     if (x.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
     if (digits > 99)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     double d = x.toDouble();
     std::string s = formatFixed(std::fabs(d), digits, tri(a, n, 2, -1), 0, tri(a, n, 4, -1));
     bool isZero = s.find_first_not_of("0.,") == std::string::npos;
@@ -1477,10 +1477,10 @@ Variant fnFormatPercent(Frame&, Variant* a, int n)
 {
     Variant x = val(a[0]);
     if (x.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
     if (digits > 99)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     return ret(formatFixed(x.toDouble() * 100.0, digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)) + "%");
 }
 
@@ -1569,15 +1569,15 @@ Variant bound(Variant* a, int n, bool upper)
     Variant arr = a[0];
     if (arr.isObject()) {
         if (!arr.asObject())
-            raise(91);
+            raise(VbsError::ObjectVariableNotSet);
         arr = defaultValue(arr);
     }
     if (!arr.isArray())
-        raise(13);
+        raise(VbsError::TypeMismatch);
     const ArrayRep* r = arr.asArray();
     long dim = has(a, n, 1) ? lng(a[1]) : 1;
     if (dim < 1 || size_t(dim) > r->dims())
-        raise(9);
+        raise(VbsError::SubscriptOutOfRange);
     size_t d = size_t(dim - 1);
     return Variant::longv(upper ? r->lbound[d] + r->count[d] - 1 : r->lbound[d]);
 }
@@ -1595,7 +1595,7 @@ Variant fnRGB(Frame&, Variant* a, int)
     auto c = [&](int i) {
         long v = lng(a[i]);
         if (v < 0)
-            raise(5);
+            raise(VbsError::InvalidProcedureCall);
         return v > 255 ? 255 : v;
     };
     return Variant::longv(int32_t(c(0) + c(1) * 256 + c(2) * 65536));
@@ -1662,7 +1662,7 @@ int32_t localeOf(const Variant& arg)
 {
     Variant v = val(arg);
     if (v.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     int32_t id = -1;
     double d;
     if (!v.isString() || parseNumber(v.asString(), d)) {
@@ -1676,7 +1676,7 @@ int32_t localeOf(const Variant& arg)
     for (const LocaleDef& l : kLocales)
         if (l.id == id)
             return id;
-    raise(447);
+    raise(VbsError::LocaleNotSupported);
 }
 
 Variant fnGetLocale(Frame& f, Variant*, int)
@@ -1711,7 +1711,7 @@ Variant fnGetObject(Frame& f, Variant* a, int n)
         return fnCreateObject(f, a + 1, 1);
     if (!path.empty()) // no moniker of that name or file: MK_E_SYNTAX
         throw Error(int32_t(0x800401E4), "Invalid syntax");
-    raise(429);
+    raise(VbsError::CannotCreateObject);
 }
 
 Variant fnMsgBox(Frame& f, Variant* a, int n)
@@ -1747,11 +1747,11 @@ bool codeText(const Variant& arg, std::string& out)
 {
     Variant v = val(arg);
     if (v.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     if (v.isEmpty())
         return false;
     if (!v.isString())
-        raise(13);
+        raise(VbsError::TypeMismatch);
     out = v.asString();
     return true;
 }
@@ -1772,10 +1772,10 @@ std::shared_ptr<Unit> compileRunTime(Frame& f, const std::string& src, Scope* en
     try {
         return f.rt->compile(src, enclosing, expression);
     } catch (const Error& e) {
-        constexpr int32_t kNameRedefined = 1041;
-        if (!e.compile || e.number == kNameRedefined)
+        if (!e.compile || e.number == int32_t(VbsError::NameRedefined))
             throw;
-        throw Error(1002, std::string(errorText(1002)), "VBScript compilation error");
+        throw Error(int32_t(VbsError::SyntaxError), std::string(errorText(VbsError::SyntaxError)),
+            "VBScript compilation error");
     }
 }
 
@@ -1800,7 +1800,7 @@ void runUnit(Frame& f, const std::shared_ptr<Unit>& unit, bool global)
     } else {
         for (const std::string& name : unit->executedLocals) {
             if (f.executed && f.executed->count(name))
-                raise(1041);
+                raise(VbsError::NameRedefined);
             f.executedLocal(name);
         }
         bool saved = f.resumeNext;
@@ -1857,11 +1857,11 @@ private:
 Variant fnGetRef(Frame& f, Variant* a, int)
 {
     if (!val(a[0]).isString())
-        raise(13);
+        raise(VbsError::TypeMismatch);
     std::string name = lowerAscii(str(a[0]));
     auto it = f.rt->globals.find(name);
     if (it == f.rt->globals.end() || it->second.kind != GlobalEntry::ProcEntry)
-        raise(5);
+        raise(VbsError::InvalidProcedureCall);
     std::shared_ptr<Unit> keep;
     for (auto& u : f.rt->units)
         for (auto& p : u->procs)

@@ -50,6 +50,7 @@ ScriptError toScriptError(const Error& e)
 
 Engine::Engine()
 {
+    automation::setErrorTextSource([](int32_t n) { return errorText(n); });
     registerEngineClasses();
     reset();
 }
@@ -63,7 +64,8 @@ Engine::~Engine()
 void Engine::setLanguage(std::string_view language)
 {
     if (!iequals(language, "VBScript"))
-        throw ScriptError(Error(5, "Unknown script language: " + std::string(language)));
+        throw ScriptError(
+            Error(int32_t(VbsError::InvalidProcedureCall), "Unknown script language: " + std::string(language)));
 }
 
 void Engine::reset()
@@ -103,10 +105,11 @@ void Engine::addObject(std::string_view name, Ref<Dispatch> object, bool addMemb
 {
     std::string l = lowerAscii(name);
     if (l.empty())
-        throw ScriptError(Error(5));
+        throw ScriptError(vbsError(VbsError::InvalidProcedureCall));
     auto it = rt_->globals.find(l);
     if (it != rt_->globals.end())
-        throw ScriptError(Error(457, "Name already in use: '" + std::string(name) + "'"));
+        throw ScriptError(
+            Error(int32_t(VbsError::KeyAlreadyExists), "Name already in use: '" + std::string(name) + "'"));
     *rt_->globalVar(l, true) = Variant::object(object.get());
     if (addMembers && object)
         rt_->merged.push_back(object);
@@ -149,7 +152,7 @@ void Engine::executeStatement(std::string_view text)
     } catch (const Error& e) {
         throw toScriptError(e);
     } catch (const std::bad_alloc&) {
-        throw toScriptError(Error(7));
+        throw toScriptError(vbsError(VbsError::OutOfMemory));
     }
 }
 
@@ -162,7 +165,7 @@ void Engine::checkSyntax(std::string_view text)
     } catch (const Error& e) {
         throw toScriptError(e);
     } catch (const std::bad_alloc&) {
-        throw toScriptError(Error(7));
+        throw toScriptError(vbsError(VbsError::OutOfMemory));
     }
 }
 
@@ -179,7 +182,7 @@ Variant Engine::eval(std::string_view expression)
     } catch (const Error& e) {
         throw toScriptError(e);
     } catch (const std::bad_alloc&) {
-        throw toScriptError(Error(7));
+        throw toScriptError(vbsError(VbsError::OutOfMemory));
     }
 }
 

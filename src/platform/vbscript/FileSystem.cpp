@@ -111,7 +111,7 @@ public:
                 setResult(result, items_[i]);
                 return;
             }
-        raise(53);
+        raise(VbsError::FileNotFound);
     }
     Ref<Enumerator> newEnum() override { return Ref<Enumerator>(new VectorEnumerator(items_)); }
 
@@ -143,7 +143,7 @@ public:
         struct stat st;
         auto need = [&] {
             if (::stat(path_.c_str(), &st) != 0)
-                raise(folder_ ? 76 : 53);
+                raise(folder_ ? VbsError::PathNotFound : VbsError::FileNotFound);
         };
         switch (id) {
         case kDispIdValue:
@@ -154,9 +154,9 @@ public:
             if (isPut(kind)) {
                 std::string to = parentOf(path_) + "/" + argText(args, 0);
                 if (::access(to.c_str(), F_OK) == 0)
-                    raise(58);
+                    raise(VbsError::FileAlreadyExists);
                 if (::rename(path_.c_str(), to.c_str()) != 0)
-                    raise(70);
+                    raise(VbsError::PermissionDenied);
                 path_ = to;
                 return;
             }
@@ -224,7 +224,7 @@ public:
         case 11: { // Delete
             std::error_code ec;
             if (folder_ ? fs::remove_all(path_, ec) == 0 || ec : !fs::remove(path_, ec))
-                raise(70);
+                raise(VbsError::PermissionDenied);
             return;
         }
         case 12: // IsRootFolder
@@ -292,7 +292,7 @@ public:
         case 1: { // ReadLine
             reading();
             if (pos_ >= data_.size())
-                raise(62);
+                raise(VbsError::InputPastEndOfFile);
             size_t e = data_.find_first_of("\r\n", pos_);
             std::string line = data_.substr(pos_, e == std::string::npos ? std::string::npos : e - pos_);
             pos_ = e == std::string::npos ? data_.size() : e + 1;
@@ -306,7 +306,7 @@ public:
         case 2: { // ReadAll
             reading();
             if (pos_ >= data_.size() && !data_.empty())
-                raise(62);
+                raise(VbsError::InputPastEndOfFile);
             std::string rest = data_.substr(pos_);
             advance(rest);
             pos_ = data_.size();
@@ -318,9 +318,9 @@ public:
             reading();
             long n = valueOf(*args[0]).toLong();
             if (n < 0)
-                raise(5);
+                raise(VbsError::InvalidProcedureCall);
             if (pos_ >= data_.size())
-                raise(62);
+                raise(VbsError::InputPastEndOfFile);
             size_t len = text::offsetOf(std::string_view(data_).substr(pos_), size_t(n), false);
             std::string s = data_.substr(pos_, len);
             pos_ += len;
@@ -340,7 +340,7 @@ public:
             requireArgs(args, 1, 1);
             long n = valueOf(*args[0]).toLong();
             if (n < 0)
-                raise(5);
+                raise(VbsError::InvalidProcedureCall);
             std::string s;
             for (long i = 0; i < n; ++i)
                 s += "\r\n";
@@ -370,7 +370,7 @@ public:
         case 12: { // SkipLine
             reading();
             if (pos_ >= data_.size())
-                raise(62);
+                raise(VbsError::InputPastEndOfFile);
             size_t e = data_.find('\n', pos_);
             pos_ = e == std::string::npos ? data_.size() : e + 1;
             ++line_;
@@ -401,7 +401,7 @@ private:
     void reading()
     {
         if (closed_ || mode_ != 1)
-            raise(54);
+            raise(VbsError::BadFileMode);
     }
     void advance(const std::string& s)
     {
@@ -415,10 +415,10 @@ private:
     void write(const std::string& s)
     {
         if (closed_ || mode_ == 1 || !out_)
-            raise(54);
+            raise(VbsError::BadFileMode);
         chargeMemory(0);
         if (std::fwrite(s.data(), 1, s.size(), out_) != s.size())
-            raise(57);
+            raise(VbsError::DeviceIoError);
         advance(s);
     }
 
@@ -435,15 +435,16 @@ Variant openStream(const std::string& path, int mode, bool create, bool overwrit
     if (mode == 1) {
         if (!isFile(path)) {
             if (!create)
-                raise(isDir(parentOf(path).empty() ? "." : parentOf(path)) ? 53 : 76);
+                raise(isDir(parentOf(path).empty() ? "." : parentOf(path)) ? VbsError::FileNotFound
+                                                                           : VbsError::PathNotFound);
             FILE* f = std::fopen(path.c_str(), "wb");
             if (!f)
-                raise(76);
+                raise(VbsError::PathNotFound);
             std::fclose(f);
         }
         FILE* f = std::fopen(path.c_str(), "rb");
         if (!f)
-            raise(70);
+            raise(VbsError::PermissionDenied);
         std::string data;
         char buf[65536];
         size_t n;
@@ -458,14 +459,15 @@ Variant openStream(const std::string& path, int mode, bool create, bool overwrit
     }
     bool exists = isFile(path);
     if (isDir(path))
-        raise(70);
+        raise(VbsError::PermissionDenied);
     if (!exists && !create)
-        raise(53);
+        raise(VbsError::FileNotFound);
     if (exists && mode == 2 && !overwrite)
-        raise(58);
+        raise(VbsError::FileAlreadyExists);
     FILE* f = std::fopen(path.c_str(), mode == 8 ? "ab" : "wb");
     if (!f)
-        raise(isDir(parentOf(path).empty() ? "." : parentOf(path)) ? 70 : 76);
+        raise(
+            isDir(parentOf(path).empty() ? "." : parentOf(path)) ? VbsError::PermissionDenied : VbsError::PathNotFound);
     Ref<Dispatch> t(new TextStream({}, f, mode));
     return Variant::object(t.get());
 }
@@ -494,7 +496,7 @@ std::vector<std::string> expand(const std::string& src, bool folders)
             out.push_back(dir + "/" + n);
     }
     if (out.empty())
-        raise(53);
+        raise(VbsError::FileNotFound);
     return out;
 }
 
@@ -521,7 +523,7 @@ public:
             requireArgs(args, 1, 1);
             std::string p = argText(args, 0);
             if (!isFile(p))
-                raise(53);
+                raise(VbsError::FileNotFound);
             setResult(result, makeFile(absolute(p)));
             return;
         }
@@ -529,7 +531,7 @@ public:
             requireArgs(args, 1, 1);
             std::string p = argText(args, 0);
             if (!isDir(p))
-                raise(76);
+                raise(VbsError::PathNotFound);
             setResult(result, makeFolder(absolute(p)));
             return;
         }
@@ -537,7 +539,7 @@ public:
             requireArgs(args, 1, 4);
             int mode = present(args, 1) ? int(valueOf(*args[1]).toLong()) : 1;
             if (mode != 1 && mode != 2 && mode != 8)
-                raise(5);
+                raise(VbsError::InvalidProcedureCall);
             bool create = present(args, 2) && valueOf(*args[2]).toBool();
             setResult(result, openStream(argText(args, 0), mode, create, true));
             return;
@@ -557,14 +559,14 @@ public:
             bool toFolder = !dst.empty() && (dst.back() == '/' || srcs.size() > 1 || hasWildcard(argText(args, 0)));
             for (auto& s : srcs) {
                 if (!isFile(s))
-                    raise(53);
+                    raise(VbsError::FileNotFound);
                 std::string target = toFolder ? (dst.back() == '/' ? dst : dst + "/") + fileName(s) : dst;
                 if (toFolder && !isDir(parentOf(target)))
-                    raise(76);
+                    raise(VbsError::PathNotFound);
                 if (isDir(target))
-                    raise(70);
+                    raise(VbsError::PermissionDenied);
                 if (isFile(target) && !overwrite)
-                    raise(58);
+                    raise(VbsError::FileAlreadyExists);
                 std::error_code ec;
                 if (id == 7) {
                     fs::copy_file(s, target, fs::copy_options::overwrite_existing, ec);
@@ -578,7 +580,8 @@ public:
                     }
                 }
                 if (ec)
-                    raise(isDir(parentOf(target).empty() ? "." : parentOf(target)) ? 70 : 76);
+                    raise(isDir(parentOf(target).empty() ? "." : parentOf(target)) ? VbsError::PermissionDenied
+                                                                                   : VbsError::PathNotFound);
             }
             return;
         }
@@ -586,9 +589,9 @@ public:
             requireArgs(args, 1, 2);
             for (auto& s : expand(argText(args, 0), false)) {
                 if (!isFile(s))
-                    raise(53);
+                    raise(VbsError::FileNotFound);
                 if (::unlink(s.c_str()) != 0)
-                    raise(70);
+                    raise(VbsError::PermissionDenied);
             }
             return;
         }
@@ -596,9 +599,9 @@ public:
             requireArgs(args, 1, 1);
             std::string p = argText(args, 0);
             if (isDir(p) || isFile(p))
-                raise(58);
+                raise(VbsError::FileAlreadyExists);
             if (::mkdir(p.c_str(), 0777) != 0)
-                raise(76);
+                raise(VbsError::PathNotFound);
             setResult(result, makeFolder(absolute(p)));
             return;
         }
@@ -606,11 +609,11 @@ public:
             requireArgs(args, 1, 2);
             for (auto& s : expand(argText(args, 0), true)) {
                 if (!isDir(s))
-                    raise(76);
+                    raise(VbsError::PathNotFound);
                 std::error_code ec;
                 fs::remove_all(s, ec);
                 if (ec)
-                    raise(70);
+                    raise(VbsError::PermissionDenied);
             }
             return;
         }
@@ -663,32 +666,32 @@ public:
             bool overwrite = present(args, 2) ? valueOf(*args[2]).toBool() : true;
             std::string src = argText(args, 0), dst = argText(args, 1);
             if (!isDir(src))
-                raise(76);
+                raise(VbsError::PathNotFound);
             std::error_code ec;
             fs::copy(src, dst,
                 fs::copy_options::recursive
                     | (overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing),
                 ec);
             if (ec)
-                raise(70);
+                raise(VbsError::PermissionDenied);
             return;
         }
         case 20: { // MoveFolder
             requireArgs(args, 2, 2);
             std::string src = argText(args, 0), dst = argText(args, 1);
             if (!isDir(src))
-                raise(76);
+                raise(VbsError::PathNotFound);
             if (isDir(dst) || isFile(dst))
-                raise(58);
+                raise(VbsError::FileAlreadyExists);
             if (::rename(src.c_str(), dst.c_str()) != 0)
-                raise(70);
+                raise(VbsError::PermissionDenied);
             return;
         }
         case 21: { // GetSpecialFolder: 2 is the temporary folder
             requireArgs(args, 1, 1);
             long which = valueOf(*args[0]).toLong();
             if (which < 0 || which > 2)
-                raise(5);
+                raise(VbsError::InvalidProcedureCall);
             const char* tmp = std::getenv("TMPDIR");
             setResult(result, makeFolder(which == 2 ? (tmp && *tmp ? tmp : "/tmp") : "/"));
             return;

@@ -10,9 +10,9 @@ namespace vbs {
 
 using namespace automation;
 
-void raise(int32_t n)
+void raise(VbsError e)
 {
-    throw Error(n);
+    throw vbsError(e);
 }
 
 void addName(Error& e, const std::string& name)
@@ -21,9 +21,9 @@ void addName(Error& e, const std::string& name)
         e.description += ": '" + name + "'";
 }
 
-void raiseNamed(int32_t n, const std::string& name)
+void raiseNamed(VbsError n, const std::string& name)
 {
-    Error e(n);
+    Error e = vbsError(n);
     addName(e, name);
     throw e;
 }
@@ -92,7 +92,7 @@ std::vector<int32_t> subscripts(Frame& f, const std::vector<Expr*>& args)
     subs.reserve(args.size());
     for (Expr* e : args) {
         if (!e)
-            raise(9);
+            raise(VbsError::SubscriptOutOfRange);
         subs.push_back(valueOf(e->eval(f)).toLong());
     }
     return subs;
@@ -103,14 +103,14 @@ Variant& elementOf(ArrayRep* a, Frame& f, const std::vector<Expr*>& args)
     if (args.size() == 1 && a->count.size() == 1) {
         Expr* e = args[0];
         if (!e)
-            raise(9);
+            raise(VbsError::SubscriptOutOfRange);
         Variant v = e->eval(f);
         int64_t k = (v.type() == vtLong             ? v.asLong()
                             : v.type() == vtInteger ? v.asInteger()
                                                     : valueOf(v).toLong())
             - a->lbound[0];
         if (k < 0 || k >= a->count[0])
-            raise(9);
+            raise(VbsError::SubscriptOutOfRange);
         return a->data[size_t(k)];
     }
     std::vector<int32_t> subs = subscripts(f, args);
@@ -127,14 +127,14 @@ Variant applyArgs(Frame& f, const Variant& v, std::vector<Expr*>& args, const st
     }
     if (v.isObject()) {
         if (!v.asObject())
-            raiseNamed(424, name);
+            raiseNamed(VbsError::ObjectRequired, name);
         ArgBuf b;
         b.build(f, args);
         Variant r;
         v.asObject()->invoke(kDispIdValue, InvokeKind::Method, b.span(), &r);
         return r;
     }
-    raiseNamed(13, name);
+    raiseNamed(VbsError::TypeMismatch, name);
 }
 
 } // namespace
@@ -143,7 +143,7 @@ Variant applyArgs(Frame& f, const Variant& v, std::vector<Expr*>& args, const st
 
 void Expr::assign(Frame&, Variant, bool)
 {
-    raise(501);
+    raise(VbsError::IllegalAssignment);
 }
 
 Variant Expr::call(Frame& f, std::vector<Expr*>& args, bool)
@@ -179,7 +179,7 @@ Flow Block::execFrom(Frame& f, size_t i)
 
 void Block::outOfMemory(const Stmt& at)
 {
-    Error e(7);
+    Error e = vbsError(VbsError::OutOfMemory);
     e.fatal = true;
     e.line = at.line;
     e.column = at.column;
@@ -293,7 +293,7 @@ Variant NameExpr::eval(Frame& f)
     }
     case NameKind::Builtin: {
         if (builtin->minArgs > 0)
-            raiseNamed(450, name);
+            raiseNamed(VbsError::WrongArgumentCount, name);
         try {
             return builtin->fn(f, nullptr, 0);
         } catch (Error& e) {
@@ -307,11 +307,11 @@ Variant NameExpr::eval(Frame& f)
         return r;
     }
     case NameKind::Undefined:
-        raiseNamed(500, name);
+        raiseNamed(VbsError::VariableIsUndefined, name);
     case NameKind::ClassName:
-        raiseNamed(13, name);
+        raiseNamed(VbsError::TypeMismatch, name);
     default:
-        raiseNamed(500, name);
+        raiseNamed(VbsError::VariableIsUndefined, name);
     }
 }
 
@@ -346,9 +346,9 @@ void NameExpr::assign(Frame& f, Variant v, bool isSet)
         return;
     }
     case NameKind::Undefined:
-        raiseNamed(500, name);
+        raiseNamed(VbsError::VariableIsUndefined, name);
     default:
-        raiseNamed(501, name);
+        raiseNamed(VbsError::IllegalAssignment, name);
     }
 }
 
@@ -377,7 +377,7 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
     case NameKind::Builtin: {
         int n = int(args.size());
         if (n < builtin->minArgs || n > builtin->maxArgs)
-            raiseNamed(450, name);
+            raiseNamed(VbsError::WrongArgumentCount, name);
         Variant vals[8];
         std::vector<Variant> big;
         Variant* v = vals;
@@ -421,7 +421,7 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
             if (!wantResult) {
                 // A variable alone as a statement calls its object's default.
                 if (!p->isObject() || !p->asObject())
-                    raiseNamed(13, name);
+                    raiseNamed(VbsError::TypeMismatch, name);
                 Variant r;
                 p->asObject()->invoke(kDispIdValue, InvokeKind::Method, {}, &r);
                 return r;
@@ -444,7 +444,7 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
 Variant MeExpr::eval(Frame& f)
 {
     if (!f.me)
-        raise(424);
+        raise(VbsError::ObjectRequired);
     return Variant::object(f.me);
 }
 
@@ -452,7 +452,7 @@ Dispatch* MemberExpr::target(Frame& f, Variant& holder)
 {
     holder = object->eval(f);
     if (!holder.isObject() || !holder.asObject())
-        raiseNamed(424, object->describe());
+        raiseNamed(VbsError::ObjectRequired, object->describe());
     return holder.asObject();
 }
 
@@ -463,7 +463,7 @@ DispId MemberExpr::idOf(Dispatch* d)
         return cacheId;
     DispId id = d->getIdOfName(name);
     if (id == kDispIdUnknown)
-        raiseNamed(438, describe());
+        raiseNamed(VbsError::NoSuchMember, describe());
     if (emptyParens) {
         auto* c = dynamic_cast<ClassInstance*>(d);
         namesField = c && c->isField(id);
@@ -492,7 +492,7 @@ Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool)
     Variant r;
     if (args.empty()) {
         if (emptyParens && namesField)
-            raiseNamed(5, describe()); // "o.variable()"
+            raiseNamed(VbsError::InvalidProcedureCall, describe()); // "o.variable()"
         d->invoke(id, InvokeKind::Method, b.span(), &r);
         return r;
     }
@@ -501,7 +501,7 @@ Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool)
     } catch (const Error& e) {
         // A property without parameters that returns an object or array
         // takes the arguments on to that value: obj.Items(2).
-        if (e.number != 450)
+        if (e.number != int32_t(VbsError::WrongArgumentCount))
             throw;
         d->invoke(id, InvokeKind::PropertyGet, {}, &r);
         if (!r.isObject() && !r.isArray())
@@ -543,14 +543,14 @@ Variant* IndexExpr::fastElement(Frame& f, bool write)
         // the variable.
         p = fastStorage(base.get(), f);
         if (!p->isArray())
-            raiseNamed(13, base->describe());
+            raiseNamed(VbsError::TypeMismatch, base->describe());
         if (p->asArray()->dims() != 1)
-            raise(9);
+            raise(VbsError::SubscriptOutOfRange);
     }
     const ArrayRep* a = p->asArray();
     k -= a->lbound[0];
     if (k < 0 || k >= a->count[0])
-        raise(9);
+        raise(VbsError::SubscriptOutOfRange);
     if (write)
         return &p->mutableArray()->data[size_t(k)];
     return const_cast<Variant*>(&a->data[size_t(k)]);
@@ -582,7 +582,7 @@ Variant IndexExpr::eval(Frame& f)
             if (Variant* p = n->storage(f)) {
                 if (p->isObject() && p->asObject())
                     return base->call(f, args.args, true);
-                raiseNamed(p->isArray() ? 9 : 13, n->name);
+                raiseNamed(p->isArray() ? VbsError::SubscriptOutOfRange : VbsError::TypeMismatch, n->name);
             }
         }
     }
@@ -645,8 +645,8 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet)
         Variant* p = n->storage(f);
         if (!p) {
             if (n->kind == NameKind::Undefined)
-                raiseNamed(500, n->name);
-            raiseNamed(501, n->name);
+                raiseNamed(VbsError::VariableIsUndefined, n->name);
+            raiseNamed(VbsError::IllegalAssignment, n->name);
         }
         if (p->isArray()) {
             ArrayRep* a = p->mutableArray();
@@ -658,7 +658,7 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet)
             putWithArgs(keep.get(), kDispIdValue);
             return;
         }
-        raiseNamed(13, n->name);
+        raiseNamed(VbsError::TypeMismatch, n->name);
     }
     if (auto* m = dynamic_cast<MemberExpr*>(base.get())) {
         Variant holder;
@@ -678,7 +678,7 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet)
                 putWithArgs(keep.get(), kDispIdValue);
                 return;
             }
-            raiseNamed(13, describe());
+            raiseNamed(VbsError::TypeMismatch, describe());
         }
     }
     Variant target = base->eval(f);
@@ -686,7 +686,7 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet)
         putWithArgs(target.asObject(), kDispIdValue);
         return;
     }
-    raise(501);
+    raise(VbsError::IllegalAssignment);
 }
 
 Variant* IndexExpr::writableElement(Frame& f)
@@ -709,7 +709,7 @@ Variant NewExpr::eval(Frame& f)
         if (lower == "regexp")
             return Variant::object(makeRegExp().get());
         const bool declared = it != f.rt->globals.end() || (scope && scope->locals.count(lower));
-        raiseNamed(optionExplicit && !declared ? 500 : 506, name);
+        raiseNamed(optionExplicit && !declared ? VbsError::VariableIsUndefined : VbsError::ClassNotDefined, name);
     }
     ClassDef* cls = it->second.cls;
     std::shared_ptr<Unit> unit;
@@ -942,9 +942,9 @@ Variant BinaryExpr::apply(const Variant& a, const Variant& b)
 {
     if (op == BinOp::Is) {
         if (!a.isObject())
-            raise(424);
+            raise(VbsError::ObjectRequired);
         if (!b.isObject())
-            raise(424);
+            raise(VbsError::ObjectRequired);
         return Variant::boolean(a.asObject() == b.asObject());
     }
     Variant result;
@@ -997,7 +997,7 @@ Variant BinaryExpr::apply(const Variant& a, const Variant& b)
     case BinOp::Ge:
         return Variant::boolean(c >= 0);
     default:
-        raise(51);
+        raise(VbsError::InternalError);
     }
 }
 
@@ -1067,10 +1067,10 @@ Flow AssignStmt::exec(Frame& f)
     Variant v = rhs->eval(f);
     if (isSet) {
         if (!v.isObject())
-            raiseNamed(424, rhs->describe());
+            raiseNamed(VbsError::ObjectRequired, rhs->describe());
     } else if (v.isObject()) {
         if (!v.asObject())
-            raise(91);
+            raise(VbsError::ObjectVariableNotSet);
         if (!lhs->letTakesObject())
             v = defaultValue(v);
     }
@@ -1120,7 +1120,7 @@ std::vector<int32_t> boundsOf(Frame& f, const std::vector<ExprPtr>& dims)
     for (auto& d : dims)
         ub.push_back(valueOf(d->eval(f)).toLong());
     if (ub.size() > 60)
-        raise(9);
+        raise(VbsError::SubscriptOutOfRange);
     return ub;
 }
 } // namespace
@@ -1151,20 +1151,20 @@ Flow ReDimStmt::exec(Frame& f)
         Variant* p = it.name->storage(f);
         if (!p) {
             if (it.name->kind == NameKind::Undefined)
-                raiseNamed(500, it.name->name);
-            raise(501);
+                raiseNamed(VbsError::VariableIsUndefined, it.name->name);
+            raise(VbsError::IllegalAssignment);
         }
         if (p->isArray() && (p->asArray()->fixed || p->asArray()->pins))
-            raise(10);
+            raise(VbsError::ArrayLocked);
         std::vector<int32_t> ub = boundsOf(f, it.dims);
         Variant fresh = Variant::newArray(ub);
         if (preserve && p->isArray() && p->asArray()->dims() > 0) {
             const ArrayRep* old = p->asArray();
             if (old->dims() != ub.size())
-                raise(9);
+                raise(VbsError::SubscriptOutOfRange);
             for (size_t d = 0; d + 1 < ub.size(); ++d)
                 if (old->count[d] != ub[d] + 1)
-                    raise(9);
+                    raise(VbsError::SubscriptOutOfRange);
             ArrayRep* na = fresh.mutableArray();
             size_t lastOld = size_t(old->count.back()), lastNew = size_t(na->count.back());
             size_t rows = lastOld ? old->data.size() / lastOld : 0;
@@ -1182,11 +1182,11 @@ Flow EraseStmt::exec(Frame& f)
 {
     Variant* p = target->ref(f);
     if (auto* n = dynamic_cast<NameExpr*>(target.get()); !p && n && n->kind == NameKind::Undefined)
-        raiseNamed(500, n->name);
+        raiseNamed(VbsError::VariableIsUndefined, n->name);
     if (!p || !p->isArray())
-        raise(13);
+        raise(VbsError::TypeMismatch);
     if (p->asArray()->pins)
-        raise(10);
+        raise(VbsError::ArrayLocked);
     if (p->asArray()->fixed) {
         ArrayRep* a = p->mutableArray();
         for (auto& v : a->data)
@@ -1236,7 +1236,7 @@ int caseCompare(const Variant& v, const Variant& x, bool vLit, bool xLit)
     try {
         return compareValues(v, x, vLit, xLit);
     } catch (const Error& e) {
-        if (e.number != 13 || !(vLit || xLit))
+        if (e.number != int32_t(VbsError::TypeMismatch) || !(vLit || xLit))
             throw;
         return compareValues(v, x, false, false);
     }
@@ -1308,11 +1308,11 @@ Flow ForStmt::exec(Frame& f)
         // The loop never starts: its variable is left as it was.
         if (!f.resumeNext || e.fatal)
             throw;
-        f.rt->setErr(Error(92));
+        f.rt->setErr(vbsError(VbsError::ForLoopNotInitialized));
         return FlowNormal;
     }
     if (start.isNull() || end.isNull() || inc.isNull())
-        raise(94);
+        raise(VbsError::InvalidUseOfNull);
     if (start.isString())
         start = Variant::dbl(start.toDouble());
     if (end.isString())
@@ -1322,7 +1322,7 @@ Flow ForStmt::exec(Frame& f)
     double stepSign = inc.toDouble();
     Variant* var = this->var->ref(f);
     if (!var)
-        raise(1040);
+        raise(VbsError::InvalidForVariable);
     // The counter takes the widest type of its three values.
     Variant cur = opAdd(start, opMul(inc, Variant::integer(0)));
     if (cur.type() == vtInteger && end.type() == vtLong)
@@ -1383,7 +1383,7 @@ Flow ForStmt::exec(Frame& f)
         } else {
             c = compareValues(*var, end, false, false);
             if (c == 2)
-                raise(94);
+                raise(VbsError::InvalidUseOfNull);
         }
         if (stepSign >= 0 ? c > 0 : c < 0)
             break;
@@ -1419,7 +1419,7 @@ Flow ForEachStmt::exec(Frame& f)
     try {
         g = group->eval(f);
         if (!g.isArray() && (!g.isObject() || !g.asObject()))
-            raiseNamed(451, group->describe());
+            raiseNamed(VbsError::NotACollection, group->describe());
     } catch (Error& e) {
         if (!resumesInto(f, e))
             throw;
@@ -1450,10 +1450,10 @@ Flow ForEachStmt::exec(Frame& f)
         return FlowNormal;
     }
     if (!g.isObject() || !g.asObject())
-        raiseNamed(451, group->describe());
+        raiseNamed(VbsError::NotACollection, group->describe());
     Ref<Enumerator> en = g.asObject()->newEnum();
     if (!en)
-        raiseNamed(451, group->describe());
+        raiseNamed(VbsError::NotACollection, group->describe());
     Variant item;
     while (en->next(item)) {
         var->assign(f, std::move(item), true);
@@ -1512,7 +1512,7 @@ Flow WithStmt::exec(Frame& f)
     try {
         obj = object->eval(f);
         if (!obj.isObject())
-            raiseNamed(424, object->describe());
+            raiseNamed(VbsError::ObjectRequired, object->describe());
     } catch (Error& e) {
         if (!resumesInto(f, e))
             throw;
@@ -1582,7 +1582,7 @@ void Runtime::checkStack()
 {
     char probe;
     if (stackBase && size_t(stackBase - &probe) > stackLimit)
-        raise(28);
+        raise(VbsError::OutOfStackSpace);
 }
 
 void Runtime::setErr(const Error& raisedError)
@@ -1605,7 +1605,7 @@ void Runtime::setErr(const Error& raisedError)
 Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int n)
 {
     if (n != p->nparams)
-        raiseNamed(450, p->name);
+        raiseNamed(VbsError::WrongArgumentCount, p->name);
     checkStack();
     tick();
     constexpr int kInline = 8;
@@ -1839,12 +1839,12 @@ void ClassInstance::invoke(DispId id, InvokeKind kind, Args args, Variant* resul
 {
     if (id == kDispIdValue) {
         if (cls_->defaultMember < 0) {
-            raiseNamed(438, std::string());
+            raiseNamed(VbsError::NoSuchMember, std::string());
         }
         id = cls_->defaultMember + 1;
     }
     if (id < 1 || size_t(id) > cls_->members.size())
-        raise(438);
+        raise(VbsError::NoSuchMember);
     invokeMember(id - 1, kind, args, result, false);
 }
 
@@ -1852,7 +1852,7 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
 {
     ClassMember& m = cls_->members[size_t(i)];
     if (!fromInside && !m.isPublic)
-        raiseNamed(438, m.name);
+        raiseNamed(VbsError::NoSuchMember, m.name);
     Ref<Dispatch> keep(this);
     bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
     if (m.field >= 0) {
@@ -1873,7 +1873,7 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
                 fv.asObject()->invoke(kDispIdValue, kind, args, result);
                 return;
             }
-            raiseNamed(438, m.name); // a variable takes no arguments
+            raiseNamed(VbsError::NoSuchMember, m.name); // a variable takes no arguments
         }
         if (args.size() == 1) {
             Variant v = *args[0];
@@ -1890,21 +1890,21 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
             a->data[a->offset(subs.data(), subs.size())] = *args.back();
             return;
         }
-        raiseNamed(438, m.name);
+        raiseNamed(VbsError::NoSuchMember, m.name);
     }
     if (put) {
         Proc* p = kind == InvokeKind::PropertyPutRef ? m.set : m.let;
         if (!p && kind == InvokeKind::PropertyPutRef && m.let)
-            raiseNamed(438, m.name); // Set needs a Property Set
+            raiseNamed(VbsError::NoSuchMember, m.name); // Set needs a Property Set
         if (!p)
             p = m.let ? m.let : m.set;
         if (!p)
-            raiseNamed(m.method ? 450 : 438, m.name);
+            raiseNamed(m.method ? VbsError::WrongArgumentCount : VbsError::NoSuchMember, m.name);
         rt_->callProc(p, this, args.data(), int(args.size()));
         return;
     }
     if (!m.method)
-        raiseNamed(450, m.name);
+        raiseNamed(VbsError::WrongArgumentCount, m.name);
     Variant r = rt_->callProc(m.method, this, args.data(), int(args.size()));
     setResult(result, std::move(r));
 }

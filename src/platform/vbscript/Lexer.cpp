@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/vbscript/Errors.h"
+
 namespace vbs {
 
 using automation::Error;
@@ -30,9 +32,9 @@ Variant radixValue(uint64_t v, bool unsignedDigits)
     return Variant::longv(int32_t(uint32_t(v)));
 }
 
-[[noreturn]] void compileError(int n, int line, int col)
+[[noreturn]] void compileError(VbsError n, int line, int col)
 {
-    Error e(n);
+    Error e { int32_t(n) };
     e.line = line;
     e.column = col;
     e.compile = true;
@@ -109,7 +111,7 @@ std::vector<Token> tokenize(std::string_view s)
                 continued = true;
                 continue;
             }
-            compileError(1032, line, int(i - lineStart) + 1);
+            compileError(VbsError::InvalidCharacter, line, int(i - lineStart) + 1);
         }
         size_t start = i;
         if (isIdStart(c)) {
@@ -117,7 +119,7 @@ std::vector<Token> tokenize(std::string_view s)
                 ++i;
             std::string_view w = s.substr(start, i - start);
             if (w.size() > 255)
-                compileError(1030, line, int(start - lineStart) + 1);
+                compileError(VbsError::IdentifierTooLong, line, int(start - lineStart) + 1);
             std::string lower = automation::lowerAscii(w);
             if (lower == "rem" && (i >= s.size() || !isIdChar(s[i]))) {
                 while (i < s.size() && s[i] != '\r' && s[i] != '\n')
@@ -133,7 +135,7 @@ std::vector<Token> tokenize(std::string_view s)
             size_t j = s.find(']', i);
             size_t nl = s.find_first_of("\r\n", i);
             if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j))
-                compileError(1007, line, int(i - lineStart) + 1);
+                compileError(VbsError::ExpectedCloseBracket, line, int(i - lineStart) + 1);
             Token& t = push(Tok::Name, start);
             t.text = std::string(s.substr(i + 1, j - i - 1));
             t.lower = automation::lowerAscii(t.text);
@@ -174,12 +176,12 @@ std::vector<Token> tokenize(std::string_view s)
             std::string num(s.substr(start, i - start));
             double d = std::strtod(num.c_str(), nullptr);
             if (i < s.size() && isIdStart(s[i]))
-                compileError(1025, line, int(i - lineStart) + 1);
+                compileError(VbsError::ExpectedEndOfStatement, line, int(i - lineStart) + 1);
             Token& t = push(Tok::Number, start);
             t.text = num;
             t.afterName = afterName;
             if (!std::isfinite(d))
-                compileError(1031, line, int(start - lineStart) + 1);
+                compileError(VbsError::InvalidNumber, line, int(start - lineStart) + 1);
             if (!isFloat && d <= 32767)
                 t.value = Variant::integer(int16_t(d));
             else if (!isFloat && d <= 2147483647.0)
@@ -207,7 +209,7 @@ std::vector<Token> tokenize(std::string_view s)
                     break;
                 v = v * unsigned(base) + unsigned(dv);
                 if (v > 0xFFFFFFFFull)
-                    compileError(1031, line, int(start - lineStart) + 1);
+                    compileError(VbsError::InvalidNumber, line, int(start - lineStart) + 1);
                 ++digits, ++i;
             }
             if (!digits) {
@@ -230,7 +232,7 @@ std::vector<Token> tokenize(std::string_view s)
             ++i;
             for (;;) {
                 if (i >= s.size() || s[i] == '\r' || s[i] == '\n')
-                    compileError(1033, line, int(start - lineStart) + 1);
+                    compileError(VbsError::UnterminatedStringConstant, line, int(start - lineStart) + 1);
                 if (s[i] == '"') {
                     if (i + 1 < s.size() && s[i + 1] == '"') {
                         str += '"';
@@ -252,7 +254,7 @@ std::vector<Token> tokenize(std::string_view s)
             double d;
             if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j)
                 || !automation::parseDate(s.substr(i + 1, j - i - 1), d))
-                compileError(1002, line, int(i - lineStart) + 1);
+                compileError(VbsError::SyntaxError, line, int(i - lineStart) + 1);
             Token& t = push(Tok::Date, start);
             t.value = Variant::date(d);
             i = j + 1;
@@ -278,7 +280,7 @@ std::vector<Token> tokenize(std::string_view s)
             ++i;
             continue;
         }
-        compileError(1032, line, int(i - lineStart) + 1);
+        compileError(VbsError::InvalidCharacter, line, int(i - lineStart) + 1);
     }
     Token& nl = push(Tok::Newline, s.size());
     nl.text = "\n";

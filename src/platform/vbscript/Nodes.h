@@ -26,7 +26,7 @@ struct MeExpr : Expr {
 
 // ".name" outside any With: it compiles, and running it is error 505.
 struct UnqualifiedExpr : Expr {
-    Variant eval(Frame&) override { raise(505); }
+    Variant eval(Frame&) override { raise(VbsError::UnqualifiedReference); }
     std::string describe() const override { return "\x01"; }
 };
 

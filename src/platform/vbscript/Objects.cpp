@@ -16,59 +16,59 @@ namespace {
 // messages with it.
 struct HresultMapping {
     uint32_t hresult;
-    int32_t number;
+    VbsError number;
 };
 constexpr HresultMapping kHresults[] = {
-    { 0x80004001, 445 }, // E_NOTIMPL
-    { 0x80004002, 430 }, // E_NOINTERFACE
-    { 0x80020001, 438 }, // DISP_E_UNKNOWNINTERFACE
-    { 0x80020003, 438 }, // DISP_E_MEMBERNOTFOUND
-    { 0x80020004, 448 }, // DISP_E_PARAMNOTFOUND
-    { 0x80020005, 13 }, // DISP_E_TYPEMISMATCH
-    { 0x80020006, 438 }, // DISP_E_UNKNOWNNAME
-    { 0x80020007, 446 }, // DISP_E_NONAMEDARGS
-    { 0x80020008, 458 }, // DISP_E_BADVARTYPE
-    { 0x8002000A, 6 }, // DISP_E_OVERFLOW
-    { 0x8002000B, 9 }, // DISP_E_BADINDEX
-    { 0x8002000C, 447 }, // DISP_E_UNKNOWNLCID
-    { 0x8002000D, 10 }, // DISP_E_ARRAYISLOCKED
-    { 0x8002000E, 450 }, // DISP_E_BADPARAMCOUNT
-    { 0x8002000F, 449 }, // DISP_E_PARAMNOTOPTIONAL
-    { 0x80020011, 451 }, // DISP_E_NOTACOLLECTION
-    { 0x8002802F, 453 }, // TYPE_E_DLLFUNCTIONNOTFOUND
-    { 0x80028CA0, 13 }, // TYPE_E_TYPEMISMATCH
-    { 0x8002802B, 9 }, // TYPE_E_OUTOFBOUNDS
-    { 0x80028CA2, 57 }, // TYPE_E_IOERROR
-    { 0x80028CA3, 322 }, // TYPE_E_CANTCREATETMPFILE
-    { 0x80030002, 53 }, // STG_E_FILENOTFOUND
-    { 0x80030003, 76 }, // STG_E_PATHNOTFOUND
-    { 0x80030004, 67 }, // STG_E_TOOMANYOPENFILES
-    { 0x80030005, 70 }, // STG_E_ACCESSDENIED
-    { 0x80030008, 7 }, // STG_E_INSUFFICIENTMEMORY
-    { 0x80030012, 67 }, // STG_E_NOMOREFILES
-    { 0x80030013, 70 }, // STG_E_DISKISWRITEPROTECTED
-    { 0x8003001D, 57 }, // STG_E_WRITEFAULT
-    { 0x8003001E, 57 }, // STG_E_READFAULT
-    { 0x80030020, 75 }, // STG_E_SHAREVIOLATION
-    { 0x80030021, 70 }, // STG_E_LOCKVIOLATION
-    { 0x80030050, 58 }, // STG_E_FILEALREADYEXISTS
-    { 0x80030070, 61 }, // STG_E_MEDIUMFULL
-    { 0x800300FC, 53 }, // STG_E_INVALIDNAME
-    { 0x80030100, 70 }, // STG_E_INUSE
-    { 0x80030101, 70 }, // STG_E_NOTCURRENT
-    { 0x80030103, 57 }, // STG_E_CANTSAVE
-    { 0x80040154, 429 }, // REGDB_E_CLASSNOTREG
-    { 0x800401E3, 429 }, // MK_E_UNAVAILABLE
-    { 0x800401E6, 53 }, // MK_E_INVALIDEXTENSION
-    { 0x800401EA, 53 }, // MK_E_CANTOPENFILE
-    { 0x800401F3, 429 }, // CO_E_CLASSSTRING
-    { 0x800401F5, 429 }, // CO_E_APPNOTFOUND
-    { 0x800401FE, 429 }, // CO_E_APPDIDNTREG
-    { 0x80070005, 70 }, // E_ACCESSDENIED
-    { 0x8007000E, 7 }, // E_OUTOFMEMORY
-    { 0x80070057, 5 }, // E_INVALIDARG
-    { 0x800706BA, 462 }, // RPC_E_SERVER_UNAVAILABLE
-    { 0x80080005, 429 }, // CO_E_SERVER_EXEC_FAILURE
+    { 0x80004001, VbsError::ActionNotSupported }, // E_NOTIMPL
+    { 0x80004002, VbsError::NoAutomationSupport }, // E_NOINTERFACE
+    { 0x80020001, VbsError::NoSuchMember }, // DISP_E_UNKNOWNINTERFACE
+    { 0x80020003, VbsError::NoSuchMember }, // DISP_E_MEMBERNOTFOUND
+    { 0x80020004, VbsError::NamedArgumentNotFound }, // DISP_E_PARAMNOTFOUND
+    { 0x80020005, VbsError::TypeMismatch }, // DISP_E_TYPEMISMATCH
+    { 0x80020006, VbsError::NoSuchMember }, // DISP_E_UNKNOWNNAME
+    { 0x80020007, VbsError::NamedArgumentsNotSupported }, // DISP_E_NONAMEDARGS
+    { 0x80020008, VbsError::UnsupportedAutomationType }, // DISP_E_BADVARTYPE
+    { 0x8002000A, VbsError::Overflow }, // DISP_E_OVERFLOW
+    { 0x8002000B, VbsError::SubscriptOutOfRange }, // DISP_E_BADINDEX
+    { 0x8002000C, VbsError::LocaleNotSupported }, // DISP_E_UNKNOWNLCID
+    { 0x8002000D, VbsError::ArrayLocked }, // DISP_E_ARRAYISLOCKED
+    { 0x8002000E, VbsError::WrongArgumentCount }, // DISP_E_BADPARAMCOUNT
+    { 0x8002000F, VbsError::ArgumentNotOptional }, // DISP_E_PARAMNOTOPTIONAL
+    { 0x80020011, VbsError::NotACollection }, // DISP_E_NOTACOLLECTION
+    { 0x8002802F, VbsError::DllFunctionNotFound }, // TYPE_E_DLLFUNCTIONNOTFOUND
+    { 0x80028CA0, VbsError::TypeMismatch }, // TYPE_E_TYPEMISMATCH
+    { 0x8002802B, VbsError::SubscriptOutOfRange }, // TYPE_E_OUTOFBOUNDS
+    { 0x80028CA2, VbsError::DeviceIoError }, // TYPE_E_IOERROR
+    { 0x80028CA3, VbsError::CannotCreateTempFile }, // TYPE_E_CANTCREATETMPFILE
+    { 0x80030002, VbsError::FileNotFound }, // STG_E_FILENOTFOUND
+    { 0x80030003, VbsError::PathNotFound }, // STG_E_PATHNOTFOUND
+    { 0x80030004, VbsError::TooManyFiles }, // STG_E_TOOMANYOPENFILES
+    { 0x80030005, VbsError::PermissionDenied }, // STG_E_ACCESSDENIED
+    { 0x80030008, VbsError::OutOfMemory }, // STG_E_INSUFFICIENTMEMORY
+    { 0x80030012, VbsError::TooManyFiles }, // STG_E_NOMOREFILES
+    { 0x80030013, VbsError::PermissionDenied }, // STG_E_DISKISWRITEPROTECTED
+    { 0x8003001D, VbsError::DeviceIoError }, // STG_E_WRITEFAULT
+    { 0x8003001E, VbsError::DeviceIoError }, // STG_E_READFAULT
+    { 0x80030020, VbsError::PathFileAccessError }, // STG_E_SHAREVIOLATION
+    { 0x80030021, VbsError::PermissionDenied }, // STG_E_LOCKVIOLATION
+    { 0x80030050, VbsError::FileAlreadyExists }, // STG_E_FILEALREADYEXISTS
+    { 0x80030070, VbsError::DiskFull }, // STG_E_MEDIUMFULL
+    { 0x800300FC, VbsError::FileNotFound }, // STG_E_INVALIDNAME
+    { 0x80030100, VbsError::PermissionDenied }, // STG_E_INUSE
+    { 0x80030101, VbsError::PermissionDenied }, // STG_E_NOTCURRENT
+    { 0x80030103, VbsError::DeviceIoError }, // STG_E_CANTSAVE
+    { 0x80040154, VbsError::CannotCreateObject }, // REGDB_E_CLASSNOTREG
+    { 0x800401E3, VbsError::CannotCreateObject }, // MK_E_UNAVAILABLE
+    { 0x800401E6, VbsError::FileNotFound }, // MK_E_INVALIDEXTENSION
+    { 0x800401EA, VbsError::FileNotFound }, // MK_E_CANTOPENFILE
+    { 0x800401F3, VbsError::CannotCreateObject }, // CO_E_CLASSSTRING
+    { 0x800401F5, VbsError::CannotCreateObject }, // CO_E_APPNOTFOUND
+    { 0x800401FE, VbsError::CannotCreateObject }, // CO_E_APPDIDNTREG
+    { 0x80070005, VbsError::PermissionDenied }, // E_ACCESSDENIED
+    { 0x8007000E, VbsError::OutOfMemory }, // E_OUTOFMEMORY
+    { 0x80070057, VbsError::InvalidProcedureCall }, // E_INVALIDARG
+    { 0x800706BA, VbsError::ServerUnavailable }, // RPC_E_SERVER_UNAVAILABLE
+    { 0x80080005, VbsError::CannotCreateObject }, // CO_E_SERVER_EXEC_FAILURE
 };
 
 class ErrObject : public Dispatch {
@@ -154,7 +154,7 @@ private:
         constexpr int32_t kLargestNumber = 0xFFFF;
         int32_t n = valueOf(*args[0]).toLong();
         if (n == 0 || n > kLargestNumber)
-            raise(5);
+            raise(VbsError::InvalidProcedureCall);
         if (n > 0x7FFF)
             n = int16_t(uint16_t(n)); // 16-bit numbers are signed
         n = vbsErrorNumber(n);
@@ -188,7 +188,7 @@ public:
         case 1: { // Add
             requireArgs(args, 2, 2);
             if (find(*args[0]) >= 0)
-                raise(457);
+                raise(VbsError::KeyAlreadyExists);
             insert(*args[0], *args[1]);
             return;
         }
@@ -211,7 +211,7 @@ public:
             requireArgs(args, 1, 1);
             long i = find(*args[0]);
             if (i < 0)
-                raise(32811);
+                raise(VbsError::ElementNotFound);
             bury(size_t(i));
             return;
         }
@@ -250,13 +250,13 @@ public:
         }
         case 9: { // Key (put only)
             if (!put)
-                raise(438);
+                raise(VbsError::NoSuchMember);
             requireArgs(args, 2, 2);
             long i = find(*args[0]);
             if (i < 0)
-                raise(32811);
+                raise(VbsError::ElementNotFound);
             if (find(*args[1]) >= 0)
-                raise(457);
+                raise(VbsError::KeyAlreadyExists);
             keys_[size_t(i)] = *args[1];
             norm_[size_t(i)] = keyFor(*args[1]);
             reindex();
@@ -265,10 +265,10 @@ public:
         case 10: // CompareMode
             if (put) {
                 if (keys_.size() != removed_)
-                    raise(5);
+                    raise(VbsError::InvalidProcedureCall);
                 long m = valueOf(*args[0]).toLong();
                 if (m < 0)
-                    raise(5);
+                    raise(VbsError::InvalidProcedureCall);
                 textMode_ = m == 1;
                 return;
             }
@@ -370,7 +370,7 @@ private:
         case vtNull:
             return { 'z', 0, {}, nullptr };
         case vtArray:
-            raise(13);
+            raise(VbsError::TypeMismatch);
         default:
             return { 'n', k.toDouble(), {}, nullptr };
         }
@@ -488,7 +488,7 @@ int32_t vbsErrorNumber(int32_t hresult)
 {
     for (const HresultMapping& m : kHresults)
         if (int32_t(m.hresult) == hresult)
-            return m.number;
+            return int32_t(m.number);
     return hresult;
 }
 

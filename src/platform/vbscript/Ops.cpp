@@ -40,7 +40,7 @@ int rankOf(const Variant& v)
     case vtDate:
         return RDate;
     default:
-        throw Error(13);
+        throw vbsError(VbsError::TypeMismatch);
     }
 }
 
@@ -98,16 +98,16 @@ Variant makeNumber(double d, int rank)
     case RCur: {
         double s = d * 10000.0;
         if (!(s > -9.2233720368547e18 && s < 9.2233720368547e18))
-            throw Error(6);
+            throw vbsError(VbsError::Overflow);
         return Variant::currency(int64_t(std::nearbyint(s)));
     }
     case RDate:
         if (d < -657434.0 || d >= 2958466.0)
-            throw Error(6);
+            throw vbsError(VbsError::Overflow);
         return Variant::date(d);
     default:
         if (!std::isfinite(d))
-            throw Error(6);
+            throw vbsError(VbsError::Overflow);
         return Variant::dbl(d);
     }
 }
@@ -167,10 +167,10 @@ Variant opDiv(const Variant& a0, const Variant& b0)
     int ra = rankOf(a), rb = rankOf(b);
     double x = a.toDouble(), y = b.toDouble();
     if (y == 0)
-        throw Error(x == 0 ? 6 : 11);
+        throw vbsError(x == 0 ? VbsError::Overflow : VbsError::DivisionByZero);
     double r = x / y;
     if (!std::isfinite(r))
-        throw Error(6);
+        throw vbsError(VbsError::Overflow);
     // Single stays Single unless the other side needs more precision.
     if ((ra == RSingle || rb == RSingle) && std::max(ra, rb) == RSingle && ra != RLong && rb != RLong)
         return Variant::single(float(r));
@@ -196,7 +196,7 @@ template <class F> Variant integerOp(const Variant& a0, const Variant& b0, F f)
     int r = intRank(a, b);
     int64_t x = a.toLong(), y = b.toLong();
     if (y == 0)
-        throw Error(11);
+        throw vbsError(VbsError::DivisionByZero);
     return fitInt(f(x, y), r);
 }
 } // namespace
@@ -220,12 +220,12 @@ Variant opPow(const Variant& a0, const Variant& b0)
         return Variant::null();
     double x = a.toDouble(), y = b.toDouble();
     if (x == 0 && y < 0)
-        throw Error(5);
+        throw vbsError(VbsError::InvalidProcedureCall);
     if (x < 0 && y != std::trunc(y))
-        throw Error(5);
+        throw vbsError(VbsError::InvalidProcedureCall);
     double r = std::pow(x, y);
     if (!std::isfinite(r))
-        throw Error(6);
+        throw vbsError(VbsError::Overflow);
     return Variant::dbl(r);
 }
 
@@ -284,7 +284,7 @@ Variant opNeg(const Variant& a0)
     case vtString:
         return Variant::dbl(-a.toDouble());
     default:
-        throw Error(13);
+        throw vbsError(VbsError::TypeMismatch);
     }
 }
 
@@ -436,7 +436,7 @@ int compareValues(const Variant& a0, const Variant& b0, bool aLit, bool bLit, bo
     if (a.isNull() || b.isNull())
         return 2;
     if (a.isArray() || b.isArray())
-        throw Error(13);
+        throw vbsError(VbsError::TypeMismatch);
     auto strCmp = [&](const std::string& x, const std::string& y) {
         int c = textCompare ? lowerAscii(x).compare(lowerAscii(y)) : x.compare(y);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -457,7 +457,7 @@ int compareValues(const Variant& a0, const Variant& b0, bool aLit, bool bLit, bo
         if (a.isString() ? bLit : aLit) {
             double y;
             if (!parseNumber(text, y))
-                throw Error(13);
+                throw vbsError(VbsError::TypeMismatch);
             double x = other.toDouble();
             c = x < y ? 1 : x > y ? -1 : 0;
         } else {

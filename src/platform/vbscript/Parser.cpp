@@ -67,7 +67,7 @@ public:
         skipNewlines();
         if (isKw("option")) {
             next();
-            expectKw("explicit", 1002);
+            expectKw("explicit", VbsError::SyntaxError);
             unit_.optionExplicit = true;
             endStatement();
         }
@@ -83,7 +83,7 @@ public:
         ExprPtr e = parseExpr();
         skipNewlines();
         if (!at(Tok::End))
-            fail(1025);
+            fail(VbsError::ExpectedEndOfStatement);
         return e;
     }
 
@@ -141,21 +141,21 @@ private:
             ++p_;
         return t;
     }
-    [[noreturn]] void fail(int n)
+    [[noreturn]] void fail(VbsError n)
     {
-        Error e(n);
+        Error e = vbsError(n);
         e.line = cur().line;
         e.column = cur().column;
         e.compile = true;
         throw e;
     }
-    void expectKw(const char* kw, int err)
+    void expectKw(const char* kw, VbsError err)
     {
         if (!isKw(kw))
             fail(err);
         next();
     }
-    void expectOp(const char* op, int err)
+    void expectOp(const char* op, VbsError err)
     {
         if (!isOp(op))
             fail(err);
@@ -172,7 +172,7 @@ private:
         }
         if (at(Tok::End) || atBlockEnd())
             return;
-        fail(1025);
+        fail(VbsError::ExpectedEndOfStatement);
     }
     void skipNewlines()
     {
@@ -182,7 +182,7 @@ private:
     std::string identifier()
     {
         if (!at(Tok::Name) || isReserved(cur()))
-            fail(1010);
+            fail(VbsError::ExpectedIdentifier);
         return next().text;
     }
     struct DepthGuard {
@@ -192,7 +192,7 @@ private:
         {
             if (++p.depth_ > kMaxDepth) {
                 --p.depth_;
-                p.fail(28);
+                p.fail(VbsError::OutOfStackSpace);
             }
         }
         ~DepthGuard() { --p.depth_; }
@@ -234,7 +234,7 @@ private:
         std::string l = automation::lowerAscii(name);
         if (proc_) {
             if (scope_->locals.count(l) || scope_->consts.count(l)) {
-                Error e(1041);
+                Error e = vbsError(VbsError::NameRedefined);
                 e.line = where.line, e.column = where.column, e.compile = true;
                 throw e;
             }
@@ -252,7 +252,7 @@ private:
     {
         for (const auto& d : decls.declared)
             if (d.name == lower) {
-                Error e(1041);
+                Error e = vbsError(VbsError::NameRedefined);
                 e.line = where.line, e.column = where.column, e.compile = true;
                 throw e;
             }
@@ -270,20 +270,20 @@ private:
             next();
             if (atDefaultProc()) {
                 if (!isPublic)
-                    fail(1057);
+                    fail(VbsError::DefaultNeedsPublic);
                 isDefault = true;
                 next();
             }
         }
         if (atProcDecl()) {
             if (proc_)
-                fail(1024);
+                fail(VbsError::ExpectedStatement);
             parseProc(isPublic, isDefault);
             return;
         }
         if (isKw("class")) {
             if (hadVisibility || cls_ || proc_)
-                fail(1024);
+                fail(VbsError::ExpectedStatement);
             parseClass();
             return;
         }
@@ -293,7 +293,7 @@ private:
         }
         if (hadVisibility) {
             if (isDefault)
-                fail(1058);
+                fail(VbsError::DefaultOnlyOnPropertyGet);
             if (isKw("dim"))
                 next();
             parseDimList(b, false);
@@ -308,7 +308,7 @@ private:
         for (;;) {
             const Token& nt = cur();
             std::string name = identifier();
-            expectOp("=", 1011);
+            expectOp("=", VbsError::ExpectedEquals);
             ExprPtr e = parseExpr();
             auto* lit = dynamic_cast<LiteralExpr*>(e.get());
             Variant v;
@@ -323,7 +323,7 @@ private:
             } else if (n && cls_ && cls_->consts.count(n->lower)) {
                 v = cls_->consts[n->lower];
             } else {
-                Error err(1045);
+                Error err = vbsError(VbsError::ExpectedLiteralConstant);
                 err.line = nt.line, err.column = nt.column, err.compile = true;
                 throw err;
             }
@@ -331,11 +331,11 @@ private:
             if (cls_ && !proc_) {
                 // A class's constants are seen by its own procedures only.
                 if (cls_->fields.count(l) || cls_->memberIndex.count(l) || cls_->consts.count(l))
-                    fail(1041);
+                    fail(VbsError::NameRedefined);
                 cls_->consts[l] = v;
             } else {
                 if (proc_ && scope_->locals.count(l))
-                    fail(1041);
+                    fail(VbsError::NameRedefined);
                 scope_->consts[l] = v;
             }
             if (!proc_ && !cls_) {
@@ -354,7 +354,7 @@ private:
         for (;;) {
             const Token& nt = cur();
             if (!at(Tok::Name) || isReserved(cur()))
-                fail(1010);
+                fail(VbsError::ExpectedIdentifier);
             DimItem it;
             Token copy = nt;
             next();
@@ -373,7 +373,7 @@ private:
                         next();
                     }
                 }
-                expectOp(")", 1006);
+                expectOp(")", VbsError::ExpectedCloseParen);
             }
             items.push_back(std::move(it));
             if (!isOp(","))
@@ -404,7 +404,7 @@ private:
             std::string name = identifier();
             std::string l = automation::lowerAscii(name);
             if (cls_->fields.count(l) || cls_->memberIndex.count(l))
-                fail(1041);
+                fail(VbsError::NameRedefined);
             int slot = int(cls_->fieldNames.size());
             cls_->fieldNames.push_back(name);
             cls_->fields[l] = slot;
@@ -415,14 +415,14 @@ private:
                 hasDims = true;
                 while (!isOp(")")) {
                     if (!at(Tok::Number))
-                        fail(1026);
+                        fail(VbsError::ExpectedIntegerConstant);
                     dims.push_back(next().value.toLong());
                     if (isOp(","))
                         next();
                     else
                         break;
                 }
-                expectOp(")", 1006);
+                expectOp(")", VbsError::ExpectedCloseParen);
             }
             cls_->fieldDims.push_back(dims);
             cls_->fieldHasDims.push_back(hasDims && !dims.empty());
@@ -453,14 +453,14 @@ private:
         skipNewlines();
         while (!isKw("end")) {
             if (at(Tok::End))
-                fail(1047);
+                fail(VbsError::ExpectedClass);
             bool isPublic = true, isDefault = false;
             if (isKw("public") || isKw("private")) {
                 isPublic = isKw("public");
                 next();
                 if (atDefaultProc()) {
                     if (!isPublic)
-                        fail(1057);
+                        fail(VbsError::DefaultNeedsPublic);
                     isDefault = true;
                     next();
                 }
@@ -468,11 +468,11 @@ private:
                     parseProc(isPublic, isDefault);
                 } else if (isKw("const")) {
                     if (isDefault)
-                        fail(1058);
+                        fail(VbsError::DefaultOnlyOnPropertyGet);
                     parseConst();
                 } else {
                     if (isDefault)
-                        fail(1058);
+                        fail(VbsError::DefaultOnlyOnPropertyGet);
                     pendingFieldPublic_ = isPublic;
                     if (isKw("dim"))
                         next();
@@ -487,12 +487,12 @@ private:
             } else if (isKw("const")) {
                 parseConst();
             } else {
-                fail(1024);
+                fail(VbsError::ExpectedStatement);
             }
             skipNewlines();
         }
         next();
-        expectKw("class", 1047);
+        expectKw("class", VbsError::ExpectedClass);
         endStatement();
         scope_ = saved;
         cls_ = nullptr;
@@ -516,13 +516,13 @@ private:
             else if (isKw("set"))
                 pr->kind = Proc::PropSet;
             else
-                fail(1049);
+                fail(VbsError::ExpectedPropertyKind);
             next();
             if (!cls_)
-                fail(1048);
+                fail(VbsError::MustBeDefinedInsideAClass);
         }
         if (isDefault && (pr->kind == Proc::PropLet || pr->kind == Proc::PropSet))
-            fail(1058);
+            fail(VbsError::DefaultOnlyOnPropertyGet);
         pr->name = identifier();
         pr->lower = automation::lowerAscii(pr->name);
         pr->isPublic = isPublic;
@@ -550,7 +550,7 @@ private:
                 std::string pn = identifier();
                 if (isOp("(")) {
                     next();
-                    expectOp(")", 1006);
+                    expectOp(")", VbsError::ExpectedCloseParen);
                 }
                 declareLocal(pn, nt);
                 pr->byRef.push_back(byRef);
@@ -558,17 +558,19 @@ private:
                 if (isOp(","))
                     next();
                 else if (!isOp(")"))
-                    fail(1006);
+                    fail(VbsError::ExpectedCloseParen);
             }
             next();
         }
         if ((pr->kind == Proc::PropLet || pr->kind == Proc::PropSet) && pr->nparams == 0)
-            fail(1054);
+            fail(VbsError::PropertyNeedsArgument);
         // After a parameter list the body may start on the header's line.
         if (!hadParams || at(Tok::Newline))
             endStatement();
         const char* endKw = kw == "sub" ? "sub" : kw == "function" ? "function" : "property";
-        int endErr = kw == "sub" ? 1016 : kw == "function" ? 1015 : 1050;
+        VbsError endErr = kw == "sub" ? VbsError::ExpectedSub
+            : kw == "function"        ? VbsError::ExpectedFunction
+                                      : VbsError::ExpectedProperty;
         parseBlock(
             pr->body, [&] { return isKw("end") && isKwAt(1, endKw); }, endErr);
         next();
@@ -579,7 +581,7 @@ private:
         if (cls_) {
             if (pr->lower == "class_initialize" || pr->lower == "class_terminate") {
                 if (pr->nparams)
-                    fail(1053);
+                    fail(VbsError::InitializeTerminateArguments);
                 (pr->lower == "class_initialize" ? cls_->init : cls_->term) = pr.get();
             }
             int idx;
@@ -595,12 +597,12 @@ private:
             } else {
                 idx = it->second;
                 if (cls_->members[size_t(idx)].field >= 0)
-                    fail(1041);
+                    fail(VbsError::NameRedefined);
             }
             ClassMember& m = cls_->members[size_t(idx)];
             Proc*& slot = pr->kind == Proc::PropLet ? m.let : pr->kind == Proc::PropSet ? m.set : m.method;
             if (slot)
-                fail(1041);
+                fail(VbsError::NameRedefined);
             slot = pr.get();
             if (isNew)
                 m.isPublic = isPublic;
@@ -608,7 +610,7 @@ private:
                 m.isPublic = m.isPublic || isPublic;
             if (isDefault) {
                 if (cls_->defaultMember >= 0 && cls_->defaultMember != idx)
-                    fail(1052);
+                    fail(VbsError::MultipleDefaults);
                 cls_->defaultMember = idx;
             }
             cls_->procs.push_back(std::move(pr));
@@ -617,19 +619,19 @@ private:
         }
     }
 
-    template <class Stop> void parseBlock(Block& b, Stop stop, int errAtEnd)
+    template <class Stop> void parseBlock(Block& b, Stop stop, VbsError errAtEnd)
     {
         DepthGuard g(*this);
         skipNewlines();
         while (!stop()) {
             if (pendingNext_ > 0)
-                fail(1020); // "Next i, j" where j's loop is not the next one out
+                fail(VbsError::ExpectedNext); // "Next i, j" where j's loop is not the next one out
             if (at(Tok::End))
                 fail(errAtEnd);
             if (proc_ || cls_) {
                 if (isKw("sub") || isKw("function") || isKw("class") || atPropertyDecl()
                     || ((isKw("public") || isKw("private")) && proc_))
-                    fail(1024);
+                    fail(VbsError::ExpectedStatement);
                 parseStatement(b);
             } else {
                 parseTopLevel(b);
@@ -683,15 +685,15 @@ private:
             if (k == "set") {
                 next();
                 ExprPtr target = parsePostfix();
-                expectOp("=", 1011);
+                expectOp("=", VbsError::ExpectedEquals);
                 return parseAssignment(b, st, std::move(target), true);
             }
             if (k == "let") {
                 next();
                 if (!at(Tok::Name))
-                    fail(1010);
+                    fail(VbsError::ExpectedIdentifier);
                 ExprPtr target = parsePostfix();
-                expectOp("=", 1011);
+                expectOp("=", VbsError::ExpectedEquals);
                 return parseAssignment(b, st, std::move(target), false);
             }
             if (k == "call") {
@@ -715,17 +717,17 @@ private:
                 return;
             }
             if (k == "option")
-                fail(1042);
+                fail(VbsError::MustBeFirstStatement);
             if (k == "class" || k == "sub" || k == "function" || atPropertyDecl())
-                fail(1024);
+                fail(VbsError::ExpectedStatement);
             if (k == "loop" && loopKinds_.empty())
-                fail(1038);
+                fail(VbsError::LoopWithoutDo);
             if (k == "next" && loopKinds_.empty())
-                fail(1055);
+                fail(VbsError::UnexpectedNext);
             if (isReserved(cur()) && k != "me")
-                fail(1024);
+                fail(VbsError::ExpectedStatement);
         } else if (!isOp(".") && !isOp("(")) { // "(f)(x)" calls f
-            fail(1024);
+            fail(VbsError::ExpectedStatement);
         }
         // Assignment or call.
         ExprPtr target = parsePostfix();
@@ -848,7 +850,7 @@ private:
         parseDimItems(s->items, true);
         for (auto& it : s->items) {
             if (it.dims.empty())
-                fail(1005);
+                fail(VbsError::ExpectedOpenParen);
             // ReDim of a name that is neither local nor global declares a
             // local; a global array is resized in place (known only once
             // the names are resolved).
@@ -869,7 +871,7 @@ private:
         auto s = std::make_unique<IfStmt>();
         at_pos(s.get(), st);
         s->conds.push_back(parseExpr());
-        expectKw("then", 1017);
+        expectKw("then", VbsError::ExpectedThen);
         if (!at(Tok::Newline) || cur().colon) {
             // Single-line form.
             if (at(Tok::Newline))
@@ -889,19 +891,20 @@ private:
         }
         s->blocks.emplace_back();
         parseBlock(
-            s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); }, 1014);
+            s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); }, VbsError::ExpectedEnd);
         for (;;) {
             if (isKw("elseif")) {
                 next();
                 s->conds.push_back(parseExpr());
-                expectKw("then", 1017);
+                expectKw("then", VbsError::ExpectedThen);
                 s->blocks.emplace_back();
                 if (!at(Tok::Newline)) {
                     parseLineStatements(s->blocks.back());
                     skipNewlines();
                 } else {
                     parseBlock(
-                        s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); }, 1014);
+                        s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); },
+                        VbsError::ExpectedEnd);
                 }
                 continue;
             }
@@ -909,12 +912,12 @@ private:
                 next();
                 s->elseBlock = std::make_unique<Block>();
                 parseBlock(
-                    *s->elseBlock, [&] { return isKw("end"); }, 1014);
+                    *s->elseBlock, [&] { return isKw("end"); }, VbsError::ExpectedEnd);
             }
             break;
         }
-        expectKw("end", 1014);
-        expectKw("if", 1012);
+        expectKw("end", VbsError::ExpectedEnd);
+        expectKw("if", VbsError::ExpectedIf);
         endStatement();
         b.stmts.push_back(std::move(s));
     }
@@ -957,7 +960,7 @@ private:
     {
         const Token& st = cur();
         next();
-        expectKw("case", 1021);
+        expectKw("case", VbsError::ExpectedCase);
         auto s = std::make_unique<SelectStmt>();
         at_pos(s.get(), st);
         s->subject = parseExpr();
@@ -971,7 +974,7 @@ private:
                     next();
                 s->elseBlock = std::make_unique<Block>();
                 parseBlock(
-                    *s->elseBlock, [&] { return isKw("end"); }, 1014);
+                    *s->elseBlock, [&] { return isKw("end"); }, VbsError::ExpectedEnd);
                 break;
             }
             CaseClause cc;
@@ -981,7 +984,7 @@ private:
                     next();
                     t.isForm = true;
                     if (!at(Tok::Op))
-                        fail(1023);
+                        fail(VbsError::ExpectedExpression);
                     std::string op = next().text;
                     if (op == "=")
                         t.isOp = BinOp::Eq;
@@ -996,7 +999,7 @@ private:
                     else if (op == ">=")
                         t.isOp = BinOp::Ge;
                     else
-                        fail(1023);
+                        fail(VbsError::ExpectedExpression);
                     t.a = parseConcat();
                 } else {
                     t.a = parseExpr();
@@ -1014,11 +1017,11 @@ private:
             if (at(Tok::Newline))
                 next();
             parseBlock(
-                cc.body, [&] { return isKw("case") || isKw("end"); }, 1014);
+                cc.body, [&] { return isKw("case") || isKw("end"); }, VbsError::ExpectedEnd);
             s->cases.push_back(std::move(cc));
         }
-        expectKw("end", 1014);
-        expectKw("select", 1022);
+        expectKw("end", VbsError::ExpectedEnd);
+        expectKw("select", VbsError::ExpectedSelect);
         endStatement();
         b.stmts.push_back(std::move(s));
     }
@@ -1034,12 +1037,12 @@ private:
             s->var = makeName(cur());
             noteScriptLevelAssignment(s->var.get());
             identifier();
-            expectKw("in", 1046);
+            expectKw("in", VbsError::ExpectedIn);
             s->group = parseExpr();
             endStatement();
             loopKinds_.push_back('f');
             parseBlock(
-                s->body, [&] { return isKw("next") || pendingNext_ > 0; }, 1020);
+                s->body, [&] { return isKw("next") || pendingNext_ > 0; }, VbsError::ExpectedNext);
             loopKinds_.pop_back();
             finishNext();
             b.stmts.push_back(std::move(s));
@@ -1050,9 +1053,9 @@ private:
         s->var = makeName(cur());
         noteScriptLevelAssignment(s->var.get());
         identifier();
-        expectOp("=", 1011);
+        expectOp("=", VbsError::ExpectedEquals);
         s->from = parseExpr();
-        expectKw("to", 1013);
+        expectKw("to", VbsError::ExpectedTo);
         s->to = parseExpr();
         if (isKw("step")) {
             next();
@@ -1061,7 +1064,7 @@ private:
         endStatement();
         loopKinds_.push_back('f');
         parseBlock(
-            s->body, [&] { return isKw("next") || pendingNext_ > 0; }, 1020);
+            s->body, [&] { return isKw("next") || pendingNext_ > 0; }, VbsError::ExpectedNext);
         loopKinds_.pop_back();
         finishNext();
         b.stmts.push_back(std::move(s));
@@ -1085,7 +1088,7 @@ private:
         if (isOp(",")) {
             next();
             if (std::find(loopKinds_.begin(), loopKinds_.end(), 'f') == loopKinds_.end())
-                fail(1055);
+                fail(VbsError::UnexpectedNext);
             ++pendingNext_;
             return;
         }
@@ -1106,12 +1109,12 @@ private:
         endStatement();
         loopKinds_.push_back('d');
         parseBlock(
-            s->body, [&] { return isKw("loop"); }, 1019);
+            s->body, [&] { return isKw("loop"); }, VbsError::ExpectedLoop);
         loopKinds_.pop_back();
         next();
         if (isKw("while") || isKw("until")) {
             if (s->cond)
-                fail(1025);
+                fail(VbsError::ExpectedEndOfStatement);
             s->until = isKw("until");
             s->postTest = true;
             next();
@@ -1131,7 +1134,7 @@ private:
         endStatement();
         loopKinds_.push_back('w');
         parseBlock(
-            s->body, [&] { return isKw("wend"); }, 1018);
+            s->body, [&] { return isKw("wend"); }, VbsError::ExpectedWend);
         loopKinds_.pop_back();
         next();
         endStatement();
@@ -1149,7 +1152,7 @@ private:
         endStatement();
         withStack_.push_back(s->slot.get());
         parseBlock(
-            s->body, [&] { return isKw("end") && isKwAt(1, "with"); }, 1014);
+            s->body, [&] { return isKw("end") && isKwAt(1, "with"); }, VbsError::ExpectedEnd);
         withStack_.pop_back();
         next();
         next();
@@ -1164,18 +1167,18 @@ private:
         Flow fl;
         if (isKw("do")) {
             if (std::find(loopKinds_.begin(), loopKinds_.end(), 'd') == loopKinds_.end())
-                fail(1039);
+                fail(VbsError::InvalidExit);
             fl = FlowExitDo;
         } else if (isKw("for")) {
             if (std::find(loopKinds_.begin(), loopKinds_.end(), 'f') == loopKinds_.end())
-                fail(1039);
+                fail(VbsError::InvalidExit);
             fl = FlowExitFor;
         } else if (isKw("sub") || isKw("function") || isKw("property")) {
             if (!proc_)
-                fail(1039);
+                fail(VbsError::InvalidExit);
             fl = FlowExitProc;
         } else {
-            fail(1039);
+            fail(VbsError::InvalidExit);
         }
         next();
         auto s = std::make_unique<ExitStmt>(fl);
@@ -1188,20 +1191,20 @@ private:
     {
         const Token& st = cur();
         next();
-        expectKw("error", 1002);
+        expectKw("error", VbsError::SyntaxError);
         auto s = std::make_unique<OnErrorStmt>();
         at_pos(s.get(), st);
         if (isKw("resume")) {
             next();
-            expectKw("next", 1002);
+            expectKw("next", VbsError::SyntaxError);
             s->resumeNext = true;
         } else if (isKw("goto")) {
             next();
             if (!at(Tok::Number) || cur().value.toLong() != 0)
-                fail(1002);
+                fail(VbsError::SyntaxError);
             next();
         } else {
-            fail(1002);
+            fail(VbsError::SyntaxError);
         }
         endStatement();
         b.stmts.push_back(std::move(s));
@@ -1274,7 +1277,7 @@ private:
             }
             const Token& t = next();
             if (++chain_ > kMaxChain)
-                fail(28);
+                fail(VbsError::OutOfStackSpace);
             ++chained;
             // "a <> Not b = c": a Not on the right takes the rest of the comparison.
             ExprPtr r = level == kCompareLevel && isKw("not") ? parseNot() : parseLevel(level + 1);
@@ -1350,9 +1353,9 @@ private:
             if (isOp(".") && !cur().spaceBefore) {
                 const Token& t = next();
                 if (at(Tok::Number))
-                    fail(1025); // "(1).5"
+                    fail(VbsError::ExpectedEndOfStatement); // "(1).5"
                 if (!at(Tok::Name))
-                    fail(1010);
+                    fail(VbsError::ExpectedIdentifier);
                 auto m = std::make_unique<MemberExpr>();
                 m->line = t.line, m->column = t.column;
                 m->object = std::move(e);
@@ -1368,7 +1371,7 @@ private:
                     m->emptyParens = true;
                 ix->base = std::move(e);
                 parseArgs(ix->args, true);
-                expectOp(")", 1006);
+                expectOp(")", VbsError::ExpectedCloseParen);
                 if (ix->args.args.size() == 1 && ix->args.args[0]) {
                     ix->fast = Expr::FastElement;
                     ix->fastBase = ix->base.get();
@@ -1402,13 +1405,13 @@ private:
                 auto pe = std::make_unique<ParenExpr>();
                 at_pos(pe.get(), t);
                 pe->inner = parseExpr();
-                expectOp(")", 1006);
+                expectOp(")", VbsError::ExpectedCloseParen);
                 return pe;
             }
             if (t.text == ".") {
                 next();
                 if (!at(Tok::Name))
-                    fail(1010);
+                    fail(VbsError::ExpectedIdentifier);
                 auto m = std::make_unique<MemberExpr>();
                 at_pos(m.get(), t);
                 if (withStack_.empty()) {
@@ -1426,7 +1429,7 @@ private:
                 m->name = next().text;
                 return m;
             }
-            fail(1023);
+            fail(VbsError::ExpectedExpression);
         case Tok::Name: {
             const std::string k = t.bracketed ? std::string() : t.lower;
             if (k == "true" || k == "false") {
@@ -1447,7 +1450,7 @@ private:
             }
             if (k == "me") {
                 if (!cls_)
-                    fail(1037);
+                    fail(VbsError::InvalidUseOfMe);
                 next();
                 return ExprPtr(at_pos(new MeExpr(), t));
             }
@@ -1462,12 +1465,12 @@ private:
                 return n;
             }
             if (isReserved(t))
-                fail(1023);
+                fail(VbsError::ExpectedExpression);
             next();
             return makeName(t);
         }
         default:
-            fail(1023);
+            fail(VbsError::ExpectedExpression);
         }
     }
 };
@@ -1488,7 +1491,7 @@ std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, 
         auto it = globals.find(d.name);
         if (it != globals.end() && it->second.declared
             && (it->second.kind == GlobalEntry::Var || it->second.kind == GlobalEntry::Const)) {
-            Error e(1041);
+            Error e = vbsError(VbsError::NameRedefined);
             e.line = d.line, e.column = d.column, e.compile = true;
             throw e;
         }

@@ -30,7 +30,7 @@ public:
             requireArgs(args, 1, 1);
             long i = valueOf(*args[0]).toLong();
             if (i < 0 || size_t(i) >= items_.size())
-                raise(5);
+                raise(VbsError::InvalidProcedureCall);
             setResult(result, items_[size_t(i)]);
         } else if (id == 2) {
             requireArgs(args, 0, 0);
@@ -251,7 +251,7 @@ private:
         code_
             = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(), opts, &err, &off, nullptr);
         if (!code_)
-            raise(5017);
+            raise(VbsError::RegExpSyntax);
         pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
         md_ = pcre2_match_data_create_from_pattern(code_, nullptr);
         mc_ = pcre2_match_context_create(nullptr);
@@ -266,7 +266,7 @@ private:
         if (rc == PCRE2_ERROR_NOMATCH)
             return false;
         if (rc < 0)
-            throw Error(5, "Regular expression is too complex to match");
+            throw Error(int32_t(VbsError::InvalidProcedureCall), "Regular expression is too complex to match");
         PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md_);
         uint32_t n = pcre2_get_ovector_count(md_);
         f.groups.clear();

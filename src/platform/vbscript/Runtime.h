@@ -14,6 +14,7 @@
 
 #include "platform/automation/Dispatch.h"
 #include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Errors.h"
 
 namespace vbs {
 
@@ -437,8 +438,12 @@ void toVbsError(Error& e);
 // The text of error n, "Unknown runtime error" when it has none.
 std::string knownText(int32_t n);
 
-[[noreturn]] void raise(int32_t n);
-[[noreturn]] void raiseNamed(int32_t n, const std::string& name);
+[[noreturn]] void raise(VbsError e);
+[[noreturn]] void raiseNamed(VbsError e, const std::string& name);
+inline Error vbsError(VbsError e)
+{
+    return Error(int32_t(e));
+}
 void addName(Error& e, const std::string& name);
 
 } // namespace vbs
