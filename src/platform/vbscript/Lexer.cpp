@@ -40,252 +40,331 @@ Variant radixValue(uint64_t v, bool unsignedDigits)
     e.compile = true;
     throw e;
 }
-} // namespace
 
-std::vector<Token> tokenize(std::string_view s)
+bool isDigit(char c)
 {
-    std::vector<Token> out;
-    size_t i = 0;
-    int line = 1;
-    size_t lineStart = 0;
-    bool space = false;
-    bool continued = false; // a line continuation since the last token
-    auto push = [&](Tok k, size_t start) -> Token& {
+    return c >= '0' && c <= '9';
+}
+bool isBlank(unsigned char c)
+{
+    constexpr unsigned char kNoBreakSpace = 0xA0;
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == kNoBreakSpace;
+}
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// The source with a position in it; each reader takes one kind of token
+// from the position on.
+class Lexer {
+public:
+    explicit Lexer(std::string_view src)
+        : s_(src)
+    {
+    }
+
+    std::vector<Token> run()
+    {
+        while (i_ < s_.size()) {
+            const unsigned char c = s_[i_];
+            if (isBlank(c)) {
+                ++i_;
+                space_ = true;
+            } else if (isLineEnd(char(c))) {
+                readLineEnd();
+            } else if (c == ':') {
+                newline(i_++, true);
+            } else if (c == '\'' || (isIdStart(c) && atRem())) {
+                skipComment();
+            } else if (c == '_') {
+                readContinuation();
+            } else if (isIdStart(c)) {
+                readName();
+            } else if (c == '[') {
+                readBracketedName();
+            } else if (isDigit(char(c)) || startsFraction()) {
+                readNumber();
+            } else if (c == '&' && startsRadix()) {
+                readRadix();
+            } else if (c == '"') {
+                readString();
+            } else if (c == '#') {
+                readDate();
+            } else {
+                readOperator();
+            }
+        }
+        push(Tok::Newline, s_.size()).text = "\n";
+        push(Tok::End, s_.size());
+        return std::move(out_);
+    }
+
+private:
+    std::string_view s_;
+    size_t i_ = 0;
+    int line_ = 1;
+    size_t lineStart_ = 0;
+    bool space_ = false;
+    bool continued_ = false; // a line continuation since the last token
+    std::vector<Token> out_;
+
+    int column(size_t at) const { return int(at - lineStart_) + 1; }
+    [[noreturn]] void fail(VbsError e, size_t at) const { compileError(e, line_, column(at)); }
+    char peek(size_t ahead = 0) const { return i_ + ahead < s_.size() ? s_[i_ + ahead] : '\0'; }
+
+    Token& push(Tok k, size_t start)
+    {
         Token t;
         t.kind = k;
-        t.line = line;
-        t.column = int(start - lineStart) + 1;
+        t.line = line_;
+        t.column = column(start);
         // "chain _" then ".Member" on the next line continues the chain.
-        t.spaceBefore = space && !(continued && s[start] == '.');
-        space = false;
-        continued = false;
-        out.push_back(std::move(t));
-        return out.back();
-    };
-    auto newline = [&](size_t start, bool colon) {
-        // Collapse runs of line ends; they carry no meaning.
-        if (!out.empty() && out.back().kind == Tok::Newline && !colon && !out.back().colon)
+        t.spaceBefore = space_ && !(continued_ && start < s_.size() && s_[start] == '.');
+        space_ = false;
+        continued_ = false;
+        out_.push_back(std::move(t));
+        return out_.back();
+    }
+
+    // Runs of line ends are one Newline: they carry no meaning.
+    void newline(size_t start, bool colon)
+    {
+        if (!out_.empty() && out_.back().kind == Tok::Newline && !colon && !out_.back().colon)
             return;
         Token& t = push(Tok::Newline, start);
         t.colon = colon;
         t.text = colon ? ":" : "\n";
-    };
-    while (i < s.size()) {
-        unsigned char c = s[i];
-        if (c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == 0xA0) {
-            ++i;
-            space = true;
-            continue;
+    }
+
+    void startLine()
+    {
+        ++line_;
+        lineStart_ = i_;
+    }
+
+    void readLineEnd()
+    {
+        newline(i_, false);
+        if (s_[i_] == '\r' && peek(1) == '\n')
+            ++i_;
+        ++i_;
+        startLine();
+    }
+
+    bool atRem() const
+    {
+        return s_.size() - i_ >= 3 && automation::lowerAscii(s_.substr(i_, 3)) == "rem"
+            && (i_ + 3 >= s_.size() || !isIdChar(s_[i_ + 3]));
+    }
+
+    void skipComment()
+    {
+        while (i_ < s_.size() && !isLineEnd(s_[i_]))
+            ++i_;
+    }
+
+    // "_" then only blanks up to the line end joins the next line.
+    void readContinuation()
+    {
+        size_t j = i_ + 1;
+        while (j < s_.size() && (s_[j] == ' ' || s_[j] == '\t'))
+            ++j;
+        if (j < s_.size() && !isLineEnd(s_[j]))
+            fail(VbsError::InvalidCharacter, i_);
+        if (j < s_.size() && s_[j] == '\r' && j + 1 < s_.size() && s_[j + 1] == '\n')
+            ++j;
+        i_ = j + 1;
+        startLine();
+        space_ = true;
+        continued_ = true;
+    }
+
+    void readName()
+    {
+        constexpr size_t kLongestName = 255;
+        const size_t start = i_;
+        while (i_ < s_.size() && isIdChar(s_[i_]))
+            ++i_;
+        std::string_view w = s_.substr(start, i_ - start);
+        if (w.size() > kLongestName)
+            fail(VbsError::IdentifierTooLong, start);
+        Token& t = push(Tok::Name, start);
+        t.text = std::string(w);
+        t.lower = automation::lowerAscii(w);
+    }
+
+    // Any text between [ and ] on one line is a name, never a keyword.
+    void readBracketedName()
+    {
+        const size_t start = i_;
+        size_t j = s_.find(']', i_);
+        size_t nl = s_.find_first_of("\r\n", i_);
+        if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j))
+            fail(VbsError::ExpectedCloseBracket, i_);
+        Token& t = push(Tok::Name, start);
+        t.text = std::string(s_.substr(i_ + 1, j - i_ - 1));
+        t.lower = automation::lowerAscii(t.text);
+        t.bracketed = true;
+        i_ = j + 1;
+    }
+
+    // ".5" is a number, except as a member of ")": "(1).5".
+    bool startsFraction() const
+    {
+        return s_[i_] == '.' && isDigit(peek(1))
+            && !(!out_.empty() && out_.back().kind == Tok::Op && out_.back().text == ")" && !space_);
+    }
+
+    void readNumber()
+    {
+        const size_t start = i_;
+        // "Name.5" is the name called with .5.
+        const bool afterName = s_[i_] == '.' && !space_ && !out_.empty() && out_.back().kind == Tok::Name;
+        bool isFloat = false;
+        skipDigits();
+        if (afterName || peek() == '.') {
+            isFloat = true;
+            ++i_;
+            skipDigits();
         }
-        if (c == '\r' || c == '\n') {
-            newline(i, false);
-            if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
-                ++i;
-            ++i;
-            ++line;
-            lineStart = i;
-            continue;
-        }
-        if (c == ':') {
-            newline(i, true);
-            ++i;
-            continue;
-        }
-        if (c == '\'') {
-            while (i < s.size() && s[i] != '\r' && s[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (c == '_') {
-            // Line continuation: "_" then only blanks up to the line end.
-            size_t j = i + 1;
-            while (j < s.size() && (s[j] == ' ' || s[j] == '\t'))
+        if ((peek() | 32) == 'e') {
+            size_t j = i_ + 1;
+            if (j < s_.size() && (s_[j] == '+' || s_[j] == '-'))
                 ++j;
-            if (j >= s.size() || s[j] == '\r' || s[j] == '\n') {
-                if (j < s.size() && s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n')
-                    ++j;
-                i = j + 1;
-                ++line;
-                lineStart = i;
-                space = true;
-                continued = true;
-                continue;
-            }
-            compileError(VbsError::InvalidCharacter, line, int(i - lineStart) + 1);
-        }
-        size_t start = i;
-        if (isIdStart(c)) {
-            while (i < s.size() && isIdChar(s[i]))
-                ++i;
-            std::string_view w = s.substr(start, i - start);
-            if (w.size() > 255)
-                compileError(VbsError::IdentifierTooLong, line, int(start - lineStart) + 1);
-            std::string lower = automation::lowerAscii(w);
-            if (lower == "rem" && (i >= s.size() || !isIdChar(s[i]))) {
-                while (i < s.size() && s[i] != '\r' && s[i] != '\n')
-                    ++i;
-                continue;
-            }
-            Token& t = push(Tok::Name, start);
-            t.text = std::string(w);
-            t.lower = std::move(lower);
-            continue;
-        }
-        if (c == '[') {
-            size_t j = s.find(']', i);
-            size_t nl = s.find_first_of("\r\n", i);
-            if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j))
-                compileError(VbsError::ExpectedCloseBracket, line, int(i - lineStart) + 1);
-            Token& t = push(Tok::Name, start);
-            t.text = std::string(s.substr(i + 1, j - i - 1));
-            t.lower = automation::lowerAscii(t.text);
-            t.bracketed = true;
-            i = j + 1;
-            continue;
-        }
-        const bool fraction = c == '.' && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9';
-        // "Name.5" is the name called with .5, "(1).5" a member that cannot be.
-        const bool afterName = fraction && !space && !out.empty() && out.back().kind == Tok::Name;
-        if ((c >= '0' && c <= '9')
-            || (fraction && !(!out.empty() && out.back().kind == Tok::Op && out.back().text == ")" && !space))) {
-            bool isFloat = false;
-            while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-                ++i;
-            if (afterName) {
+            if (j < s_.size() && isDigit(s_[j])) {
                 isFloat = true;
-                ++i;
-                while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-                    ++i;
-            } else if (i < s.size() && s[i] == '.') {
-                isFloat = true;
-                ++i;
-                while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-                    ++i;
+                i_ = j;
+                skipDigits();
             }
-            if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-                size_t j = i + 1;
-                if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-                    ++j;
-                if (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-                    isFloat = true;
-                    i = j;
-                    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-                        ++i;
-                }
-            }
-            std::string num(s.substr(start, i - start));
-            double d = std::strtod(num.c_str(), nullptr);
-            if (i < s.size() && isIdStart(s[i]))
-                compileError(VbsError::ExpectedEndOfStatement, line, int(i - lineStart) + 1);
-            Token& t = push(Tok::Number, start);
-            t.text = num;
-            t.afterName = afterName;
-            if (!std::isfinite(d))
-                compileError(VbsError::InvalidNumber, line, int(start - lineStart) + 1);
-            if (!isFloat && d <= 32767)
-                t.value = Variant::integer(int16_t(d));
-            else if (!isFloat && d <= 2147483647.0)
-                t.value = Variant::longv(int32_t(d));
-            else
-                t.value = Variant::dbl(d);
-            continue;
         }
-        if (c == '&' && i + 1 < s.size()
-            && ((s[i + 1] | 32) == 'h' || (s[i + 1] | 32) == 'o' || (s[i + 1] >= '0' && s[i + 1] <= '7'))) {
-            int base = (s[i + 1] | 32) == 'h' ? 16 : 8;
-            i += (s[i + 1] >= '0' && s[i + 1] <= '7') ? 1 : 2;
-            uint64_t v = 0;
-            size_t digits = 0;
-            while (i < s.size()) {
-                char d = char(s[i] | 32);
-                int dv;
-                if (d >= '0' && d <= '9')
-                    dv = d - '0';
-                else if (base == 16 && d >= 'a' && d <= 'f')
-                    dv = d - 'a' + 10;
-                else
-                    break;
-                if (dv >= base)
-                    break;
-                v = v * unsigned(base) + unsigned(dv);
-                if (v > 0xFFFFFFFFull)
-                    compileError(VbsError::InvalidNumber, line, int(start - lineStart) + 1);
-                ++digits, ++i;
-            }
-            if (!digits) {
-                // "x" &hi: the & operator and a name.
-                i = start + 1;
-                push(Tok::Op, start).text = "&";
-                continue;
-            }
-            // A trailing & reads the digits unsigned.
-            bool unsignedDigits = i < s.size() && s[i] == '&';
-            if (unsignedDigits)
-                ++i;
-            Token& t = push(Tok::Number, start);
-            t.text = std::string(s.substr(start, i - start));
-            t.value = radixValue(v, unsignedDigits);
-            continue;
+        std::string num(s_.substr(start, i_ - start));
+        double d = std::strtod(num.c_str(), nullptr);
+        if (i_ < s_.size() && isIdStart(s_[i_]))
+            fail(VbsError::ExpectedEndOfStatement, i_);
+        Token& t = push(Tok::Number, start);
+        t.text = num;
+        t.afterName = afterName;
+        if (!std::isfinite(d))
+            fail(VbsError::InvalidNumber, start);
+        constexpr double kLongMax = 2147483647.0, kIntegerMax = 32767;
+        if (!isFloat && d <= kIntegerMax)
+            t.value = Variant::integer(int16_t(d));
+        else if (!isFloat && d <= kLongMax)
+            t.value = Variant::longv(int32_t(d));
+        else
+            t.value = Variant::dbl(d);
+    }
+
+    void skipDigits()
+    {
+        while (i_ < s_.size() && isDigit(s_[i_]))
+            ++i_;
+    }
+
+    bool startsRadix() const
+    {
+        char n = peek(1);
+        return (n | 32) == 'h' || (n | 32) == 'o' || (n >= '0' && n <= '7');
+    }
+
+    // &H1F, &O17 or &17, with & after the digits to read them unsigned.
+    void readRadix()
+    {
+        const size_t start = i_;
+        const int base = (peek(1) | 32) == 'h' ? 16 : 8;
+        i_ += (peek(1) >= '0' && peek(1) <= '7') ? 1 : 2;
+        uint64_t v = 0;
+        size_t digits = 0;
+        for (; i_ < s_.size(); ++i_, ++digits) {
+            int dv = digitValue(s_[i_]);
+            if (dv < 0 || dv >= base)
+                break;
+            v = v * unsigned(base) + unsigned(dv);
+            if (v > 0xFFFFFFFFull)
+                fail(VbsError::InvalidNumber, start);
         }
-        if (c == '"') {
-            std::string str;
-            ++i;
-            for (;;) {
-                if (i >= s.size() || s[i] == '\r' || s[i] == '\n')
-                    compileError(VbsError::UnterminatedStringConstant, line, int(start - lineStart) + 1);
-                if (s[i] == '"') {
-                    if (i + 1 < s.size() && s[i + 1] == '"') {
-                        str += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
+        if (!digits) {
+            // "x" &hi: the & operator and a name.
+            i_ = start + 1;
+            push(Tok::Op, start).text = "&";
+            return;
+        }
+        bool unsignedDigits = peek() == '&';
+        if (unsignedDigits)
+            ++i_;
+        Token& t = push(Tok::Number, start);
+        t.text = std::string(s_.substr(start, i_ - start));
+        t.value = radixValue(v, unsignedDigits);
+    }
+
+    static int digitValue(char c)
+    {
+        c = char(c | 32);
+        if (isDigit(c))
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    }
+
+    // "text" with "" for a quote, on one line.
+    void readString()
+    {
+        const size_t start = i_;
+        std::string str;
+        ++i_;
+        for (;;) {
+            if (i_ >= s_.size() || isLineEnd(s_[i_]))
+                fail(VbsError::UnterminatedStringConstant, start);
+            if (s_[i_] == '"') {
+                if (peek(1) != '"') {
+                    ++i_;
                     break;
                 }
-                str += s[i++];
+                ++i_;
             }
-            Token& t = push(Tok::String, start);
-            t.value = Variant::str(std::move(str));
-            continue;
+            str += s_[i_++];
         }
-        if (c == '#') {
-            size_t j = s.find('#', i + 1);
-            size_t nl = s.find_first_of("\r\n", i + 1);
-            double d;
-            if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j)
-                || !automation::parseDate(s.substr(i + 1, j - i - 1), d))
-                compileError(VbsError::SyntaxError, line, int(i - lineStart) + 1);
-            Token& t = push(Tok::Date, start);
-            t.value = Variant::date(d);
-            i = j + 1;
-            continue;
-        }
-        // Two-character operators, and the spellings that mean the same.
+        push(Tok::String, start).value = Variant::str(std::move(str));
+    }
+
+    // #date# on one line.
+    void readDate()
+    {
+        size_t j = s_.find('#', i_ + 1);
+        size_t nl = s_.find_first_of("\r\n", i_ + 1);
+        double d;
+        if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j)
+            || !automation::parseDate(s_.substr(i_ + 1, j - i_ - 1), d))
+            fail(VbsError::SyntaxError, i_);
+        push(Tok::Date, i_).value = Variant::date(d);
+        i_ = j + 1;
+    }
+
+    // Two-character operators, and the spellings that mean the same, then
+    // the one-character ones.
+    void readOperator()
+    {
         static const std::pair<const char*, const char*> two[]
             = { { "<>", "<>" }, { "><", "<>" }, { "<=", "<=" }, { "=<", "<=" }, { ">=", ">=" }, { "=>", ">=" } };
-        bool matched = false;
-        for (const auto& [written, op] : two) {
-            if (s.substr(i, 2) == written) {
-                push(Tok::Op, start).text = op;
-                i += 2;
-                matched = true;
-                break;
+        for (const auto& [written, op] : two)
+            if (s_.substr(i_, 2) == written) {
+                push(Tok::Op, i_).text = op;
+                i_ += 2;
+                return;
             }
-        }
-        if (matched)
-            continue;
-        if (std::string_view("+-*/\\^&=<>(),.").find(char(c)) != std::string_view::npos) {
-            Token& t = push(Tok::Op, start);
-            t.text = std::string(1, char(c));
-            ++i;
-            continue;
-        }
-        compileError(VbsError::InvalidCharacter, line, int(i - lineStart) + 1);
+        if (std::string_view("+-*/\\^&=<>(),.").find(s_[i_]) == std::string_view::npos)
+            fail(VbsError::InvalidCharacter, i_);
+        push(Tok::Op, i_).text = std::string(1, s_[i_]);
+        ++i_;
     }
-    Token& nl = push(Tok::Newline, s.size());
-    nl.text = "\n";
-    push(Tok::End, s.size());
-    return out;
+};
+} // namespace
+
+std::vector<Token> tokenize(std::string_view s)
+{
+    return Lexer(s).run();
 }
 
 } // namespace vbs
