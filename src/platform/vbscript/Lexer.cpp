@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/vbscript/Errors.h"
 
@@ -30,6 +31,75 @@ Variant radixValue(uint64_t v, bool unsignedDigits)
     if (!unsignedDigits && v <= k16Bits)
         return v == kIntMinPattern ? Variant::longv(-32768) : Variant::integer(int16_t(uint16_t(v)));
     return Variant::longv(int32_t(uint32_t(v)));
+}
+
+// The keywords by their lower-case spelling.
+Kw keywordOf(std::string_view lower)
+{
+    static const std::unordered_map<std::string_view, Kw> map {
+        { "and", Kw::And },
+        { "byref", Kw::ByRef },
+        { "byval", Kw::ByVal },
+        { "call", Kw::Call },
+        { "case", Kw::Case },
+        { "class", Kw::Class },
+        { "const", Kw::Const },
+        { "default", Kw::Default },
+        { "dim", Kw::Dim },
+        { "do", Kw::Do },
+        { "each", Kw::Each },
+        { "else", Kw::Else },
+        { "elseif", Kw::ElseIf },
+        { "empty", Kw::Empty },
+        { "end", Kw::End },
+        { "eqv", Kw::Eqv },
+        { "erase", Kw::Erase },
+        { "error", Kw::Error },
+        { "exit", Kw::Exit },
+        { "explicit", Kw::Explicit },
+        { "false", Kw::False },
+        { "for", Kw::For },
+        { "function", Kw::Function },
+        { "get", Kw::Get },
+        { "goto", Kw::GoTo },
+        { "if", Kw::If },
+        { "imp", Kw::Imp },
+        { "in", Kw::In },
+        { "is", Kw::Is },
+        { "let", Kw::Let },
+        { "loop", Kw::Loop },
+        { "me", Kw::Me },
+        { "mod", Kw::Mod },
+        { "new", Kw::New },
+        { "next", Kw::Next },
+        { "not", Kw::Not },
+        { "nothing", Kw::Nothing },
+        { "null", Kw::Null },
+        { "on", Kw::On },
+        { "option", Kw::Option },
+        { "or", Kw::Or },
+        { "preserve", Kw::Preserve },
+        { "private", Kw::Private },
+        { "property", Kw::Property },
+        { "public", Kw::Public },
+        { "redim", Kw::ReDim },
+        { "resume", Kw::Resume },
+        { "select", Kw::Select },
+        { "set", Kw::Set },
+        { "step", Kw::Step },
+        { "stop", Kw::Stop },
+        { "sub", Kw::Sub },
+        { "then", Kw::Then },
+        { "to", Kw::To },
+        { "true", Kw::True },
+        { "until", Kw::Until },
+        { "wend", Kw::Wend },
+        { "while", Kw::While },
+        { "with", Kw::With },
+        { "xor", Kw::Xor },
+    };
+    auto it = map.find(lower);
+    return it == map.end() ? Kw::None : it->second;
 }
 
 [[noreturn]] void compileError(VbsError n, int line, int col)
@@ -192,6 +262,7 @@ private:
         Token& t = push(Tok::Name, start);
         t.text = std::string(w);
         t.lower = automation::lowerAscii(w);
+        t.kw = keywordOf(t.lower);
     }
 
     // Any text between [ and ] on one line is a name, never a keyword.
@@ -361,6 +432,21 @@ private:
     }
 };
 } // namespace
+
+bool isContextual(Kw k)
+{
+    switch (k) {
+    case Kw::Default:
+    case Kw::Error:
+    case Kw::Explicit:
+    case Kw::Preserve:
+    case Kw::Property:
+    case Kw::Step:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::vector<Token> tokenize(std::string_view s)
 {

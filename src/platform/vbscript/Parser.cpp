@@ -10,29 +10,29 @@ namespace vbs {
 
 namespace {
 
-const std::unordered_set<std::string>& reserved()
-{
-    static const std::unordered_set<std::string> r { "and", "byref", "byval", "call", "case", "class", "const", "dim",
-        "do", "each", "else", "elseif", "empty", "end", "eqv", "erase", "exit", "false", "for", "function", "if", "imp",
-        "in", "is", "loop", "me", "mod", "new", "next", "not", "nothing", "null", "on", "option", "or", "private",
-        "public", "redim", "select", "set", "sub", "then", "to", "true", "until", "wend", "while", "with", "xor", "let",
-        "get", "goto", "resume", "stop", "randomize_" };
-    return r;
-}
-
-// Property, Default, Step, Error and Explicit are keywords only where the
-// grammar expects them; elsewhere, and any name in [ ], they are names.
+// Property, Default, Step, Error, Explicit and Preserve are keywords only
+// where the grammar expects them; elsewhere, and any name in [ ], they are
+// names.
 bool isReserved(const Token& t)
 {
-    return t.kind == Tok::Name && !t.bracketed && reserved().count(t.lower);
+    return t.kind == Tok::Name && t.kw != Kw::None && !isContextual(t.kw);
 }
 
 // The words that may follow End to close a block.
 bool closesBlock(const Token& t)
 {
-    static const std::unordered_set<std::string> words { "sub", "function", "property", "class", "if", "with",
-        "select" };
-    return t.kind == Tok::Name && !t.bracketed && words.count(t.lower);
+    switch (t.kw) {
+    case Kw::Sub:
+    case Kw::Function:
+    case Kw::Property:
+    case Kw::Class:
+    case Kw::If:
+    case Kw::With:
+    case Kw::Select:
+        return true;
+    default:
+        return false;
+    }
 }
 
 struct Decls {
@@ -62,12 +62,13 @@ public:
 
     Decls decls;
 
+    // program = ["Option" "Explicit" eos] {topLevel}
     void parseProgram()
     {
         skipNewlines();
-        if (isKw("option")) {
+        if (isKw(Kw::Option)) {
             next();
-            expectKw("explicit", VbsError::SyntaxError);
+            expectKw(Kw::Explicit, VbsError::SyntaxError);
             unit_.optionExplicit = true;
             endStatement();
         }
@@ -77,6 +78,7 @@ public:
         }
     }
 
+    // loneExpression = expression (what Eval compiles)
     ExprPtr parseLoneExpression()
     {
         skipNewlines();
@@ -111,27 +113,23 @@ private:
     // Token helpers.
     const Token& cur() const { return t_[p_]; }
     bool at(Tok k) const { return cur().kind == k; }
-    bool isKw(const char* kw) const { return cur().kind == Tok::Name && !cur().bracketed && cur().lower == kw; }
-    bool isKwAt(size_t off, const char* kw) const
-    {
-        return p_ + off < t_.size() && t_[p_ + off].kind == Tok::Name && !t_[p_ + off].bracketed
-            && t_[p_ + off].lower == kw;
-    }
+    bool isKw(Kw kw) const { return cur().kw == kw; }
+    bool isKwAt(size_t off, Kw kw) const { return p_ + off < t_.size() && t_[p_ + off].kw == kw; }
     // "End Sub", "End If" and the like: a block end may follow a statement
     // on its line without a colon.
-    bool atBlockEnd() const { return isKw("end") && p_ + 1 < t_.size() && closesBlock(t_[p_ + 1]); }
+    bool atBlockEnd() const { return isKw(Kw::End) && p_ + 1 < t_.size() && closesBlock(t_[p_ + 1]); }
     // Property starts a declaration only when Get, Let or Set follows.
     bool atPropertyDecl() const
     {
-        return isKw("property") && (isKwAt(1, "get") || isKwAt(1, "let") || isKwAt(1, "set"));
+        return isKw(Kw::Property) && (isKwAt(1, Kw::Get) || isKwAt(1, Kw::Let) || isKwAt(1, Kw::Set));
     }
-    bool atProcDecl() const { return isKw("sub") || isKw("function") || atPropertyDecl(); }
+    bool atProcDecl() const { return isKw(Kw::Sub) || isKw(Kw::Function) || atPropertyDecl(); }
     // "Public Default" is a declaration's default only before a procedure.
     bool atDefaultProc() const
     {
-        return isKw("default")
-            && (isKwAt(1, "sub") || isKwAt(1, "function")
-                || (isKwAt(1, "property") && (isKwAt(2, "get") || isKwAt(2, "let") || isKwAt(2, "set"))));
+        return isKw(Kw::Default)
+            && (isKwAt(1, Kw::Sub) || isKwAt(1, Kw::Function)
+                || (isKwAt(1, Kw::Property) && (isKwAt(2, Kw::Get) || isKwAt(2, Kw::Let) || isKwAt(2, Kw::Set))));
     }
     bool isOp(const char* op) const { return cur().kind == Tok::Op && cur().text == op; }
     const Token& next()
@@ -149,7 +147,7 @@ private:
         e.compile = true;
         throw e;
     }
-    void expectKw(const char* kw, VbsError err)
+    void expectKw(Kw kw, VbsError err)
     {
         if (!isKw(kw))
             fail(err);
@@ -161,10 +159,10 @@ private:
             fail(err);
         next();
     }
-    bool endOfStatement() const { return at(Tok::Newline) || at(Tok::End) || isKw("else") || atBlockEnd(); }
+    bool endOfStatement() const { return at(Tok::Newline) || at(Tok::End) || isKw(Kw::Else) || atBlockEnd(); }
     void endStatement()
     {
-        if (lineIf_ > 0 && (isKw("else") || (isKw("end") && isKwAt(1, "if"))))
+        if (lineIf_ > 0 && (isKw(Kw::Else) || (isKw(Kw::End) && isKwAt(1, Kw::If))))
             return;
         if (at(Tok::Newline)) {
             next();
@@ -259,13 +257,14 @@ private:
         decls.declared.push_back({ lower, where.line, where.column });
     }
 
+    // topLevel = ["Public" ["Default"] | "Private"] (procedure | "Class" ... | "Const" ... | dimList) | statement
     // Top level: declarations and statements.
     void parseTopLevel(Block& b)
     {
         DepthGuard g(*this);
         bool isPublic = true, isDefault = false, hadVisibility = false;
-        if (isKw("public") || isKw("private")) {
-            isPublic = isKw("public");
+        if (isKw(Kw::Public) || isKw(Kw::Private)) {
+            isPublic = isKw(Kw::Public);
             hadVisibility = true;
             next();
             if (atDefaultProc()) {
@@ -281,20 +280,20 @@ private:
             parseProc(isPublic, isDefault);
             return;
         }
-        if (isKw("class")) {
+        if (isKw(Kw::Class)) {
             if (hadVisibility || cls_ || proc_)
                 fail(VbsError::ExpectedStatement);
             parseClass();
             return;
         }
-        if (isKw("const")) {
+        if (isKw(Kw::Const)) {
             parseConst();
             return;
         }
         if (hadVisibility) {
             if (isDefault)
                 fail(VbsError::DefaultOnlyOnPropertyGet);
-            if (isKw("dim"))
+            if (isKw(Kw::Dim))
                 next();
             parseDimList(b, false);
             return;
@@ -302,6 +301,7 @@ private:
         parseStatement(b);
     }
 
+    // const = "Const" name "=" literal {"," name "=" literal} eos
     void parseConst()
     {
         next();
@@ -349,6 +349,7 @@ private:
         endStatement();
     }
 
+    // dimItems = name ["(" [expression {"," expression}] ")"] {"," ...}
     void parseDimItems(std::vector<DimItem>& items, bool redim)
     {
         for (;;) {
@@ -382,6 +383,7 @@ private:
         }
     }
 
+    // dimList = dimItems eos (in a class body: fields)
     void parseDimList(Block& b, bool redim)
     {
         const Token& st = cur();
@@ -398,6 +400,7 @@ private:
     }
 
     bool pendingFieldPublic_ = true;
+    // fields = name ["(" [integer {"," integer}] ")"] {"," ...} eos
     void parseFieldList()
     {
         for (;;) {
@@ -440,6 +443,7 @@ private:
         endStatement();
     }
 
+    // class = "Class" name eos {member} "End" "Class" eos
     void parseClass()
     {
         next();
@@ -451,12 +455,12 @@ private:
         cls_ = c.get();
         Scope* saved = scope_;
         skipNewlines();
-        while (!isKw("end")) {
+        while (!isKw(Kw::End)) {
             if (at(Tok::End))
                 fail(VbsError::ExpectedClass);
             bool isPublic = true, isDefault = false;
-            if (isKw("public") || isKw("private")) {
-                isPublic = isKw("public");
+            if (isKw(Kw::Public) || isKw(Kw::Private)) {
+                isPublic = isKw(Kw::Public);
                 next();
                 if (atDefaultProc()) {
                     if (!isPublic)
@@ -466,7 +470,7 @@ private:
                 }
                 if (atProcDecl()) {
                     parseProc(isPublic, isDefault);
-                } else if (isKw("const")) {
+                } else if (isKw(Kw::Const)) {
                     if (isDefault)
                         fail(VbsError::DefaultOnlyOnPropertyGet);
                     parseConst();
@@ -474,17 +478,17 @@ private:
                     if (isDefault)
                         fail(VbsError::DefaultOnlyOnPropertyGet);
                     pendingFieldPublic_ = isPublic;
-                    if (isKw("dim"))
+                    if (isKw(Kw::Dim))
                         next();
                     parseFieldList();
                 }
-            } else if (isKw("dim")) {
+            } else if (isKw(Kw::Dim)) {
                 next();
                 pendingFieldPublic_ = true;
                 parseFieldList();
             } else if (atProcDecl()) {
                 parseProc(true, false);
-            } else if (isKw("const")) {
+            } else if (isKw(Kw::Const)) {
                 parseConst();
             } else {
                 fail(VbsError::ExpectedStatement);
@@ -492,28 +496,29 @@ private:
             skipNewlines();
         }
         next();
-        expectKw("class", VbsError::ExpectedClass);
+        expectKw(Kw::Class, VbsError::ExpectedClass);
         endStatement();
         scope_ = saved;
         cls_ = nullptr;
         unit_.classes.push_back(std::move(c));
     }
 
+    // procedure = ("Sub" | "Function" | "Property" ("Get"|"Let"|"Set")) name ["(" params ")"] [eos] body "End" kind
     void parseProc(bool isPublic, bool isDefault)
     {
         const Token& kwTok = cur();
         auto pr = std::make_unique<Proc>();
-        std::string kw = next().lower;
-        if (kw == "sub")
+        const Kw kw = next().kw;
+        if (kw == Kw::Sub)
             pr->kind = Proc::Sub;
-        else if (kw == "function")
+        else if (kw == Kw::Function)
             pr->kind = Proc::Function;
         else {
-            if (isKw("get"))
+            if (isKw(Kw::Get))
                 pr->kind = Proc::PropGet;
-            else if (isKw("let"))
+            else if (isKw(Kw::Let))
                 pr->kind = Proc::PropLet;
-            else if (isKw("set"))
+            else if (isKw(Kw::Set))
                 pr->kind = Proc::PropSet;
             else
                 fail(VbsError::ExpectedPropertyKind);
@@ -542,9 +547,9 @@ private:
             next();
             while (!isOp(")")) {
                 bool byRef = true;
-                if (isKw("byval"))
+                if (isKw(Kw::ByVal))
                     byRef = false, next();
-                else if (isKw("byref"))
+                else if (isKw(Kw::ByRef))
                     next();
                 Token nt = cur();
                 std::string pn = identifier();
@@ -567,12 +572,12 @@ private:
         // After a parameter list the body may start on the header's line.
         if (!hadParams || at(Tok::Newline))
             endStatement();
-        const char* endKw = kw == "sub" ? "sub" : kw == "function" ? "function" : "property";
-        VbsError endErr = kw == "sub" ? VbsError::ExpectedSub
-            : kw == "function"        ? VbsError::ExpectedFunction
-                                      : VbsError::ExpectedProperty;
+        const Kw endKw = kw;
+        VbsError endErr = kw == Kw::Sub ? VbsError::ExpectedSub
+            : kw == Kw::Function        ? VbsError::ExpectedFunction
+                                        : VbsError::ExpectedProperty;
         parseBlock(
-            pr->body, [&] { return isKw("end") && isKwAt(1, endKw); }, endErr);
+            pr->body, [&] { return isKw(Kw::End) && isKwAt(1, endKw); }, endErr);
         next();
         next();
         endStatement();
@@ -619,6 +624,7 @@ private:
         }
     }
 
+    // block = {statement} up to the word that stops it
     template <class Stop> void parseBlock(Block& b, Stop stop, VbsError errAtEnd)
     {
         DepthGuard g(*this);
@@ -629,8 +635,8 @@ private:
             if (at(Tok::End))
                 fail(errAtEnd);
             if (proc_ || cls_) {
-                if (isKw("sub") || isKw("function") || isKw("class") || atPropertyDecl()
-                    || ((isKw("public") || isKw("private")) && proc_))
+                if (isKw(Kw::Sub) || isKw(Kw::Function) || isKw(Kw::Class) || atPropertyDecl()
+                    || ((isKw(Kw::Public) || isKw(Kw::Private)) && proc_))
                     fail(VbsError::ExpectedStatement);
                 parseStatement(b);
             } else {
@@ -640,23 +646,25 @@ private:
         }
     }
 
+    // statement = dim | const | reDim | erase | if | select | for | do | while | with | exit | onError
+    //           | "Set" target "=" expression | ["Let"] target "=" expression | ["Call"] target [args]
     // Statements.
     void parseStatement(Block& b)
     {
         DepthGuard g(*this);
         const Token& st = cur();
         if (at(Tok::Name)) {
-            const std::string k = cur().bracketed ? std::string() : cur().lower;
-            if (k == "dim") {
+            const Kw k = cur().kw;
+            if (k == Kw::Dim) {
                 next();
                 parseDimList(b, false);
                 return;
             }
-            if (k == "const")
+            if (k == Kw::Const)
                 return parseConst();
-            if (k == "redim")
+            if (k == Kw::ReDim)
                 return parseReDim(b);
-            if (k == "erase") {
+            if (k == Kw::Erase) {
                 next();
                 auto s = std::make_unique<EraseStmt>();
                 at_pos(s.get(), st);
@@ -666,29 +674,29 @@ private:
                 b.stmts.push_back(std::move(s));
                 return;
             }
-            if (k == "if")
+            if (k == Kw::If)
                 return parseIf(b);
-            if (k == "select")
+            if (k == Kw::Select)
                 return parseSelect(b);
-            if (k == "for")
+            if (k == Kw::For)
                 return parseFor(b);
-            if (k == "do")
+            if (k == Kw::Do)
                 return parseDo(b);
-            if (k == "while")
+            if (k == Kw::While)
                 return parseWhile(b);
-            if (k == "with")
+            if (k == Kw::With)
                 return parseWith(b);
-            if (k == "exit")
+            if (k == Kw::Exit)
                 return parseExit(b);
-            if (k == "on")
+            if (k == Kw::On)
                 return parseOnError(b);
-            if (k == "set") {
+            if (k == Kw::Set) {
                 next();
                 ExprPtr target = parsePostfix();
                 expectOp("=", VbsError::ExpectedEquals);
                 return parseAssignment(b, st, std::move(target), true);
             }
-            if (k == "let") {
+            if (k == Kw::Let) {
                 next();
                 if (!at(Tok::Name))
                     fail(VbsError::ExpectedIdentifier);
@@ -696,7 +704,7 @@ private:
                 expectOp("=", VbsError::ExpectedEquals);
                 return parseAssignment(b, st, std::move(target), false);
             }
-            if (k == "call") {
+            if (k == Kw::Call) {
                 next();
                 auto s = std::make_unique<CallStmt>();
                 at_pos(s.get(), st);
@@ -711,20 +719,20 @@ private:
                 b.stmts.push_back(std::move(s));
                 return;
             }
-            if (k == "stop") {
+            if (k == Kw::Stop) {
                 next();
                 endStatement();
                 return;
             }
-            if (k == "option")
+            if (k == Kw::Option)
                 fail(VbsError::MustBeFirstStatement);
-            if (k == "class" || k == "sub" || k == "function" || atPropertyDecl())
+            if (k == Kw::Class || k == Kw::Sub || k == Kw::Function || atPropertyDecl())
                 fail(VbsError::ExpectedStatement);
-            if (k == "loop" && loopKinds_.empty())
+            if (k == Kw::Loop && loopKinds_.empty())
                 fail(VbsError::LoopWithoutDo);
-            if (k == "next" && loopKinds_.empty())
+            if (k == Kw::Next && loopKinds_.empty())
                 fail(VbsError::UnexpectedNext);
-            if (isReserved(cur()) && k != "me")
+            if (isReserved(cur()) && k != Kw::Me)
                 fail(VbsError::ExpectedStatement);
         } else if (!isOp(".") && !isOp("(")) { // "(f)(x)" calls f
             fail(VbsError::ExpectedStatement);
@@ -790,6 +798,7 @@ private:
                 unit_.scriptLevelAssigned.push_back(n->lower);
     }
 
+    // assignment = target "=" expression eos (target and "=" read)
     // The value part of an assignment whose target and "=" are read.
     void parseAssignment(Block& b, const Token& st, ExprPtr target, bool isSet)
     {
@@ -806,6 +815,7 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
+    // args = [expression] {"," [expression]}
     // Arguments up to the end of statement (bare) or ')' (parenthesised).
     void parseArgs(ArgList& al, bool paren)
     {
@@ -839,13 +849,14 @@ private:
         }
     }
 
+    // reDim = "ReDim" ["Preserve"] dimItems eos
     void parseReDim(Block& b)
     {
         const Token& st = cur();
         next();
         auto s = std::make_unique<ReDimStmt>();
         at_pos(s.get(), st);
-        if (isKw("preserve"))
+        if (isKw(Kw::Preserve))
             s->preserve = true, next();
         parseDimItems(s->items, true);
         for (auto& it : s->items) {
@@ -864,6 +875,8 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
+    // if = "If" expression "Then" (lineStatements ["Else" lineStatements] ["End" "If"]
+    //      | eos block {"ElseIf" expression "Then" block} ["Else" block] "End" "If") eos
     void parseIf(Block& b)
     {
         const Token& st = cur();
@@ -871,19 +884,19 @@ private:
         auto s = std::make_unique<IfStmt>();
         at_pos(s.get(), st);
         s->conds.push_back(parseExpr());
-        expectKw("then", VbsError::ExpectedThen);
+        expectKw(Kw::Then, VbsError::ExpectedThen);
         if (!at(Tok::Newline) || cur().colon) {
             // Single-line form.
             if (at(Tok::Newline))
                 next();
             s->blocks.emplace_back();
             parseLineStatements(s->blocks.back());
-            if (isKw("else")) {
+            if (isKw(Kw::Else)) {
                 next();
                 s->elseBlock = std::make_unique<Block>();
                 parseLineStatements(*s->elseBlock);
             }
-            if (isKw("end") && isKwAt(1, "if"))
+            if (isKw(Kw::End) && isKwAt(1, Kw::If))
                 next(), next();
             endStatement();
             b.stmts.push_back(std::move(s));
@@ -891,44 +904,46 @@ private:
         }
         s->blocks.emplace_back();
         parseBlock(
-            s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); }, VbsError::ExpectedEnd);
+            s->blocks.back(), [&] { return isKw(Kw::ElseIf) || isKw(Kw::Else) || isKw(Kw::End); },
+            VbsError::ExpectedEnd);
         for (;;) {
-            if (isKw("elseif")) {
+            if (isKw(Kw::ElseIf)) {
                 next();
                 s->conds.push_back(parseExpr());
-                expectKw("then", VbsError::ExpectedThen);
+                expectKw(Kw::Then, VbsError::ExpectedThen);
                 s->blocks.emplace_back();
                 if (!at(Tok::Newline)) {
                     parseLineStatements(s->blocks.back());
                     skipNewlines();
                 } else {
                     parseBlock(
-                        s->blocks.back(), [&] { return isKw("elseif") || isKw("else") || isKw("end"); },
+                        s->blocks.back(), [&] { return isKw(Kw::ElseIf) || isKw(Kw::Else) || isKw(Kw::End); },
                         VbsError::ExpectedEnd);
                 }
                 continue;
             }
-            if (isKw("else")) {
+            if (isKw(Kw::Else)) {
                 next();
                 s->elseBlock = std::make_unique<Block>();
                 parseBlock(
-                    *s->elseBlock, [&] { return isKw("end"); }, VbsError::ExpectedEnd);
+                    *s->elseBlock, [&] { return isKw(Kw::End); }, VbsError::ExpectedEnd);
             }
             break;
         }
-        expectKw("end", VbsError::ExpectedEnd);
-        expectKw("if", VbsError::ExpectedIf);
+        expectKw(Kw::End, VbsError::ExpectedEnd);
+        expectKw(Kw::If, VbsError::ExpectedIf);
         endStatement();
         b.stmts.push_back(std::move(s));
     }
 
+    // lineStatements = statement {":" statement} up to Else or the line end
     // Statements of a single-line If, up to Else or the line end.
     void parseLineStatements(Block& b)
     {
         for (;;) {
             if (at(Tok::Newline) && !cur().colon)
                 return;
-            if (at(Tok::End) || isKw("else") || atBlockEnd())
+            if (at(Tok::End) || isKw(Kw::Else) || atBlockEnd())
                 return;
             if (at(Tok::Newline)) {
                 next();
@@ -940,6 +955,7 @@ private:
         }
     }
 
+    // a statement of a single-line If, which may end at Else
     // A statement that may be followed by Else on the same line.
     void parseStatementNoEnd(Block& b)
     {
@@ -956,31 +972,32 @@ private:
         }
     }
 
+    // select = "Select" "Case" expression eos {"Case" caseTests eos block} ["Case" "Else" block] "End" "Select"
     void parseSelect(Block& b)
     {
         const Token& st = cur();
         next();
-        expectKw("case", VbsError::ExpectedCase);
+        expectKw(Kw::Case, VbsError::ExpectedCase);
         auto s = std::make_unique<SelectStmt>();
         at_pos(s.get(), st);
         s->subject = parseExpr();
         endStatement();
         skipNewlines();
-        while (isKw("case")) {
+        while (isKw(Kw::Case)) {
             next();
-            if (isKw("else")) {
+            if (isKw(Kw::Else)) {
                 next();
                 if (at(Tok::Newline))
                     next();
                 s->elseBlock = std::make_unique<Block>();
                 parseBlock(
-                    *s->elseBlock, [&] { return isKw("end"); }, VbsError::ExpectedEnd);
+                    *s->elseBlock, [&] { return isKw(Kw::End); }, VbsError::ExpectedEnd);
                 break;
             }
             CaseClause cc;
             for (;;) {
                 CaseClause::Test t;
-                if (isKw("is")) {
+                if (isKw(Kw::Is)) {
                     next();
                     t.isForm = true;
                     if (!at(Tok::Op))
@@ -1003,7 +1020,7 @@ private:
                     t.a = parseConcat();
                 } else {
                     t.a = parseExpr();
-                    if (isKw("to")) {
+                    if (isKw(Kw::To)) {
                         next();
                         t.range = true;
                         t.b = parseExpr();
@@ -1017,32 +1034,34 @@ private:
             if (at(Tok::Newline))
                 next();
             parseBlock(
-                cc.body, [&] { return isKw("case") || isKw("end"); }, VbsError::ExpectedEnd);
+                cc.body, [&] { return isKw(Kw::Case) || isKw(Kw::End); }, VbsError::ExpectedEnd);
             s->cases.push_back(std::move(cc));
         }
-        expectKw("end", VbsError::ExpectedEnd);
-        expectKw("select", VbsError::ExpectedSelect);
+        expectKw(Kw::End, VbsError::ExpectedEnd);
+        expectKw(Kw::Select, VbsError::ExpectedSelect);
         endStatement();
         b.stmts.push_back(std::move(s));
     }
 
+    // for = "For" name "=" expr "To" expr ["Step" expr] eos block "Next" [name {"," name}]
+    //     | "For" "Each" name "In" expression eos block "Next" [name]
     void parseFor(Block& b)
     {
         const Token& st = cur();
         next();
-        if (isKw("each")) {
+        if (isKw(Kw::Each)) {
             next();
             auto s = std::make_unique<ForEachStmt>();
             at_pos(s.get(), st);
             s->var = makeName(cur());
             noteScriptLevelAssignment(s->var.get());
             identifier();
-            expectKw("in", VbsError::ExpectedIn);
+            expectKw(Kw::In, VbsError::ExpectedIn);
             s->group = parseExpr();
             endStatement();
             loopKinds_.push_back('f');
             parseBlock(
-                s->body, [&] { return isKw("next") || pendingNext_ > 0; }, VbsError::ExpectedNext);
+                s->body, [&] { return isKw(Kw::Next) || pendingNext_ > 0; }, VbsError::ExpectedNext);
             loopKinds_.pop_back();
             finishNext();
             b.stmts.push_back(std::move(s));
@@ -1055,16 +1074,16 @@ private:
         identifier();
         expectOp("=", VbsError::ExpectedEquals);
         s->from = parseExpr();
-        expectKw("to", VbsError::ExpectedTo);
+        expectKw(Kw::To, VbsError::ExpectedTo);
         s->to = parseExpr();
-        if (isKw("step")) {
+        if (isKw(Kw::Step)) {
             next();
             s->step = parseExpr();
         }
         endStatement();
         loopKinds_.push_back('f');
         parseBlock(
-            s->body, [&] { return isKw("next") || pendingNext_ > 0; }, VbsError::ExpectedNext);
+            s->body, [&] { return isKw(Kw::Next) || pendingNext_ > 0; }, VbsError::ExpectedNext);
         loopKinds_.pop_back();
         finishNext();
         b.stmts.push_back(std::move(s));
@@ -1095,27 +1114,28 @@ private:
         endStatement();
     }
 
+    // do = "Do" [("While"|"Until") expression] eos block "Loop" [("While"|"Until") expression]
     void parseDo(Block& b)
     {
         const Token& st = cur();
         next();
         auto s = std::make_unique<DoStmt>();
         at_pos(s.get(), st);
-        if (isKw("while") || isKw("until")) {
-            s->until = isKw("until");
+        if (isKw(Kw::While) || isKw(Kw::Until)) {
+            s->until = isKw(Kw::Until);
             next();
             s->cond = parseExpr();
         }
         endStatement();
         loopKinds_.push_back('d');
         parseBlock(
-            s->body, [&] { return isKw("loop"); }, VbsError::ExpectedLoop);
+            s->body, [&] { return isKw(Kw::Loop); }, VbsError::ExpectedLoop);
         loopKinds_.pop_back();
         next();
-        if (isKw("while") || isKw("until")) {
+        if (isKw(Kw::While) || isKw(Kw::Until)) {
             if (s->cond)
                 fail(VbsError::ExpectedEndOfStatement);
-            s->until = isKw("until");
+            s->until = isKw(Kw::Until);
             s->postTest = true;
             next();
             s->cond = parseExpr();
@@ -1124,6 +1144,7 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
+    // while = "While" expression eos block "Wend"
     void parseWhile(Block& b)
     {
         const Token& st = cur();
@@ -1134,13 +1155,14 @@ private:
         endStatement();
         loopKinds_.push_back('w');
         parseBlock(
-            s->body, [&] { return isKw("wend"); }, VbsError::ExpectedWend);
+            s->body, [&] { return isKw(Kw::Wend); }, VbsError::ExpectedWend);
         loopKinds_.pop_back();
         next();
         endStatement();
         b.stmts.push_back(std::move(s));
     }
 
+    // with = "With" expression eos block "End" "With"
     void parseWith(Block& b)
     {
         const Token& st = cur();
@@ -1152,7 +1174,7 @@ private:
         endStatement();
         withStack_.push_back(s->slot.get());
         parseBlock(
-            s->body, [&] { return isKw("end") && isKwAt(1, "with"); }, VbsError::ExpectedEnd);
+            s->body, [&] { return isKw(Kw::End) && isKwAt(1, Kw::With); }, VbsError::ExpectedEnd);
         withStack_.pop_back();
         next();
         next();
@@ -1160,20 +1182,21 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
+    // exit = "Exit" ("Do" | "For" | "Sub" | "Function" | "Property")
     void parseExit(Block& b)
     {
         const Token& st = cur();
         next();
         Flow fl;
-        if (isKw("do")) {
+        if (isKw(Kw::Do)) {
             if (std::find(loopKinds_.begin(), loopKinds_.end(), 'd') == loopKinds_.end())
                 fail(VbsError::InvalidExit);
             fl = FlowExitDo;
-        } else if (isKw("for")) {
+        } else if (isKw(Kw::For)) {
             if (std::find(loopKinds_.begin(), loopKinds_.end(), 'f') == loopKinds_.end())
                 fail(VbsError::InvalidExit);
             fl = FlowExitFor;
-        } else if (isKw("sub") || isKw("function") || isKw("property")) {
+        } else if (isKw(Kw::Sub) || isKw(Kw::Function) || isKw(Kw::Property)) {
             if (!proc_)
                 fail(VbsError::InvalidExit);
             fl = FlowExitProc;
@@ -1187,18 +1210,19 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
+    // onError = "On" "Error" ("Resume" "Next" | "GoTo" "0")
     void parseOnError(Block& b)
     {
         const Token& st = cur();
         next();
-        expectKw("error", VbsError::SyntaxError);
+        expectKw(Kw::Error, VbsError::SyntaxError);
         auto s = std::make_unique<OnErrorStmt>();
         at_pos(s.get(), st);
-        if (isKw("resume")) {
+        if (isKw(Kw::Resume)) {
             next();
-            expectKw("next", VbsError::SyntaxError);
+            expectKw(Kw::Next, VbsError::SyntaxError);
             s->resumeNext = true;
-        } else if (isKw("goto")) {
+        } else if (isKw(Kw::GoTo)) {
             next();
             if (!at(Tok::Number) || cur().value.toLong() != 0)
                 fail(VbsError::SyntaxError);
@@ -1210,6 +1234,7 @@ private:
         b.stmts.push_back(std::move(s));
     }
 
+    // expression = imp
     // Expressions, loosest first.
     ExprPtr parseExpr()
     {
@@ -1229,8 +1254,8 @@ private:
     }
 
     struct OpEntry {
-        const char* text;
-        bool keyword;
+        const char* text; // an operator's characters
+        Kw keyword; // or its keyword
         BinOp op;
     };
     // Binary operators by precedence, loosest first; level kNotLevel is the
@@ -1240,24 +1265,25 @@ private:
     static const std::vector<std::vector<OpEntry>>& levels()
     {
         static const std::vector<std::vector<OpEntry>> l {
-            { { "imp", true, BinOp::Imp } },
-            { { "eqv", true, BinOp::Eqv } },
-            { { "xor", true, BinOp::Xor } },
-            { { "or", true, BinOp::Or } },
-            { { "and", true, BinOp::And } },
+            { { "imp", Kw::Imp, BinOp::Imp } },
+            { { "eqv", Kw::Eqv, BinOp::Eqv } },
+            { { "xor", Kw::Xor, BinOp::Xor } },
+            { { "or", Kw::Or, BinOp::Or } },
+            { { "and", Kw::And, BinOp::And } },
             {},
-            { { "=", false, BinOp::Eq }, { "<>", false, BinOp::Ne }, { "<", false, BinOp::Lt },
-                { ">", false, BinOp::Gt }, { "<=", false, BinOp::Le }, { ">=", false, BinOp::Ge },
-                { "is", true, BinOp::Is } },
-            { { "&", false, BinOp::Concat } },
-            { { "+", false, BinOp::Add }, { "-", false, BinOp::Sub } },
-            { { "mod", true, BinOp::Mod } },
-            { { "\\", false, BinOp::IntDiv } },
-            { { "*", false, BinOp::Mul }, { "/", false, BinOp::Div } },
+            { { "=", Kw::None, BinOp::Eq }, { "<>", Kw::None, BinOp::Ne }, { "<", Kw::None, BinOp::Lt },
+                { ">", Kw::None, BinOp::Gt }, { "<=", Kw::None, BinOp::Le }, { ">=", Kw::None, BinOp::Ge },
+                { "is", Kw::Is, BinOp::Is } },
+            { { "&", Kw::None, BinOp::Concat } },
+            { { "+", Kw::None, BinOp::Add }, { "-", Kw::None, BinOp::Sub } },
+            { { "mod", Kw::Mod, BinOp::Mod } },
+            { { "\\", Kw::None, BinOp::IntDiv } },
+            { { "*", Kw::None, BinOp::Mul }, { "/", Kw::None, BinOp::Div } },
         };
         return l;
     }
 
+    // level(n) = level(n+1) {operator(n) level(n+1)}, by the table of levels
     ExprPtr parseLevel(size_t level)
     {
         if (level == kNotLevel)
@@ -1269,7 +1295,7 @@ private:
         for (;;) {
             const OpEntry* hit = nullptr;
             for (const OpEntry& e : levels()[level])
-                if (e.keyword ? isKw(e.text) : isOp(e.text))
+                if (e.keyword != Kw::None ? isKw(e.keyword) : isOp(e.text))
                     hit = &e;
             if (!hit) {
                 chain_ -= chained;
@@ -1280,7 +1306,7 @@ private:
                 fail(VbsError::OutOfStackSpace);
             ++chained;
             // "a <> Not b = c": a Not on the right takes the rest of the comparison.
-            ExprPtr r = level == kCompareLevel && isKw("not") ? parseNot() : parseLevel(level + 1);
+            ExprPtr r = level == kCompareLevel && isKw(Kw::Not) ? parseNot() : parseLevel(level + 1);
             l = binary(hit->op, std::move(l), std::move(r), t);
         }
     }
@@ -1288,9 +1314,10 @@ private:
     ExprPtr parseImp() { return parseLevel(0); }
     ExprPtr parseConcat() { return parseLevel(7); }
 
+    // not = "Not" not | comparison
     ExprPtr parseNot()
     {
-        if (isKw("not") && !pending_) {
+        if (isKw(Kw::Not) && !pending_) {
             const Token& t = next();
             DepthGuard g(*this);
             auto u = std::make_unique<UnaryExpr>();
@@ -1306,6 +1333,7 @@ private:
     // (-3)^2 as on the platform.
     ExprPtr parseUnary() { return parsePow(); }
 
+    // pow = signed {"^" signed}
     ExprPtr parsePow()
     {
         ExprPtr l = parseSigned();
@@ -1317,6 +1345,7 @@ private:
         return l;
     }
 
+    // signed = {"-" | "+"} postfix
     // ("-" | "+")* postfix
     ExprPtr parseSigned()
     {
@@ -1341,6 +1370,7 @@ private:
         return parsePostfix();
     }
 
+    // postfix = primary {"." name | "(" args ")"}
     ExprPtr parsePostfix()
     {
         ExprPtr e;
@@ -1384,6 +1414,7 @@ private:
         }
     }
 
+    // primary = number | string | date | "(" expression ")" | "." name | name | "New" name | literal word | "Me"
     ExprPtr parsePrimary()
     {
         const Token& t = cur();
@@ -1431,30 +1462,30 @@ private:
             }
             fail(VbsError::ExpectedExpression);
         case Tok::Name: {
-            const std::string k = t.bracketed ? std::string() : t.lower;
-            if (k == "true" || k == "false") {
+            const Kw k = t.kw;
+            if (k == Kw::True || k == Kw::False) {
                 next();
-                return ExprPtr(at_pos(new LiteralExpr(Variant::boolean(k == "true")), t));
+                return ExprPtr(at_pos(new LiteralExpr(Variant::boolean(k == Kw::True)), t));
             }
-            if (k == "empty") {
+            if (k == Kw::Empty) {
                 next();
                 return ExprPtr(at_pos(new LiteralExpr(Variant()), t));
             }
-            if (k == "null") {
+            if (k == Kw::Null) {
                 next();
                 return ExprPtr(at_pos(new LiteralExpr(Variant::null()), t));
             }
-            if (k == "nothing") {
+            if (k == Kw::Nothing) {
                 next();
                 return ExprPtr(at_pos(new LiteralExpr(Variant::nothing()), t));
             }
-            if (k == "me") {
+            if (k == Kw::Me) {
                 if (!cls_)
                     fail(VbsError::InvalidUseOfMe);
                 next();
                 return ExprPtr(at_pos(new MeExpr(), t));
             }
-            if (k == "new") {
+            if (k == Kw::New) {
                 next();
                 auto n = std::make_unique<NewExpr>();
                 at_pos(n.get(), t);
