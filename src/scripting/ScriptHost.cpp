@@ -134,6 +134,9 @@ void TScriptHost::RunScriptText(const std::string& text, bool returnFocus)
         window.raise();
         window.activateWindow();
         window.setFocus();
+        // The script's output stays in view above the window it returns to.
+        if (RebolF->isVisible())
+            RebolF->raise();
     }
 }
 

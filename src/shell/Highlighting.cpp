@@ -76,13 +76,9 @@ void THighlighting::ApplyHighlighterFor(const std::string& fileName)
 void THighlighting::useHighlighter(bool on)
 {
     SourceEditor& e = w_.editor();
-    if (on) {
+    if (on)
         SynMultiSyn1.refreshStyles(e.font());
-        if (e.lexer() != &SynMultiSyn1)
-            e.setLexer(&SynMultiSyn1);
-    } else if (e.lexer()) {
-        e.setLexer(nullptr);
-    }
+    e.useLexer(on ? &SynMultiSyn1 : nullptr);
     e.ensureStyled(generation_);
 }
 

@@ -262,3 +262,19 @@ TEST_F(SourceEditorTest, DocumentsKeepTheirOwnUndo)
 }
 
 } // namespace
+
+TEST_F(SourceEditorTest, ColumnModeMakesABlockFromTheKeyboard)
+{
+    editor.setTextBytes("abc\ndef\nghi\n");
+    editor.setSelectionMode(SourceEditor::SelectionMode::Column);
+    editor.setCaret(1, 2);
+    QTest::keyClick(&editor, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_TRUE(editor.SendScintilla(SB::SCI_SELECTIONISRECTANGLE));
+    EXPECT_EQ(editor.selectedBytes(), "b\r\ne\r\nh");
+    QTest::keyClick(&editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&editor, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectedBytes(), "a\r\nd") << "the block turns round its anchor";
+}

@@ -99,6 +99,9 @@ TEST_F(EditorOptions, FontSizesToolBarsAndCaretPosition)
     w.editor().repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.statusText(1), "2: 2");
+    dialogs.expectConfirm("close all", DialogAnswer::Yes);
+    w.action("CloseAll1")->trigger();
+    EXPECT_EQ(w.statusText(1), "1: 1") << "the caret of the empty editor";
 
     w.action("SeelctionModeColumn1")->trigger();
     EXPECT_EQ(w.editor().selectionMode(), SourceEditor::SelectionMode::Column);

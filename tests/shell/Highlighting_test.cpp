@@ -3,6 +3,7 @@
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,3 +124,52 @@ TEST_F(Highlighting, DocumentsBringTheirHighlighterAndClosingTakesItAway)
 }
 
 } // namespace
+
+namespace {
+
+// The size in points the editor draws a style in.
+int styleSize(SourceEditor& e, int style)
+{
+    return int(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style));
+}
+
+// The family the editor draws a style in.
+std::string styleFamily(SourceEditor& e, int style)
+{
+    char name[256] = {};
+    e.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, name);
+    return name;
+}
+
+} // namespace
+
+TEST_F(Highlighting, TheChosenFontSizeHoldsForEveryDocumentAndHighlighter)
+{
+    app.write("a.htm", "<p>one</p>\n");
+    app.write("b.txt", "two\n");
+    TQuorvelF& w = start();
+    SourceEditor& e = w.editor();
+    const std::string family = styleFamily(e, QsciScintillaBase::STYLE_DEFAULT);
+    w.action("Small1")->trigger();
+    auto expectSmall = [&](const char* when) {
+        EXPECT_EQ(w.editorFontSize(), 8) << when;
+        EXPECT_EQ(styleSize(e, 0), 8) << when << ": the text";
+        EXPECT_EQ(styleSize(e, QsciScintillaBase::STYLE_DEFAULT), 8) << when;
+        EXPECT_EQ(styleSize(e, QsciScintillaBase::STYLE_LINENUMBER), 8) << when << ": the gutter";
+        EXPECT_EQ(styleFamily(e, 0), family) << when << ": the editor's own font";
+    };
+    w.OpenDocument(app.file("a.htm"));
+    expectSmall("a highlighted document");
+    w.OpenDocument(app.file("b.txt"));
+    expectSmall("a plain document");
+    w.menu("Window1")->actions().at(0)->trigger();
+    expectSmall("switched back");
+    dialogs.expectInput("Quorvel Highlighting", "asp");
+    w.action("Highlighter1")->trigger();
+    expectSmall("another highlighter");
+    dialogs.expectConfirm("Do you want to save the current file?", DialogAnswer::No);
+    w.action("Close1")->trigger();
+    expectSmall("after Close");
+    stop();
+    EXPECT_NE(app.read("quorvel6.ini").find("fontsize=8\r\n"), std::string::npos);
+}

@@ -125,6 +125,8 @@ std::optional<std::string> QtUserDialogs::saveFileName(const FileDialogRequest& 
     prepare(d, request);
     d.setFileMode(QFileDialog::AnyFile);
     d.setAcceptMode(QFileDialog::AcceptSave);
+    // The program asks its own question before it replaces a file.
+    d.setOption(QFileDialog::DontConfirmOverwrite);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return std::nullopt;
     return toPath(d.selectedFiles().first());

@@ -443,6 +443,7 @@ void SourceEditor::showDocument(Document doc)
     editedLine_ = -1;
     applyDocumentSettings();
     applySelectionMode();
+    announceCaret();
 }
 
 void SourceEditor::showEmptyDocument()
@@ -456,6 +457,15 @@ void SourceEditor::showEmptyDocument()
     lastLine_ = lastColumn_ = -1;
     editedLine_ = -1;
     applyDocumentSettings();
+    announceCaret();
+}
+
+void SourceEditor::announceCaret()
+{
+    // Another document shows its own caret, whether or not it moves.
+    lastLine_ = caretLine();
+    lastColumn_ = caretColumn();
+    emit caretMoved(lastLine_, lastColumn_);
 }
 
 void SourceEditor::applyDocumentSettings()
@@ -719,6 +729,17 @@ int SourceEditor::fontPoints() const
     return int(f.pixelSize() * 72.0 / 96.0 + 0.5);
 }
 
+void SourceEditor::useLexer(QsciLexer* lexer)
+{
+    if (lexer == this->lexer())
+        return;
+    setLexer(lexer);
+    // Without a lexer the widget goes back to its own default font; the text
+    // keeps the editor's font and size.
+    if (!lexer)
+        setFontPoints(fontPoints());
+}
+
 void SourceEditor::setFontPoints(int points)
 {
     if (points <= 0)
@@ -846,6 +867,27 @@ void SourceEditor::installKeyTable()
     }
 }
 
+bool SourceEditor::extendBlock(int key)
+{
+    // In column mode the keyboard makes a block, as dragging does.
+    static const std::pair<int, int> blockKeys[] = {
+        { Qt::Key_Up, SB::SCI_LINEUPRECTEXTEND },
+        { Qt::Key_Down, SB::SCI_LINEDOWNRECTEXTEND },
+        { Qt::Key_Left, SB::SCI_CHARLEFTRECTEXTEND },
+        { Qt::Key_Right, SB::SCI_CHARRIGHTRECTEXTEND },
+        { Qt::Key_Home, SB::SCI_VCHOMERECTEXTEND },
+        { Qt::Key_End, SB::SCI_LINEENDRECTEXTEND },
+        { Qt::Key_PageUp, SB::SCI_PAGEUPRECTEXTEND },
+        { Qt::Key_PageDown, SB::SCI_PAGEDOWNRECTEXTEND },
+    };
+    for (const auto& [blockKey, command] : blockKeys)
+        if (blockKey == key) {
+            SendScintilla(command);
+            return true;
+        }
+    return false;
+}
+
 bool SourceEditor::handleCustomKey(QKeyEvent* e)
 {
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -870,6 +912,8 @@ bool SourceEditor::handleCustomKey(QKeyEvent* e)
         toggleBookmarkAtCaret(digit);
         return true;
     }
+    if (selectionMode_ == SelectionMode::Column && mods == Qt::ShiftModifier && extendBlock(key))
+        return true;
     if (ctrl && key == Qt::Key_N) {
         insertLineBreakAfterCaret();
         return true;

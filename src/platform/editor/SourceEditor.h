@@ -104,6 +104,8 @@ public:
     void setScrollWidthChars(int chars);
     int gutterDigits() const { return gutterDigits_; }
     void setGutterDigits(int digits);
+    // Colours the text with the lexer, or with none; the font stays the editor's.
+    void useLexer(QsciLexer* lexer);
     int fontPoints() const;
     void setFontPoints(int points);
     // "Courier New", 17 pixels high (13 points at 96 dots an inch), or the
@@ -156,6 +158,8 @@ private:
     void onUpdateUi(int updated);
     void onModified(int position, int type, const char* text, int length, int added, int line, int, int, int, int);
     bool handleCustomKey(QKeyEvent* e);
+    bool extendBlock(int key);
+    void announceCaret();
     void insertLineBreakAfterCaret();
     void smartTab();
     void trimTrailingBlanks(int line);
