@@ -49,6 +49,7 @@ TDocuments::TDocuments(Workbench& workbench)
     w_.bindCommand("Close1", [this] { Close1Click(); });
     w_.bindCommand("btnclose", [this] { Close1Click(); });
     w_.bindCommand("CloseAll1", [this] { CloseAll1Click(); });
+    w_.bindCommand("New1", [this] { New1Click(); });
     w_.bindCommand("DocumentSize1", [this] { DocumentSize1Click(); });
     connect(&w_.editor(), &SourceEditor::filesDropped, this,
         [this](const QStringList& paths) { w_.runCommand([&] { editorDropFiles(paths); }); });
@@ -289,6 +290,26 @@ void TDocuments::CloseAll1Click()
     clearCurrentFile();
     CloseAllDocuments();
     w_.editor().setFocus();
+}
+
+void TDocuments::New1Click()
+{
+    // An unnamed text has no record to park it in: it is saved, or let go, first.
+    if (currentFileName_.empty() && w_.editor().textSize() > 0) {
+        const DialogAnswer answer = w_.dialogs().confirm("Do you want to save the current file?", true);
+        if (answer == DialogAnswer::Cancel)
+            return;
+        if (answer == DialogAnswer::Yes) {
+            SaveAs1Click();
+            if (currentFileName_.empty())
+                return;
+        }
+    }
+    StoreCurrentDocument();
+    w_.editor().showEmptyDocument();
+    clearCurrentFile();
+    forgetHighlighting();
+    w_.ShowEditor();
 }
 
 void TDocuments::DocumentSize1Click()

@@ -65,6 +65,8 @@ public:
     void SaveAs1Click();
     void Close1Click();
     void CloseAll1Click();
+    // A new unnamed document; the others stay open.
+    void New1Click();
     void DocumentSize1Click();
     void WindowItemClick(int tag);
     void editorDropFiles(const QStringList& paths);

@@ -5,6 +5,8 @@
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
 #include "shell/IniFile32.h"
+#include <QAction>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -41,6 +43,30 @@ TEditorOptions::TEditorOptions(Workbench& workbench)
     w_.bindCommand("SelectionModeLine1", [this] { SelectionModeLine1Click(); });
     w_.bindCommand("SeelctionModeColumn1", [this] { SeelctionModeColumn1Click(); });
     connect(&w_.editor(), &SourceEditor::caretMoved, this, &TEditorOptions::editorStatusChange);
+
+    using Command = void (*)(SourceEditor&);
+    const std::pair<const char*, Command> editorCommands[] = {
+        { "Undo1", [](SourceEditor& e) { e.undo(); } },
+        { "Redo1", [](SourceEditor& e) { e.redo(); } },
+        { "Cut1", [](SourceEditor& e) { e.cut(); } },
+        { "CopyText1", [](SourceEditor& e) { e.copy(); } },
+        { "Paste1", [](SourceEditor& e) { e.paste(); } },
+        { "SelectAll1", [](SourceEditor& e) { e.selectAll(); } },
+    };
+    for (const auto& [name, command] : editorCommands)
+        w_.bindCommand(QString::fromLatin1(name), [this, c = command] { c(w_.editor()); });
+    if (QMenu* edit = w_.menu(QStringLiteral("Edit1")))
+        connect(edit, &QMenu::aboutToShow, this, &TEditorOptions::Edit1Popup);
+}
+
+void TEditorOptions::Edit1Popup()
+{
+    const SourceEditor& e = w_.editor();
+    w_.action(QStringLiteral("Undo1"))->setEnabled(e.isUndoAvailable());
+    w_.action(QStringLiteral("Redo1"))->setEnabled(e.isRedoAvailable());
+    w_.action(QStringLiteral("Cut1"))->setEnabled(e.hasSelectedText() && !e.isReadOnly());
+    w_.action(QStringLiteral("CopyText1"))->setEnabled(e.hasSelectedText());
+    w_.action(QStringLiteral("Paste1"))->setEnabled(!e.isReadOnly());
 }
 
 void TEditorOptions::Small1Click()

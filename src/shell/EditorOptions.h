@@ -19,6 +19,8 @@ public:
     void SelectionModeLine1Click();
     void SeelctionModeColumn1Click();
     void editorStatusChange(int line, int column);
+    // The Edit menu's editor commands are enabled as the editor allows them.
+    void Edit1Popup();
 
 private:
     Workbench& w_;

@@ -205,6 +205,10 @@ void TQuorvelF::buildMenus()
     file->addSeparator();
     cmd(file, "PageSetup1", "Page Setup...");
     cmd(file, "PrintPreview1", "Print &Preview...")->setIcon(themeIcon("document-print-preview"));
+    file->addSeparator();
+    // Ctrl+N stays the editor's key for a line break after the caret.
+    cmd(file, "New1", "&New", QKeySequence(C | S | Qt::Key_N))->setIcon(themeIcon("document-new"));
+    cmd(file, "Exit1", "E&xit", QKeySequence(C | Qt::Key_Q))->setIcon(themeIcon("application-exit"));
 
     QMenu* edit = top("Edit1", "&Edit");
     cmd(edit, "AlignLeft1", "&Align Left", QKeySequence(C | Qt::Key_L));
@@ -215,6 +219,16 @@ void TQuorvelF::buildMenus()
         ->setShortcuts({ QKeySequence(C | S | Qt::Key_Apostrophe), QKeySequence(C | S | Qt::Key_QuoteDbl) });
     cmd(edit, "Select1", "&Select Tag", QKeySequence(Qt::Key_F12));
     cmd(edit, "SortLines1", "Sort Lines");
+    edit->addSeparator();
+    // The editor handles these keys itself; the menu shows them.
+    const std::pair<const char*, const char*> editorCommands[] = { { "Undo1", "&Undo" }, { "Redo1", "&Redo" },
+        { "Cut1", "Cu&t" }, { "CopyText1", "&Copy" }, { "Paste1", "&Paste" }, { "SelectAll1", "Select &All" } };
+    const QKeySequence editorKeys[] = { QKeySequence::Undo, QKeySequence(C | Qt::Key_Y), QKeySequence::Cut,
+        QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll };
+    for (std::size_t i = 0; i < std::size(editorCommands); ++i) {
+        QAction* a = cmd(edit, editorCommands[i].first, editorCommands[i].second, editorKeys[i]);
+        a->setShortcutContext(Qt::WidgetShortcut);
+    }
 
     QMenu* insert = top("Insert1", "&Insert");
     cmd(insert, "Date1", "&Date");
@@ -505,6 +519,8 @@ void TQuorvelF::giveMenuKeysPrecedence()
     QsciCommandSet* commands = editor_->standardCommands();
     for (const auto& [name, a] : actions_)
         for (const QKeySequence& seq : a->shortcuts()) {
+            if (a->shortcutContext() == Qt::WidgetShortcut)
+                break; // only shown: the editor's own key
             if (seq.isEmpty())
                 continue;
             const int key = seq[0].toCombined();

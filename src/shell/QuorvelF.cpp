@@ -42,6 +42,7 @@ TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent
     editorOptions_ = new TEditorOptions(*this);
     bindCommand(QStringLiteral("About1"), [this] { About1Click(); });
     bindCommand(QStringLiteral("EditBar1"), [this] { EditBar1Click(); });
+    bindCommand(QStringLiteral("Exit1"), [this] { close(); });
     FormCreate();
 }
 

@@ -35,7 +35,10 @@ TEST_F(MainWindow, MenusStandInOrderWithTheirItems)
             "&Window", "&Help" }));
     EXPECT_EQ(captions(w.menu("File1")->actions()),
         QStringList({ "&Open...", "&Save", "Save &As...", "&Close", "Close All", "Export as HTML...",
-            "Export as RTF...", "Page Setup...", "Print &Preview..." }));
+            "Export as RTF...", "Page Setup...", "Print &Preview...", "&New", "E&xit" }));
+    EXPECT_EQ(captions(w.menu("Edit1")->actions()),
+        QStringList({ "&Align Left", "&Uppercase HTML tags", "&Lowercase HTMl tags", "Toggle Quotes", "&Select Tag",
+            "Sort Lines", "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Select &All" }));
     EXPECT_EQ(captions(w.menu("Insert1")->actions()),
         QStringList({ "&Date", "&Time", "&Filename", "&Closing Tag", "&\"Quotes\"", "=\"Quotes\"", "ZIP Tag",
             "Copy From Above" }));
@@ -53,6 +56,45 @@ TEST_F(MainWindow, MenusStandInOrderWithTheirItems)
     EXPECT_TRUE(w.action("EditBar1")->isChecked());
     EXPECT_TRUE(w.action("SingleQuotes1")->isChecked());
     EXPECT_FALSE(w.action("giftrans")->isChecked());
+}
+
+// Beyond the command map: the items every desktop editor has, after its own.
+TEST_F(MainWindow, NewExitAndTheEditorsOwnCommands)
+{
+    TQuorvelF& w = start();
+    QMenu* edit = w.menu("Edit1");
+    auto enabled = [&](const char* name) {
+        emit edit->aboutToShow();
+        return w.action(name)->isEnabled();
+    };
+    EXPECT_FALSE(enabled("Undo1"));
+    EXPECT_FALSE(enabled("CopyText1"));
+    w.editor().replaceSelectionBytes("typed");
+    EXPECT_TRUE(enabled("Undo1"));
+    w.action("SelectAll1")->trigger();
+    EXPECT_TRUE(enabled("Cut1"));
+    EXPECT_EQ(w.editor().selectedBytes(), "typed");
+    w.action("Undo1")->trigger();
+    EXPECT_EQ(w.EditorText(), "");
+    EXPECT_TRUE(enabled("Redo1"));
+    // The editor keeps its keys: the menu only shows them.
+    EXPECT_EQ(
+        w.editor().standardCommands()->boundTo(QKeySequence(QKeySequence::Undo)[0].toCombined()) != nullptr, true);
+
+    app.write("a.txt", "kept");
+    w.OpenDocument(app.file("a.txt"));
+    w.action("New1")->trigger();
+    EXPECT_EQ(w.EditorText(), "");
+    EXPECT_EQ(w.docs().currentFileName(), "");
+    EXPECT_EQ(w.docs().documents().size(), 1u) << "the other documents stay open";
+    w.editor().replaceSelectionBytes("draft");
+    dialogs.expectConfirm("Do you want to save the current file?", DialogAnswer::Cancel);
+    w.action("New1")->trigger();
+    EXPECT_EQ(w.EditorText(), "draft\r\n") << "cancelled: the unnamed text stays";
+
+    w.action("Exit1")->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(dialogs.done());
 }
 
 TEST_F(MainWindow, ShortcutsAreThoseOfTheCommandMap)
