@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -14,11 +15,13 @@
 #include <QScrollBar>
 #include <QStorageInfo>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +151,29 @@ public:
     }
 };
 
+// A list reads its folder again a moment after the folder changed on disk
+// (entries made or removed by other programs); a burst of changes is read once.
+constexpr int kRereadDelayMs = 250;
+
+QFileSystemWatcher* watchFolder(QWidget* list, std::function<void()> reread)
+{
+    auto* watcher = new QFileSystemWatcher(list);
+    auto* delay = new QTimer(list);
+    delay->setSingleShot(true);
+    delay->setInterval(kRereadDelayMs);
+    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, delay, qOverload<>(&QTimer::start));
+    QObject::connect(delay, &QTimer::timeout, list, std::move(reread));
+    return watcher;
+}
+
+void watchOnly(QFileSystemWatcher& watcher, const std::string& folder)
+{
+    if (!watcher.directories().isEmpty())
+        watcher.removePaths(watcher.directories());
+    if (!folder.empty())
+        watcher.addPath(PathToQString(folder));
+}
+
 } // namespace
 
 // --- TvopFileListBox ---
@@ -161,13 +187,25 @@ TvopFileListBox::TvopFileListBox(QWidget* parent)
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
+    watcher_ = watchFolder(this, [this] { Update(); });
 }
 
 void TvopFileListBox::setDirectory(const std::string& folder)
 {
     directory_ = normalFolder(folder);
+    watchOnly(*watcher_, directory_);
     clear();
     Update();
+}
+
+void TvopFileListBox::selectPath(const std::string& path)
+{
+    for (int row = 0; row < count(); ++row)
+        if (itemPath(row) == path) {
+            setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            scrollToItem(item(row));
+            return;
+        }
 }
 
 void TvopFileListBox::setMask(const std::string& mask)
@@ -289,6 +327,13 @@ TvopDirectoryListBox::TvopDirectoryListBox(QWidget* parent)
     setDefaultDropAction(Qt::CopyAction);
     connect(this, &QListWidget::itemActivated, this,
         [this](QListWidgetItem* i) { setDirectory(str(i->data(kPathRole).toByteArray())); });
+    watcher_ = watchFolder(this, [this] { Update(); });
+}
+
+void TvopDirectoryListBox::Update()
+{
+    if (!directory_.empty() && isFolder(directory_))
+        fill();
 }
 
 void TvopDirectoryListBox::setDirectory(const std::string& folder)
@@ -298,6 +343,7 @@ void TvopDirectoryListBox::setDirectory(const std::string& folder)
         return;
     const bool changed = normal != directory_;
     directory_ = normal;
+    watchOnly(*watcher_, directory_);
     fill();
     if (changed)
         emit directoryChanged();

@@ -4,6 +4,8 @@
 // "/" as delimiter; a folder is named without a final "/" except the root.
 #include "base/Paths.h"
 
+class QFileSystemWatcher;
+
 #include <QComboBox>
 #include <QIcon>
 #include <QListWidget>
@@ -28,7 +30,10 @@ public:
     // are listed; empty lists every file.
     void setMask(const std::string& mask);
     // Reads the folder again, keeping the selection of the names still there.
+    // A change on disk does this by itself.
     void Update();
+    // Selects the file of the path (and only it) when the list shows it.
+    void selectPath(const std::string& path);
 
     // The folder and the name of the focused item when that item is selected;
     // empty otherwise.
@@ -50,6 +55,7 @@ private:
     QIcon iconFor(const std::string& name, const std::string& path);
 
     std::string directory_;
+    QFileSystemWatcher* watcher_ = nullptr;
     std::string mask_;
     std::vector<std::string> extensions_;
     std::vector<QIcon> icons_;
@@ -69,6 +75,8 @@ public:
     void setDirectory(const std::string& folder);
     // The folder an entry stands for.
     std::string entryPath(int row) const;
+    // Lists the sub-folders again; a change on disk does this by itself.
+    void Update();
 
 signals:
     void directoryChanged();
@@ -79,6 +87,7 @@ protected:
 private:
     void fill();
     std::string directory_;
+    QFileSystemWatcher* watcher_ = nullptr;
 };
 
 // A list whose items are full paths (the found files). Its items can be dragged

@@ -49,8 +49,10 @@ TFilePanel::TFilePanel(Workbench& workbench)
     // The folder list follows the document in the editor; written files show at once.
     connect(&w_.docs(), &TDocuments::documentShown, DirectoryListBox1, [this](const QString& path) {
         const std::string p = QStringToPath(path);
-        if (p.find('/') != std::string::npos)
-            DirectoryListBox1->setDirectory(paths::ExtractFileDir(p));
+        if (p.find('/') == std::string::npos)
+            return;
+        DirectoryListBox1->setDirectory(paths::ExtractFileDir(p));
+        filebox->selectPath(p);
     });
     connect(&w_.docs(), &TDocuments::fileListStale, filebox, [this] { filebox->Update(); });
     if (QMenu* filepop = w_.menu(QStringLiteral("filepop")))

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -141,10 +143,26 @@ TEST_F(FilePanel, DoubleClickOpensDocumentsAndTheFolderListFollows)
     w.OpenDocument(root + "/sub/b.htm");
     EXPECT_EQ(w.filePanel->DirectoryListBox1->Directory(), root + "/sub");
     EXPECT_EQ(w.filePanel->filebox->Directory(), root + "/sub");
+    EXPECT_EQ(w.filePanel->filebox->FileName(), root + "/sub/b.htm") << "the selection follows the document";
 
     select({ "b.htm" });
     dialogs.expectError(root + "/sub/b.htm is allready open");
     emit w.filePanel->filebox->itemDoubleClicked(w.filePanel->filebox->currentItem());
+}
+
+// Entries that other programs make or remove show without leaving the folder.
+TEST_F(FilePanel, ListsFollowTheFolderOnDisk)
+{
+    TQuorvelF& w = open();
+    site.mkdir("made later");
+    site.write("later.htm", "");
+    auto listed = [](QListWidget* list, const char* text) {
+        return !list->findItems(QString::fromUtf8(text), Qt::MatchExactly).isEmpty();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(w.filePanel->DirectoryListBox1, "made later"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(w.filePanel->filebox, "later.htm"); }, 5000));
+    ::unlink(site.file("later.htm").c_str());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(w.filePanel->filebox, "later.htm"); }, 5000));
 }
 
 TEST_F(FilePanel, ListsNamesAndInsertsTagsIntoTheEditor)

@@ -39,16 +39,17 @@ std::string_view breakAt(std::string_view text, std::size_t i)
     return i + 1 < text.size() && text[i + 1] == '\n' ? kCrLf : std::string_view("\r");
 }
 
+constexpr const char* kBreakBytes = "\r\n";
+
 // Whether every line break of the text is `wanted`.
 bool allBreaksAre(std::string_view text, std::string_view wanted)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = text.find_first_of(kBreakBytes); i != std::string_view::npos;
+         i = text.find_first_of(kBreakBytes, i)) {
         const std::string_view b = breakAt(text, i);
-        if (b.empty())
-            continue;
         if (b != wanted)
             return false;
-        i += b.size() - 1;
+        i += b.size();
     }
     return true;
 }
@@ -111,17 +112,18 @@ std::string SourceEditor::convertedBreaks(std::string_view bytes, std::string_vi
     changed = !allBreaksAre(bytes, lineBreak);
     if (!changed)
         return {};
+    // Runs between breaks are copied whole: large inserts (link lists of a
+    // whole site) pass through here.
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::string_view b = breakAt(bytes, i);
-        if (b.empty()) {
-            out += bytes[i];
-            continue;
-        }
-        out += lineBreak;
-        i += b.size() - 1;
+    std::size_t from = 0;
+    for (std::size_t at = bytes.find_first_of(kBreakBytes); at != std::string_view::npos;
+         at = bytes.find_first_of(kBreakBytes, from)) {
+        out.append(bytes.substr(from, at - from));
+        out.append(lineBreak);
+        from = at + breakAt(bytes, at).size();
     }
+    out.append(bytes.substr(from));
     return out;
 }
 
