@@ -87,6 +87,7 @@ void TTypeLibraryViewerF::FormDestroy()
 void TTypeLibraryViewerF::FileOpen1Click()
 {
     FileDialogRequest request;
+    request.title = "Open";
     request.filter = "Executable files (*.exe);;Dynamic link libraries (*.dll);;Type libraries (*.tlb *.olb);;"
                      "ActiveX objects (*.ocx)";
     request.defaultSuffix = "exe";
@@ -136,6 +137,7 @@ void TTypeLibraryViewerF::RebuildTree()
 void TTypeLibraryViewerF::SaveModel1Click()
 {
     FileDialogRequest request;
+    request.title = "Save Model";
     request.folder = w_.userPath("models");
     const auto chosen = w_.dialogs().saveFileName(request);
     if (!chosen)

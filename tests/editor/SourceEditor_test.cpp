@@ -278,3 +278,12 @@ TEST_F(SourceEditorTest, ColumnModeMakesABlockFromTheKeyboard)
     QTest::keyClick(&editor, Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(editor.selectedBytes(), "a\r\nd") << "the block turns round its anchor";
 }
+
+TEST_F(SourceEditorTest, BookmarkDigitsFitTheirMarginAtEverySize)
+{
+    for (int points : { 8, 13, 24 }) {
+        editor.setFontPoints(points);
+        const long digits = editor.SendScintilla(SB::SCI_TEXTWIDTH, SB::STYLE_LINENUMBER, "00");
+        EXPECT_GE(editor.SendScintilla(SB::SCI_GETMARGINWIDTHN, 1), digits) << points;
+    }
+}

@@ -123,6 +123,7 @@ TEST_F(TypeLibraryViewer, OpensALibraryKeepsItOnFailureAndSavesTheModel)
 
     dialogs.expectOpenFile(fixture("quvres.dll") + "\\2");
     viewer.findChild<QAction*>("FileOpen1")->trigger();
+    EXPECT_EQ(dialogs.lastFileRequest().title, "Open");
     QTreeWidgetItem* root = viewer.treeTI->topLevelItem(0);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->text(0), "QuvDisp");
@@ -138,6 +139,7 @@ TEST_F(TypeLibraryViewer, OpensALibraryKeepsItOnFailureAndSavesTheModel)
 
     dialogs.expectSaveFile(app.file("models/disp.lib"));
     viewer.findChild<QAction*>("SaveModel1")->trigger();
+    EXPECT_EQ(dialogs.lastFileRequest().title, "Save Model");
     EXPECT_EQ(app.read("models/disp.txt"), kDispModel);
 
     viewer.findChild<QAction*>("FileExit1")->trigger();

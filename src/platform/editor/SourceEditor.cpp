@@ -21,6 +21,9 @@ namespace {
 using SB = QsciScintillaBase;
 constexpr int kBookmarkMargin = 1;
 constexpr unsigned long kBookmarkMask = 0x3FF;
+// The bookmark margin is as wide as two digits of its font, so a digit is
+// never cut off at any font size.
+const QString kBookmarkDigits = QStringLiteral("00");
 
 bool isBlank(char c)
 {
@@ -76,7 +79,7 @@ SourceEditor::SourceEditor(QWidget* parent)
     setMarginLineNumbers(0, true);
     setGutterDigits(5);
     setMarginType(kBookmarkMargin, QsciScintilla::SymbolMargin);
-    setMarginWidth(kBookmarkMargin, 14);
+    setMarginWidth(kBookmarkMargin, kBookmarkDigits);
     setMarginMarkerMask(kBookmarkMargin, int(kBookmarkMask));
     setMarginSensitivity(kBookmarkMargin, false);
     for (int i = 0; i < 10; ++i) {
@@ -750,6 +753,7 @@ void SourceEditor::setFontPoints(int points)
     f.setPointSize(points);
     setFont(f);
     setMarginsFont(f);
+    setMarginWidth(kBookmarkMargin, kBookmarkDigits);
     if (auto* highlighter = qobject_cast<TSynMultiSyn*>(lexer()))
         highlighter->refreshStyles(f);
     setGutterDigits(gutterDigits_);
