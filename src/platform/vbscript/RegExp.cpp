@@ -1,9 +1,8 @@
-// The RegExp object over PCRE2 (8-bit, UTF-8, with JIT). VBScript patterns
-// are ECMAScript-style; PCRE2 takes them with "$" anchored at the very end
-// and \uXXXX escapes.
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
+// The RegExp object over the platform's regular expressions (PCRE2, UTF-8,
+// with JIT).
+#include <memory>
 
+#include "platform/regex/Regex.h"
 #include "platform/vbscript/Runtime.h"
 #include "platform/vbscript/Text.h"
 
@@ -158,13 +157,12 @@ public:
             while (pos <= s.size() && matchAt(s, pos, m)) {
                 std::vector<Variant> subs;
                 for (size_t g = 1; g < m.groups.size(); ++g) {
-                    if (m.groups[g].first == PCRE2_UNSET)
+                    if (!m.groups[g].isSet())
                         subs.emplace_back();
                     else
-                        subs.push_back(
-                            Variant::str(s.substr(m.groups[g].first, m.groups[g].second - m.groups[g].first)));
+                        subs.push_back(Variant::str(s.substr(m.groups[g].start, m.groups[g].end - m.groups[g].start)));
                 }
-                size_t b = m.groups[0].first, e = m.groups[0].second;
+                size_t b = m.groups[0].start, e = m.groups[0].end;
                 int32_t first = int32_t(text::countChars(std::string_view(s).substr(0, b), ascii));
                 int32_t len = int32_t(text::countChars(std::string_view(s).substr(b, e - b), ascii));
                 Ref<Dispatch> md(new Match(s.substr(b, e - b), first, len, std::move(subs)));
@@ -185,7 +183,7 @@ public:
             size_t pos = 0, copied = 0;
             Found m;
             while (pos <= s.size() && matchAt(s, pos, m)) {
-                size_t b = m.groups[0].first, e = m.groups[0].second;
+                size_t b = m.groups[0].start, e = m.groups[0].end;
                 out.append(s, copied, b - copied);
                 expand(out, rep, s, m);
                 copied = e;
@@ -213,7 +211,7 @@ public:
 
 private:
     struct Found {
-        std::vector<std::pair<size_t, size_t>> groups;
+        std::vector<Regex::Group> groups;
     };
 
     static const NameTable& names()
@@ -222,57 +220,41 @@ private:
         return t;
     }
 
-    void freeCode()
-    {
-        if (code_)
-            pcre2_code_free(code_);
-        if (md_)
-            pcre2_match_data_free(md_);
-        if (mc_)
-            pcre2_match_context_free(mc_);
-        code_ = nullptr;
-        md_ = nullptr;
-        mc_ = nullptr;
-    }
+    void freeCode() { re_.reset(); }
 
+    // Patterns are ECMAScript-style: "$" only at the very end unless
+    // Multiline, \uXXXX escapes, and a subject's stray bytes match as bytes.
     void compile()
     {
-        if (code_)
+        if (re_)
             return;
-        uint32_t opts = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX;
-        if (ignoreCase_)
-            opts |= PCRE2_CASELESS;
-        if (multiline_)
-            opts |= PCRE2_MULTILINE;
-        else
-            opts |= PCRE2_DOLLAR_ENDONLY;
-        int err = 0;
-        PCRE2_SIZE off = 0;
-        code_
-            = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(), opts, &err, &off, nullptr);
-        if (!code_)
+        constexpr unsigned kMatchLimit = 20'000'000, kDepthLimit = 100'000;
+        Regex::Options o;
+        o.caseless = ignoreCase_;
+        o.multiline = multiline_;
+        o.dollarEndOnly = !multiline_;
+        o.utf = o.invalidUtf = o.altBsux = true;
+        o.matchLimit = kMatchLimit;
+        o.depthLimit = kDepthLimit;
+        re_ = std::make_unique<Regex>(pattern_, o);
+        if (!re_->valid()) {
+            re_.reset();
             raise(VbsError::RegExpSyntax);
-        pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
-        md_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-        mc_ = pcre2_match_context_create(nullptr);
-        pcre2_set_match_limit(mc_, 20'000'000);
-        pcre2_set_depth_limit(mc_, 100'000);
+        }
     }
 
     bool matchAt(const std::string& s, size_t start, Found& f)
     {
         compile();
-        int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), start, 0, md_, mc_);
-        if (rc == PCRE2_ERROR_NOMATCH)
+        switch (re_->find(s, start, f.groups)) {
+        case Regex::Outcome::Found:
+            return true;
+        case Regex::Outcome::NotFound:
             return false;
-        if (rc < 0)
-            throw Error(int32_t(VbsError::InvalidProcedureCall), "Regular expression is too complex to match");
-        PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md_);
-        uint32_t n = pcre2_get_ovector_count(md_);
-        f.groups.clear();
-        for (uint32_t i = 0; i < n; ++i)
-            f.groups.emplace_back(ov[2 * i], ov[2 * i + 1]);
-        return true;
+        case Regex::Outcome::TooComplex:
+            break;
+        }
+        throw Error(int32_t(VbsError::InvalidProcedureCall), "Regular expression is too complex to match");
     }
 
     static void expand(std::string& out, const std::string& rep, const std::string& s, const Found& m)
@@ -288,13 +270,13 @@ private:
                 out += '$';
                 ++i;
             } else if (d == '&') {
-                out.append(s, m.groups[0].first, m.groups[0].second - m.groups[0].first);
+                out.append(s, m.groups[0].start, m.groups[0].end - m.groups[0].start);
                 ++i;
             } else if (d == '`') {
-                out.append(s, 0, m.groups[0].first);
+                out.append(s, 0, m.groups[0].start);
                 ++i;
             } else if (d == '\'') {
-                out.append(s, m.groups[0].second, std::string::npos);
+                out.append(s, m.groups[0].end, std::string::npos);
                 ++i;
             } else if (d >= '0' && d <= '9') {
                 size_t g = size_t(d - '0');
@@ -305,8 +287,8 @@ private:
                         g = g2, used = 2;
                 }
                 if (g >= 1 && g < m.groups.size()) {
-                    if (m.groups[g].first != PCRE2_UNSET)
-                        out.append(s, m.groups[g].first, m.groups[g].second - m.groups[g].first);
+                    if (m.groups[g].isSet())
+                        out.append(s, m.groups[g].start, m.groups[g].end - m.groups[g].start);
                     i += used;
                 } else {
                     out += c;
@@ -319,9 +301,7 @@ private:
 
     std::string pattern_;
     bool ignoreCase_ = false, global_ = false, multiline_ = false;
-    pcre2_code* code_ = nullptr;
-    pcre2_match_data* md_ = nullptr;
-    pcre2_match_context* mc_ = nullptr;
+    std::unique_ptr<Regex> re_; // compiled when first used
 };
 
 } // namespace
