@@ -57,30 +57,6 @@ bool noCaseEq(char a, char b)
     return UpCase(static_cast<unsigned char>(a)) == UpCase(static_cast<unsigned char>(b));
 }
 
-mode_t currentUmask()
-{
-    mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-}
-
-bool writeAll(int fd, std::string_view text)
-{
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::size_t FindFrom(std::string_view sought, std::string_view text, std::size_t start)
@@ -163,51 +139,6 @@ std::string ReadFileText(const std::string& path)
     std::string text;
     ReadFileInto(path, text);
     return text;
-}
-
-void WriteFileText(const std::string& path, std::string_view text)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    // Write beside the real file and rename over it, so that a full disk or a
-    // crash leaves the old contents rather than half of the new ones. A link is
-    // followed so that the file it names is the one that changes.
-    fs::path target = fs::path(path);
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
-    struct stat old { };
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode))
-        throw QuorvelError("Cannot create file " + path);
-    if (existed && ::access(target.c_str(), W_OK) != 0)
-        throw QuorvelError("Cannot create file " + path);
-
-    // Devices and pipes are written to, never replaced.
-    std::string temp = target.string() + ".~qv" + std::to_string(::getpid()) + "XXXXXX";
-    int fd = (existed && !S_ISREG(old.st_mode)) ? -1 : ::mkstemp(temp.data());
-    if (fd >= 0) {
-        bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-        if (ok)
-            ::fchmod(fd, existed ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
-        ok = (::close(fd) == 0) && ok;
-        if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
-            return;
-        ::unlink(temp.c_str());
-        if (!ok)
-            throw QuorvelError("Cannot create file " + path);
-    }
-    // The folder does not let us create a file beside it (but the file itself may
-    // be writable): write in place.
-    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw QuorvelError("Cannot create file " + path);
-    bool ok = writeAll(fd, text);
-    ok = (::close(fd) == 0) && ok;
-    if (!ok)
-        throw QuorvelError("Cannot create file " + path);
 }
 
 std::string LongPathOf(const std::string& path)

@@ -31,8 +31,12 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
 std::string ReadFileText(const std::string& path);
 // The same into `text`, whose memory is used again for file after file.
 void ReadFileInto(const std::string& path, std::string& text);
-// Replaces the file's contents by exactly these bytes. The old contents survive a
-// failed write. Throws QuorvelError "Cannot create file <path>".
+// Replaces the file's contents by exactly these bytes, keeping its owner, group,
+// mode, attributes and other names; through a symbolic link the file it names
+// is written (created when missing). Nothing is written over the old contents
+// before the new ones are complete elsewhere, so a failed save leaves them.
+// Throws QuorvelError "Cannot create file <path>", naming the file that holds
+// the new text when the file was left half written.
 void WriteFileText(const std::string& path, std::string_view text);
 // The absolute path of an existing file; empty when there is no such file.
 std::string LongPathOf(const std::string& path);
