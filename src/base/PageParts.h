@@ -1,11 +1,14 @@
 #pragma once
 // Small helpers that every page of the window is built with.
+#include <QListWidget>
 #include <QSplitter>
 #include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace pageparts {
 
@@ -42,6 +45,31 @@ inline QSplitter* verticalSplit(std::initializer_list<QWidget*> children, const 
         s->addWidget(w);
     s->setSizes(sizes);
     return s;
+}
+
+// A list of user lines kept as their bytes, which are shown as UTF-8: what is
+// read is written back unchanged, whatever its encoding.
+constexpr int kLineBytesRole = Qt::UserRole;
+
+inline void setByteLines(QListWidget& list, const std::vector<std::string>& lines)
+{
+    list.clear();
+    for (const std::string& line : lines) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(line.data(), qsizetype(line.size())), &list);
+        item->setData(kLineBytesRole, QByteArray(line.data(), qsizetype(line.size())));
+    }
+}
+
+inline std::vector<std::string> byteLines(const QListWidget& list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.count(); ++i) {
+        const QListWidgetItem& item = *list.item(i);
+        const QVariant kept = item.data(kLineBytesRole);
+        const QByteArray bytes = kept.isValid() ? kept.toByteArray() : item.text().toUtf8();
+        lines.emplace_back(bytes.constData(), std::size_t(bytes.size()));
+    }
+    return lines;
 }
 
 } // namespace pageparts

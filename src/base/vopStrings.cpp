@@ -57,6 +57,12 @@ bool noCaseEq(char a, char b)
     return UpCase(static_cast<unsigned char>(a)) == UpCase(static_cast<unsigned char>(b));
 }
 
+QuorvelError notAFile(const std::string& path, const struct stat& st)
+{
+    return QuorvelError("Cannot open file " + path
+        + (S_ISDIR(st.st_mode) ? ": it is a folder" : ": it is not a regular file (a pipe, socket or device)"));
+}
+
 } // namespace
 
 std::size_t FindFrom(std::string_view sought, std::string_view text, std::size_t start)
@@ -88,28 +94,31 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
 
 void ReadFileInto(const std::string& path, std::string& text)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only regular files: a pipe or a device may never end, and opening one
+    // may already do something. It is looked at before it is opened, and the
+    // open does not wait, should it have been swapped in the meantime.
     struct stat st { };
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw notAFile(path, st);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0)
             ::close(fd);
-        throw QuorvelError("Cannot open file " + path);
+        throw fd < 0 ? QuorvelError("Cannot open file " + path) : notAFile(path, st);
     }
-    // A regular file is read straight into the result (huge pages for a large
-    // one: faulting fresh memory in is most of the cost), with room for one
-    // byte more than its size: a read that brings exactly the size and leaves
-    // the extra byte empty is the end of the file, so a file that did not
-    // change takes one read. Anything else (pipes, devices, files of the
-    // kernel's that report no size, a file that grew) reads on to the end.
+    // Read straight into the result (huge pages for a large file: faulting
+    // fresh memory in is most of the cost), with room for one byte more than
+    // its size: a read that brings exactly the size and leaves the extra byte
+    // empty is the end of the file, so a file that did not change takes one
+    // read. Files of the kernel's that report no size and a file that grew
+    // read on to the end.
     text.clear();
-    if (S_ISREG(st.st_mode)) {
-        const auto size = static_cast<std::size_t>(st.st_size) + 1;
-        if (size > text.capacity()) {
-            text.reserve(size);
-            largeblocks::preferHugePages(text.data(), size);
-        }
-        text.resize(size);
+    const auto size = static_cast<std::size_t>(st.st_size) + 1;
+    if (size > text.capacity()) {
+        text.reserve(size);
+        largeblocks::preferHugePages(text.data(), size);
     }
+    text.resize(size);
     std::size_t used = 0;
     char chunk[65536];
     for (;;) {

@@ -27,7 +27,8 @@ std::size_t FindLastNoCase(std::string_view sought, std::string_view text);
 // The last case-insensitive occurrence that ends before `position`.
 std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::size_t position);
 
-// The whole file, unchanged. Throws QuorvelError "Cannot open file <path>".
+// The whole file, unchanged. Throws QuorvelError "Cannot open file <path>",
+// saying why when the path names a folder, a pipe, a socket or a device.
 std::string ReadFileText(const std::string& path);
 // The same into `text`, whose memory is used again for file after file.
 void ReadFileInto(const std::string& path, std::string& text);

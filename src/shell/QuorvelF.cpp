@@ -1,11 +1,13 @@
 #include "shell/QuorvelF.h"
 
 #include "base/Documents.h"
+#include "base/PageParts.h"
 #include "base/Paths.h"
 #include "base/QuorvelError.h"
 #include "base/vopStrings.h"
 #include "browser/BrowserTab.h"
 #include "filetools/FilePanel.h"
+#include "platform/dialogs/UnattendedUserDialogs.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
 #include "scripting/ScriptHost.h"
@@ -26,10 +28,12 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <filesystem>
+
 TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent)
     , options_(std::move(options))
-    , dialogs_(dialogs)
+    , dialogs_(&dialogs)
     , ini_(options_.settingsFile)
 {
     setObjectName(QStringLiteral("QuorvelF"));
@@ -56,15 +60,29 @@ std::vector<std::string> TQuorvelF::loadUserList(const std::string& relative)
     // A missing list is no error: it stays empty. One that exists but cannot be
     // read is reported, and start-up goes on.
     std::vector<std::string> lines;
-    runCommand([&] { lines = vopStrings::LoadLines(userPath(relative)); });
+    unreadLists_.insert(relative);
+    runCommand([&] {
+        lines = vopStrings::LoadLines(userPath(relative));
+        unreadLists_.erase(relative);
+    });
     return lines;
+}
+
+void TQuorvelF::saveUserList(const std::string& relative, const std::vector<std::string>& lines)
+{
+    if (!unreadLists_.contains(relative))
+        runCommand([&] { vopStrings::SaveLines(userPath(relative), lines); });
 }
 
 void TQuorvelF::FormCreate()
 {
+    // The lists are written there at exit. A folder that cannot be made is
+    // reported then, by the lists that cannot be written.
+    std::error_code ec;
+    std::filesystem::create_directory(userPath("user"), ec);
+
     favouriteFolders = loadUserList("user/userdirs.txt");
-    for (const auto& line : loadUserList("user/copybox.txt"))
-        copybox_->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    pageparts::setByteLines(*copybox_, loadUserList("user/copybox.txt"));
     favouriteFiles = loadUserList("user/helpfiles.txt");
     std::vector<std::string> mediaExtensions = loadUserList("user/mediafiles.txt");
     std::vector<std::string> highlighterMap = loadUserList("user/extensions.txt");
@@ -84,8 +102,7 @@ void TQuorvelF::FormCreate()
         setEditorFontSize(fontSize);
     });
 
-    for (const auto& line : loadUserList("user/usercolors.txt"))
-        colorbox_->addItem(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    pageparts::setByteLines(*colorbox_, loadUserList("user/usercolors.txt"));
 
     try {
         ini_.LoadForm(*this);
@@ -190,12 +207,12 @@ void TQuorvelF::startWithoutShowing()
     if (shown_)
         return;
     shown_ = true;
-    // A run without a document of its own starts empty and leaves the last
-    // file for the next ordinary start.
-    if (options_.arguments.empty()) {
-        unopenedLastFile_ = lastFile_;
+    // A run without a document of its own starts empty; like one whose
+    // document cannot be opened, it leaves the last file for the next
+    // ordinary start.
+    unopenedLastFile_ = lastFile_;
+    if (options_.arguments.empty())
         lastFile_.clear();
-    }
     runCommand([this] { FormShow(); });
 }
 
@@ -219,21 +236,29 @@ void TQuorvelF::finish()
     }
 }
 
+void TQuorvelF::closeUnattended()
+{
+    unattendedDialogs_ = std::make_unique<UnattendedUserDialogs>(stderr);
+    dialogs_ = unattendedDialogs_.get();
+    close();
+}
+
 void TQuorvelF::FormDestroy()
 {
-    // Each file is written on its own: one that cannot be written is reported
-    // and the others, the settings among them, are still saved.
-    runCommand([this] { vopStrings::SaveLines(userPath("user/userdirs.txt"), favouriteFolders); });
-    runCommand([this] { vopStrings::SaveLines(userPath("user/helpfiles.txt"), favouriteFiles); });
-    runCommand([this] {
-        std::vector<std::string> lines;
-        for (int i = 0; i < copybox_->count(); ++i)
-            lines.push_back(copybox_->item(i)->text().toStdString());
-        vopStrings::SaveLines(userPath("user/copybox.txt"), lines);
-    });
-    runCommand([this] { vopStrings::SaveLines(userPath("user/extensions.txt"), highlighting_->highlighterMap); });
+    // The settings first: they are what a session that ends in a hurry would
+    // miss most. Each file is written on its own: one that cannot be written is
+    // reported and the others are still saved.
+    writeSettings();
+    saveUserList("user/userdirs.txt", favouriteFolders);
+    saveUserList("user/helpfiles.txt", favouriteFiles);
+    saveUserList("user/copybox.txt", pageparts::byteLines(*copybox_));
+    saveUserList("user/extensions.txt", highlighting_->highlighterMap);
     docs_->ReleaseAll();
-    // The settings are one file: one report when it cannot be written.
+}
+
+// The settings are one file: one report when it cannot be written.
+void TQuorvelF::writeSettings()
+{
     runCommand([this] {
         const std::string& current = docs_->currentFileName();
         ini_.WriteString("Settings", "lastfile", current.empty() ? unopenedLastFile_ : current);
@@ -255,8 +280,8 @@ void TQuorvelF::UpdateCaption()
 
 void TQuorvelF::About1Click()
 {
-    dialogs_.showMessage("Quorvel 6\n\nAn editor for web pages and small scripts.\n\n"
-                         "Made by the Quorvel team with Qt, QScintilla and PCRE2.");
+    dialogs_->showMessage("Quorvel 6\n\nAn editor for web pages and small scripts.\n\n"
+                          "Made by the Quorvel team with Qt, QScintilla and PCRE2.");
 }
 
 void TQuorvelF::EditBar1Click()
@@ -348,7 +373,7 @@ void TQuorvelF::runCommand(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& e) {
-        dialogs_.showError(e.what());
+        dialogs_->showError(e.what());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     void bindCommand(const QString& name, std::function<void()> handler) override;
     void runCommand(const std::function<void()>& handler) override;
     void attachPopup(QWidget* owner, const QString& menuName) override;
-    UserDialogs& dialogs() override { return dialogs_; }
+    UserDialogs& dialogs() override { return *dialogs_; }
     void setStatusText(int panel, const QString& text) override;
     QString statusText(int panel) const override;
     void repaintStatus() override;
@@ -71,6 +72,10 @@ public:
 
     // Runs FormClose and FormDestroy once, whichever way the program ends.
     void finish();
+    // Closes the window for a signal or the end of the desktop session: from
+    // now on failures go to standard error, since nobody may be there to
+    // answer a message box.
+    void closeUnattended();
     // What showing the window does first (the document of the command line),
     // for a run that never shows it; without a document the editor starts
     // empty and the last file stays the last file.
@@ -109,6 +114,8 @@ private:
     void EditBar1Click();
 
     std::vector<std::string> loadUserList(const std::string& relative);
+    void saveUserList(const std::string& relative, const std::vector<std::string>& lines);
+    void writeSettings();
     void buildLayout();
     void buildMenus();
     void buildToolBar();
@@ -118,7 +125,8 @@ private:
     QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut);
 
     StartOptions options_;
-    UserDialogs& dialogs_;
+    UserDialogs* dialogs_;
+    std::unique_ptr<UserDialogs> unattendedDialogs_;
     TqzFormIni ini_;
     SourceEditor* editor_ = nullptr;
     TDocuments* docs_ = nullptr;
@@ -140,6 +148,9 @@ private:
     QToolButton* favouriteFolders_ = nullptr;
     std::vector<std::string> favouriteFolders;
     std::vector<std::string> favouriteFiles;
+    // Lists whose file existed but could not be read at start: written back,
+    // they would lose what the file holds.
+    std::set<std::string> unreadLists_;
 
     // The last file of the settings, opened when the window is first shown.
     std::string lastFile_;

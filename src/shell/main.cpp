@@ -1,3 +1,4 @@
+#include "base/Documents.h"
 #include "base/Paths.h"
 #include "base/QuorvelError.h"
 #include "base/vopStrings.h"
@@ -20,6 +21,10 @@
 #include <unistd.h>
 
 namespace {
+
+// The exit code of a script run that did not start: no script named, or a
+// document it cannot open.
+constexpr int kCannotStart = 2;
 
 int signalPipe[2] = { -1, -1 };
 
@@ -65,7 +70,22 @@ ScriptRun scriptRunOf(int argc, char** argv)
     return run;
 }
 
-int runScript(TQuorvelF& window, const std::string& file)
+// A batch edit of a document that cannot be opened would edit nothing and
+// end as if it had worked; it does not run. Returns the error, empty when the
+// document (if any) is a file that may be opened.
+std::string documentError(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty() || paths::IsFile(arguments.front()))
+        return {};
+    try {
+        vopStrings::ReadFileText(arguments.front());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "Cannot open file " + arguments.front();
+}
+
+int runScript(TQuorvelF& window, const std::string& file, bool withDocument)
 {
     window.scripting->setHeadless([](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -73,6 +93,9 @@ int runScript(TQuorvelF& window, const std::string& file)
         std::fflush(stdout);
     });
     window.startWithoutShowing();
+    // The document could not be read: the error is reported already.
+    if (withDocument && window.docs().currentFileName().empty())
+        return kCannotStart;
     int code = 0;
     try {
         window.scripting->RunScriptText(vopStrings::ReadFileText(file), false);
@@ -100,7 +123,7 @@ int main(int argc, char** argv)
     if (scriptRun.wanted) {
         if (scriptRun.script.empty()) {
             std::fputs("Usage: quorvel6 --run-script FILE.vbs [DOCUMENT]\n", stderr);
-            return 2;
+            return kCannotStart;
         }
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -127,10 +150,14 @@ int main(int argc, char** argv)
         options.arguments.emplace_back(argv[i]);
 
     if (scriptRun.wanted) {
+        if (const std::string error = documentError(options.arguments); !error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return kCannotStart;
+        }
         UnattendedUserDialogs unattended;
         app.dialogs = &unattended;
         TQuorvelF window(options, unattended);
-        return runScript(window, scriptRun.script);
+        return runScript(window, scriptRun.script, !options.arguments.empty());
     }
 
     QtUserDialogs dialogs(QStringLiteral("Quorvel 6"));
@@ -139,13 +166,15 @@ int main(int argc, char** argv)
     dialogs.setParentWindow(window);
 
     // Ending by a signal or by the end of the desktop session goes through the
-    // normal close, so that settings and lists are written.
+    // normal close, so that settings and lists are written; its failures go to
+    // standard error, where no message box can keep the program from ending.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        QObject::connect(notifier, &QSocketNotifier::activated, window, [window, &app] {
             char c;
             [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-            window->close();
+            window->closeUnattended();
+            app.dialogs = &window->dialogs();
             QCoreApplication::quit();
         });
         struct sigaction sa { };
@@ -156,8 +185,10 @@ int main(int argc, char** argv)
         sigaction(SIGINT, &sa, nullptr);
         sigaction(SIGHUP, &sa, nullptr);
     }
-    QObject::connect(
-        &app, &QGuiApplication::commitDataRequest, window, [window](QSessionManager&) { window->close(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, window, [window, &app](QSessionManager&) {
+        window->closeUnattended();
+        app.dialogs = &window->dialogs();
+    });
 
     window->show();
     const int code = app.exec();

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vopStrings;
@@ -106,6 +109,62 @@ TEST(vopStrings, FileErrorsNameThePath)
         EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
     }
     EXPECT_THROW(ReadFileText(dir.path()), QuorvelError);
+}
+
+// Reads the path in a child process, which a read that never ends cannot
+// keep for long: the error's message, or what went wrong instead.
+std::string readError(const std::string& path)
+{
+    constexpr unsigned kPatience = 20; // seconds; a read that waits for ever is ended
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(kPatience);
+        std::string message = "no error";
+        try {
+            ReadFileText(path);
+        } catch (const QuorvelError& e) {
+            message = e.what();
+        }
+        [[maybe_unused]] auto n = ::write(pipeEnds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, std::size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? "the read never ended" : message;
+}
+
+TEST(vopStrings, OnlyRegularFilesAreRead)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.file("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    dir.mkdir("folder");
+
+    const std::string notAFile = ": it is not a regular file (a pipe, socket or device)";
+    const std::pair<std::string, std::string> cases[] = {
+        { dir.file("fifo"), notAFile },
+        { socketPath, notAFile },
+        { "/dev/null", notAFile },
+        { dir.file("folder"), ": it is a folder" },
+    };
+    for (const auto& [path, why] : cases)
+        EXPECT_EQ(readError(path), "Cannot open file " + path + why);
+    ::close(sock);
 }
 
 TEST(vopStrings, FailedWriteKeepsTheOldContents)

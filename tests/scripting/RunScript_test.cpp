@@ -7,6 +7,9 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Outcome {
@@ -193,6 +196,32 @@ TEST_F(RunScript, BatchEditsSaveTheDocument)
     const Outcome bare = runScript(app, "editor.debug editor.LineCount\n");
     EXPECT_EQ(bare.out, "0\n");
     EXPECT_NE(app.read("quorvel6.ini").find("lastfile=" + app.file("page.htm")), std::string::npos);
+}
+
+// A batch edit of a document it cannot open stops before the script runs:
+// the error on standard error, exit code 2, the last file kept.
+TEST_F(RunScript, ADocumentThatCannotBeOpenedRunsNoScript)
+{
+    app.mkdir("user");
+    app.write("last.htm", "x");
+    app.write("quorvel6.ini", "[Settings]\r\nlastfile=" + app.file("last.htm") + "\r\n");
+    app.mkdir("folder");
+    ASSERT_EQ(::mkfifo(app.file("fifo").c_str(), 0644), 0);
+    // A file whose reading fails, for root too: the memory of the reading process.
+    ASSERT_EQ(::symlink("/proc/self/mem", app.file("unreadable.htm").c_str()), 0);
+    for (const char* name : { "missing.htm", "folder", "fifo", "unreadable.htm" }) {
+        const Outcome r = runScript(app, "editor.debug \"ran\"\n", app.file(name));
+        EXPECT_EQ(r.code, 2) << name;
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_NE(r.err.find("Cannot open file " + app.file(name)), std::string::npos) << name << ": " << r.err;
+        EXPECT_NE(app.read("quorvel6.ini").find("lastfile=" + app.file("last.htm")), std::string::npos) << name;
+    }
+
+    // A script reading one gets the error instead of waiting for ever.
+    const Outcome r = runScript(app, "x = editor.LoadString(\"" + app.file("fifo") + "\")\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Cannot open file " + app.file("fifo") + ": it is not a regular file"), std::string::npos)
+        << r.err;
 }
 
 } // namespace

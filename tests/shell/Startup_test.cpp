@@ -9,7 +9,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,15 +108,74 @@ TEST_F(Startup, MaximisedStateIsRestoredAndKeepsThePlacement)
     EXPECT_EQ(after.substr(0, stored.size()), stored);
 }
 
-TEST_F(Startup, AFileThatCannotBeWrittenDoesNotCostTheOthers)
+TEST_F(Startup, TheUserFolderIsMadeAtStartAndAListThatCannotBeWrittenCostsNothingElse)
 {
-    // No "user" folder: the four lists cannot be written, the settings can.
     ::rmdir(app.file("user").c_str());
     start();
-    for (const char* f : { "userdirs.txt", "helpfiles.txt", "copybox.txt", "extensions.txt" })
-        dialogs.expectError("Cannot create file " + app.file("user/") + f);
+    EXPECT_TRUE(app.exists("user"));
+    app.mkdir("user/copybox.txt"); // a folder where the list should go
+    dialogs.expectError("Cannot create file " + app.file("user/copybox.txt"));
     stop();
     EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
+    for (const char* f : { "user/userdirs.txt", "user/helpfiles.txt", "user/extensions.txt" })
+        EXPECT_EQ(app.read(f), "") << f;
+}
+
+const char* const kListsWrittenAtExit[]
+    = { "user/userdirs.txt", "user/helpfiles.txt", "user/copybox.txt", "user/extensions.txt" };
+
+// Lines are bytes in whatever encoding the user wrote them.
+TEST_F(Startup, UserListsKeepTheirBytes)
+{
+    const std::string lines = "caf\xE9=\xFF\xFE\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\n\xC3\xA9t\xC3\xA9\r\n";
+    for (const char* f : kListsWrittenAtExit)
+        app.write(f, lines);
+    app.write("user/usercolors.txt", lines);
+    start();
+    stop();
+    for (const char* f : kListsWrittenAtExit)
+        EXPECT_EQ(app.read(f), lines) << f;
+}
+
+// Root reads every file; without these two capabilities the thread meets file
+// permissions as any other user does.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = { saved_[0], saved_[1] };
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (active_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool applies() const { return active_ || ::geteuid() != 0; }
+
+private:
+    __user_cap_header_struct header_ { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct saved_[2] {};
+    bool active_ = false;
+};
+
+TEST_F(Startup, AListThatCouldNotBeReadIsNotWrittenBack)
+{
+    WithoutPermissionOverride permissions;
+    if (!permissions.applies())
+        GTEST_SKIP() << "root without the capability to drop its file permission override";
+    for (const char* f : kListsWrittenAtExit) {
+        app.write(f, "/kept\r\n");
+        ::chmod(app.file(f).c_str(), 0);
+        dialogs.expectError("Cannot open file " + app.file(f));
+        start();
+        stop();
+        ::chmod(app.file(f).c_str(), 0644);
+        EXPECT_EQ(app.read(f), "/kept\r\n") << f;
+    }
 }
 
 TEST_F(Startup, UnwritableSettingsAreReportedAndListsStillWritten)
@@ -142,6 +204,20 @@ bool catchesSignal(pid_t pid, int signal)
     return false;
 }
 
+// The real program on a fresh application folder, once it catches the
+// termination signal (it does so once its window is made, however long a busy
+// machine takes to get there).
+void startProgram(QProcess& p, const testsupport::TempDir& app)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUORVEL_APPDIR", QString::fromStdString(app.path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QUORVEL6_EXE, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(catchesSignal(pid_t(p.processId()), SIGTERM));
+}
+
 // The real program, ended by a signal as a desktop session or a terminal would.
 TEST(StartupProcess, TerminationSignalsRunTheNormalClose)
 {
@@ -149,21 +225,33 @@ TEST(StartupProcess, TerminationSignalsRunTheNormalClose)
         testsupport::TempDir app;
         app.mkdir("user");
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUORVEL_APPDIR", QString::fromStdString(app.path()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(QUORVEL6_EXE, {});
-        ASSERT_TRUE(p.waitForStarted(10000));
-        // Wait until the program catches the signal (it does so once its
-        // window is made), however long a busy machine takes to get there.
-        ASSERT_TRUE(catchesSignal(pid_t(p.processId()), SIGTERM)) << how;
+        ASSERT_NO_FATAL_FAILURE(startProgram(p, app));
         ::kill(pid_t(p.processId()), std::string(how) == "TERM" ? SIGTERM : SIGINT);
         ASSERT_TRUE(p.waitForFinished(20000)) << how;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << how;
         EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings) << how;
         EXPECT_TRUE(app.exists("user/copybox.txt")) << how;
     }
+}
+
+// Nobody may be there to answer a message box when a session ends: a list that
+// cannot be written is reported on standard error and the program still ends,
+// its settings saved.
+TEST(StartupProcess, ASignalEndsTheProgramWhenAListCannotBeWritten)
+{
+    testsupport::TempDir app;
+    QProcess p;
+    ASSERT_NO_FATAL_FAILURE(startProgram(p, app));
+    app.mkdir("user/copybox.txt");
+    ::kill(pid_t(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(20000);
+    if (!ended)
+        p.kill();
+    ASSERT_TRUE(ended) << "the program waits on a message box";
+    EXPECT_NE(p.readAllStandardError().toStdString().find("Cannot create file " + app.file("user/copybox.txt")),
+        std::string::npos);
+    EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
+    EXPECT_TRUE(app.exists("user/extensions.txt"));
 }
 
 TEST(AppFolder, OverrideExecutableFolderOrSeededUserFolder)
