@@ -2,6 +2,7 @@
 
 #include "base/QuorvelError.h"
 #include "platform/memory/LargeBlocks.h"
+#include "platform/text/ByteSearch.h"
 
 #include <algorithm>
 #include <array>
@@ -25,17 +26,10 @@ template <typename Eq> bool matchesAt(std::string_view sought, std::string_view 
     return true;
 }
 
-template <typename Eq> std::size_t findForward(std::string_view sought, std::string_view text, std::size_t start, Eq eq)
+std::size_t findForward(std::string_view sought, std::string_view text, std::size_t start, bool ignoreCase)
 {
-    if (sought.empty() || text.empty() || sought.size() > text.size())
-        return 0;
-    if (start < 1)
-        start = 1;
-    const std::size_t last = text.size() - sought.size(); // last 0-based candidate
-    for (std::size_t i = start - 1; i <= last; ++i)
-        if (matchesAt(sought, text, i, eq))
-            return i + 1;
-    return 0;
+    const std::size_t at = textcase::FindBytes(sought, text, start < 1 ? 0 : start - 1, ignoreCase);
+    return at == std::string_view::npos ? 0 : at + 1;
 }
 
 template <typename Eq> std::size_t findBackward(std::string_view sought, std::string_view text, Eq eq)
@@ -67,12 +61,12 @@ QuorvelError notAFile(const std::string& path, const struct stat& st)
 
 std::size_t FindFrom(std::string_view sought, std::string_view text, std::size_t start)
 {
-    return findForward(sought, text, start, exactEq);
+    return findForward(sought, text, start, false);
 }
 
 std::size_t FindFromNoCase(std::string_view sought, std::string_view text, std::size_t start)
 {
-    return findForward(sought, text, start, noCaseEq);
+    return findForward(sought, text, start, true);
 }
 
 std::size_t FindLast(std::string_view sought, std::string_view text)

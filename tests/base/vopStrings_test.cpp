@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -40,6 +41,42 @@ TEST(vopStrings, ForwardSearchWithAndWithoutCase)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.find(c.sought, c.text, c.start), c.expected) << c.name;
+}
+
+// Long texts are searched many places at a time: every start, every length of
+// the text sought and every place of a match must give what a plain scan gives.
+TEST(vopStrings, ForwardSearchOverLongTextsAgreesWithAPlainScan)
+{
+    auto plain = [](std::string_view sought, std::string_view text, std::size_t start, bool noCase) -> std::size_t {
+        if (sought.empty())
+            return 0;
+        for (std::size_t i = start - 1; i + sought.size() <= text.size(); ++i)
+            if (noCase ? SameText(text.substr(i, sought.size()), sought) : text.substr(i, sought.size()) == sought)
+                return i + 1;
+        return 0;
+    };
+    // Few different bytes, both cases and Cyrillic letters: near misses everywhere.
+    const std::string alphabet = "aAbB\xE0\xC0\xB8\xA8<";
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 400; ++round) {
+        std::string text(next() % 70, ' ');
+        for (char& c : text)
+            c = alphabet[next() % alphabet.size()];
+        std::string sought(1 + next() % 4, ' ');
+        for (char& c : sought)
+            c = alphabet[next() % alphabet.size()];
+        for (std::size_t start = 1; start <= text.size() + 1; start += 1 + next() % 5) {
+            ASSERT_EQ(FindFrom(sought, text, start), plain(sought, text, start, false)) << text << " / " << sought;
+            ASSERT_EQ(FindFromNoCase(sought, text, start), plain(sought, text, start, true)) << text << " / " << sought;
+        }
+    }
+    // Each byte matches exactly the bytes the case table gives the same capital.
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 256; ++y) {
+            const std::string a(1, char(x)), b(40, char(y));
+            ASSERT_EQ(FindFromNoCase(a, b, 1) != 0, UpCase(x) == UpCase(y)) << x << " " << y;
+        }
 }
 
 TEST(vopStrings, BackwardSearch)
