@@ -76,60 +76,80 @@ std::string joinPath(const std::string& folder, const std::string& name)
     return path;
 }
 
-template <typename OnFile> void walk(const std::string& folder, bool withHidden, const OnFile& onFile)
+// False when `onFile` stopped the walk.
+template <typename OnFile> bool walk(const std::string& folder, bool withHidden, const OnFile& onFile)
 {
     for (const Entry& e : listFolder(folder, withHidden)) {
-        if (e.kind == Kind::Folder && !e.link)
-            walk(joinPath(folder, e.name), withHidden, onFile);
-        else if (e.kind == Kind::File)
-            onFile(joinPath(folder, e.name), e);
+        if (e.kind == Kind::Folder && !e.link) {
+            if (!walk(joinPath(folder, e.name), withHidden, onFile))
+                return false;
+        } else if (e.kind == Kind::File && !onFile(joinPath(folder, e.name), e)) {
+            return false;
+        }
     }
+    return true;
 }
 
 } // namespace
 
 void CollectFiles(const std::string& folder, std::vector<std::string>& list)
 {
-    walk(folder, false, [&list](std::string&& path, const Entry&) { list.push_back(std::move(path)); });
+    walk(folder, false, [&list](std::string&& path, const Entry&) {
+        list.push_back(std::move(path));
+        return true;
+    });
+}
+
+bool ForEachFile(const std::string& folder, const std::function<bool(const std::string&)>& onFile)
+{
+    return walk(folder, false, [&onFile](const std::string& path, const Entry&) { return onFile(path); });
 }
 
 void SetReadOnlyTree(const std::string& folder, bool flag)
 {
     walk(folder, true, [flag](const std::string& path, const Entry& e) {
-        if (e.link)
-            return;
         struct stat st { };
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return;
+        if (e.link || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return true;
         mode_t mode = st.st_mode & 07777;
         mode = flag ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
         if (mode != (st.st_mode & 07777))
             ::chmod(path.c_str(), mode);
+        return true;
     });
 }
 
-void KeepExtensions(std::string_view extensions, std::vector<std::string>& list)
+ExtensionFilter::ExtensionFilter(std::string_view extensions)
 {
-    if (list.empty() || extensions.empty())
+    if (extensions.empty())
         return;
     // Each item is compared whole: "htm" does not keep .html files, and blanks
     // belong to the item.
-    std::vector<std::string> items;
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = extensions.find(',', start);
-        items.emplace_back(extensions.substr(start, comma == std::string_view::npos ? comma : comma - start));
+        items_.emplace_back(extensions.substr(start, comma == std::string_view::npos ? comma : comma - start));
         if (comma == std::string_view::npos)
             break;
         start = comma + 1;
     }
-    std::erase_if(list, [&items](const std::string& path) {
-        std::string ext = ExtractFileExt(path);
-        if (!ext.empty())
-            ext.erase(0, 1);
-        return std::find_if(items.begin(), items.end(), [&ext](const std::string& i) { return SameText(i, ext); })
-            == items.end();
-    });
+}
+
+bool ExtensionFilter::keeps(const std::string& path) const
+{
+    if (items_.empty())
+        return true;
+    std::string ext = ExtractFileExt(path);
+    if (!ext.empty())
+        ext.erase(0, 1);
+    return std::find_if(items_.begin(), items_.end(), [&ext](const std::string& i) { return SameText(i, ext); })
+        != items_.end();
+}
+
+void KeepExtensions(std::string_view extensions, std::vector<std::string>& list)
+{
+    const ExtensionFilter filter(extensions);
+    std::erase_if(list, [&filter](const std::string& path) { return !filter.keeps(path); });
 }
 
 } // namespace vopStrings

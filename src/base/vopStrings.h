@@ -58,10 +58,22 @@ void SaveLines(const std::string& path, const std::vector<std::string>& lines);
 // is never followed. A folder that cannot be listed contributes nothing. The
 // list is not emptied first.
 void CollectFiles(const std::string& folder, std::vector<std::string>& list);
+// Hands `onFile` each path that CollectFiles would list, in the same order, as
+// the walk meets it; the walk stops when `onFile` returns false. False when stopped.
+bool ForEachFile(const std::string& folder, const std::function<bool(const std::string&)>& onFile);
 // Deletes the paths whose extension (lower-cased, without its full stop) is not
 // an item of the comma-separated `extensions`; an empty item keeps files without
 // an extension. Nothing happens when either is empty.
 void KeepExtensions(std::string_view extensions, std::vector<std::string>& list);
+// The same rule for one path at a time.
+class ExtensionFilter {
+public:
+    explicit ExtensionFilter(std::string_view extensions);
+    bool keeps(const std::string& path) const;
+
+private:
+    std::vector<std::string> items_; // none: every path is kept
+};
 // Read-only (flag true) takes every write permission from each regular file of
 // the tree, hidden ones included; false gives the owner write permission back.
 // Links are neither followed nor changed. Failures are not reported.

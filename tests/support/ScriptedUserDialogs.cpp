@@ -1,5 +1,7 @@
 #include "support/ScriptedUserDialogs.h"
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -8,7 +10,7 @@ namespace {
 const char* kindName(int k)
 {
     static const char* names[] = { "message", "error", "confirmation", "input box", "open dialog", "multi-open dialog",
-        "save dialog", "folder dialog", "colour dialog", "font dialog" };
+        "save dialog", "folder dialog", "colour dialog", "font dialog", "modal window" };
     return names[k];
 }
 } // namespace
@@ -78,6 +80,14 @@ void ScriptedUserDialogs::expectFont(std::optional<QFont> a)
     queue_.push_back(std::move(e));
 }
 
+void ScriptedUserDialogs::expectModal(std::string caption, std::function<void(QDialog&)> fill, bool accept)
+{
+    Expected e(Kind::Modal, std::move(caption));
+    e.fill = std::move(fill);
+    e.answer = accept ? DialogAnswer::Ok : DialogAnswer::Cancel;
+    queue_.push_back(std::move(e));
+}
+
 std::optional<ScriptedUserDialogs::Expected> ScriptedUserDialogs::take(Kind kind, const std::string& shown)
 {
     asked_.push_back(std::string(kindName(int(kind))) + ": " + shown);
@@ -115,8 +125,9 @@ DialogAnswer ScriptedUserDialogs::confirm(const std::string& text, bool withCanc
 }
 
 std::optional<std::string> ScriptedUserDialogs::inputBox(
-    const std::string& caption, const std::string& prompt, const std::string&)
+    const std::string& caption, const std::string& prompt, const std::string& value)
 {
+    lastInputValue_ = value;
     auto e = take(Kind::Input, caption + " | " + prompt);
     return e ? e->text : std::nullopt;
 }
@@ -159,6 +170,16 @@ std::optional<QFont> ScriptedUserDialogs::selectFont(const QFont&)
 {
     auto e = take(Kind::Font, {});
     return e ? e->font : std::nullopt;
+}
+
+bool ScriptedUserDialogs::showModal(QDialog& dialog)
+{
+    auto e = take(Kind::Modal, dialog.windowTitle().toStdString());
+    if (!e)
+        return false;
+    if (e->fill)
+        e->fill(dialog);
+    return e->answer == DialogAnswer::Ok;
 }
 
 } // namespace testsupport

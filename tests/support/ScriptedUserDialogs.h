@@ -27,11 +27,16 @@ public:
     void expectFolder(std::optional<std::string> answer);
     void expectColor(std::optional<QColor> answer);
     void expectFont(std::optional<QFont> answer);
+    // A window of the program shown modally, by its caption: `fill` acts on it as
+    // the user would, then it closes with OK (accept) or Cancel.
+    void expectModal(std::string caption, std::function<void(QDialog&)> fill, bool accept);
 
     const std::vector<std::string>& asked() const { return asked_; }
     bool done() const { return queue_.empty(); }
     // What the last open or save dialog was asked to start with.
     const FileDialogRequest& lastFileRequest() const { return lastFileRequest_; }
+    // The text the last input box opened with.
+    const std::string& lastInputValue() const { return lastInputValue_; }
     // The colour the last colour dialog was asked to start at.
     const QColor& lastColorStart() const { return lastColorStart_; }
 
@@ -46,9 +51,10 @@ public:
     std::optional<std::string> selectFolder(const std::string& caption, const std::string& start) override;
     std::optional<QColor> selectColor(const QColor& initial) override;
     std::optional<QFont> selectFont(const QFont& initial) override;
+    bool showModal(QDialog& dialog) override;
 
 private:
-    enum class Kind { Message, Error, Confirm, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font };
+    enum class Kind { Message, Error, Confirm, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font, Modal };
     struct Expected {
         Expected(Kind k, std::string c)
             : kind(k)
@@ -63,6 +69,7 @@ private:
         std::optional<QColor> color;
         std::optional<QFont> font;
         std::function<void()> whileShown;
+        std::function<void(QDialog&)> fill;
     };
     // Takes the next expectation if it is of this kind and its text matches.
     std::optional<Expected> take(Kind kind, const std::string& shown);
@@ -70,6 +77,7 @@ private:
     std::deque<Expected> queue_;
     std::vector<std::string> asked_;
     FileDialogRequest lastFileRequest_;
+    std::string lastInputValue_;
     QColor lastColorStart_;
 };
 

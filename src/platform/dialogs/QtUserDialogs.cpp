@@ -156,3 +156,8 @@ std::optional<QFont> QtUserDialogs::selectFont(const QFont& initial)
         return std::nullopt;
     return f;
 }
+
+bool QtUserDialogs::showModal(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -27,6 +27,7 @@ public:
     std::optional<std::string> selectFolder(const std::string& caption, const std::string& start) override;
     std::optional<QColor> selectColor(const QColor& initial) override;
     std::optional<QFont> selectFont(const QFont& initial) override;
+    bool showModal(QDialog& dialog) override;
 
 private:
     QString title_;

@@ -57,3 +57,8 @@ std::optional<QFont> UnattendedUserDialogs::selectFont(const QFont&)
 {
     return std::nullopt;
 }
+
+bool UnattendedUserDialogs::showModal(QDialog&)
+{
+    return false;
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+
 enum class DialogAnswer { Ok, Yes, No, Cancel };
 
 // What an open or save dialog starts with. filter uses Qt's form:
@@ -41,4 +43,6 @@ public:
     virtual std::optional<std::string> selectFolder(const std::string& caption, const std::string& start) = 0;
     virtual std::optional<QColor> selectColor(const QColor& initial) = 0;
     virtual std::optional<QFont> selectFont(const QFont& initial) = 0;
+    // One of the program's own windows, shown modally; true when it closes with OK.
+    virtual bool showModal(QDialog& dialog) = 0;
 };
