@@ -15,6 +15,13 @@ class SourceEditor;
 class TDocuments;
 class UserDialogs;
 
+// The one search text and replacement text, shared by the editor's search and
+// the search over folder trees: each offers what the other used last.
+struct SearchTexts {
+    std::string searchText;
+    std::string replaceText;
+};
+
 class Workbench {
 public:
     virtual ~Workbench() = default;
@@ -40,10 +47,14 @@ public:
     virtual QString statusText(int panel) const = 0;
     // Draws the status bar at once, for progress inside a long command.
     virtual void repaintStatus() = 0;
+    // A subsystem's own control at the right of the status bar (the progress of
+    // a long run); the subsystem shows and hides it.
+    virtual void addStatusWidget(QWidget* widget) = 0;
 
     // --- the editor and its documents ---
     virtual SourceEditor& editor() const = 0;
     virtual TDocuments& docs() const = 0;
+    virtual SearchTexts& searchTexts() = 0;
     // Shows the editor page and focuses the editor.
     virtual void ShowEditor() = 0;
     virtual bool editorPageShown() const = 0;

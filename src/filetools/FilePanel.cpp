@@ -31,6 +31,12 @@ std::string withoutExtension(const std::string& name)
 // The time the eye needs to read a path of the count-down, in milliseconds.
 constexpr int kProgressInterval = 40;
 
+// The designed heights of the page's lists, in pixels.
+constexpr int kFolderListHeight = 120;
+constexpr int kFileListHeight = 240;
+constexpr int kFoundListHeight = 77;
+constexpr int kFoundListLeast = 30;
+
 } // namespace
 
 TFilePanel::TFilePanel(Workbench& workbench)
@@ -94,12 +100,17 @@ void TFilePanel::buildPage()
     DirectoryListBox1->setMinimumHeight(40);
     filebox = named<TvopFileListBox>("filebox", "Files");
     filebox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FoundBox = named<TvopPathListBox>("FoundBox", "Found Files");
-    FoundBox->setMinimumHeight(30);
-    filestab = column(
-        "filestab", { DriveComboBox1, verticalSplit({ DirectoryListBox1, filebox, FoundBox }, { 120, 240, 77 }) });
+    lists_ = verticalSplit({ DirectoryListBox1, filebox }, { kFolderListHeight, kFileListHeight });
+    filestab = column("filestab", { DriveComboBox1, lists_ });
     w_.attachPopup(filebox, QStringLiteral("filepop"));
     w_.attachPopup(DirectoryListBox1, QStringLiteral("dirpop"));
+}
+
+void TFilePanel::placeFoundList(QWidget* list)
+{
+    list->setMinimumHeight(kFoundListLeast);
+    lists_->addWidget(list);
+    lists_->setSizes({ kFolderListHeight, kFileListHeight, kFoundListHeight });
 }
 
 std::string TFilePanel::CurrentDirectory() const
@@ -239,7 +250,7 @@ void TFilePanel::extractFromTree(const char* attribute, bool countDown)
     std::vector<std::string>& files = searchFiles;
     files.clear();
     vopStrings::CollectFiles(CurrentDirectory(), files);
-    vopStrings::KeepExtensions(searchExtensions, files);
+    vopStrings::KeepExtensions(searchExtensions(), files);
     if (files.empty())
         return;
     // The count-down is drawn at once, as often as the eye can follow; a path

@@ -1,7 +1,7 @@
 #pragma once
 // The file panel: the drive box, the folder list and the file list linked
-// together on the "Files" page, the found-files list below them, and the
-// commands of their pop-up menus.
+// together on the "Files" page, and the commands of their pop-up menus. The
+// folder search's found list is placed below them.
 #include "filetools/ZipperCommands.h"
 
 #include <QObject>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+class QSplitter;
 class QWidget;
 class TvopDirectoryListBox;
 class TvopDriveComboBox;
 class TvopFileListBox;
-class TvopPathListBox;
 class Workbench;
 
 class TFilePanel : public QObject {
@@ -34,13 +34,15 @@ public:
     TvopDriveComboBox* DriveComboBox1 = nullptr;
     TvopDirectoryListBox* DirectoryListBox1 = nullptr;
     TvopFileListBox* filebox = nullptr;
-    TvopPathListBox* FoundBox = nullptr;
+    // Puts the list of found files at the bottom of the page.
+    void placeFoundList(QWidget* list);
 
     // Extensions of the files the browser shows (user/mediafiles.txt).
     std::vector<std::string> mediaExtensions;
-    // The files of the last walk over the folder tree, and the extensions it keeps.
+    // The files of the last walk over the folder tree or of the thumbnails page.
     std::vector<std::string> searchFiles;
-    std::string searchExtensions = "htm,html,asp,inc";
+    // The extensions a walk over the folder tree keeps (the folder search's list).
+    std::function<std::string()> searchExtensions;
     // Shows a page the program wrote to `file` (whose text is `page`) in the browser.
     std::function<void(const std::string& file, const std::string& page)> showGeneratedPage;
 
@@ -80,5 +82,6 @@ private:
     std::string selectedMediaFile() const;
 
     Workbench& w_;
+    QSplitter* lists_ = nullptr;
     zipper::TZipperCommands zipper_;
 };

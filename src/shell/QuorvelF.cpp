@@ -4,9 +4,11 @@
 #include "base/PageParts.h"
 #include "base/Paths.h"
 #include "base/QuorvelError.h"
+#include "base/vopFileListBox.h"
 #include "base/vopStrings.h"
 #include "browser/BrowserTab.h"
 #include "filetools/FilePanel.h"
+#include "foldersearch/FolderSearch.h"
 #include "platform/dialogs/UnattendedUserDialogs.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
@@ -114,6 +116,7 @@ void TQuorvelF::FormCreate()
 void TQuorvelF::createSubsystems()
 {
     filePanel = std::make_unique<TFilePanel>(*this);
+    folderSearch = std::make_unique<TFolderSearch>(*this);
     scripting = std::make_unique<TScriptHost>(*this);
     modelPanel = std::make_unique<TModelPanel>(*this);
     browserTab = std::make_unique<TBrowserTab>(*this);
@@ -126,11 +129,17 @@ void TQuorvelF::wireSubsystems()
     TFilePanel& files = *filePanel;
     TBrowserTab& browser = *browserTab;
     TScriptHost& scripts = *scripting;
+    TFolderSearch& search = *folderSearch;
 
     connect(&files, &TFilePanel::mediaFileChosen, &browser,
         [&browser](const QString& path, bool showPage) { browser.ShowMediaFile(QStringToPath(path), showPage); });
     files.showGeneratedPage
         = [&browser](const std::string& file, const std::string& page) { browser.ShowGeneratedPage(file, page); };
+    files.searchExtensions = [&search] { return search.searchExtensions; };
+    files.placeFoundList(search.FoundBox);
+    search.currentFolder = [&files] { return files.CurrentDirectory(); };
+    search.isMediaFile = [&files](const std::string& path) { return files.isMediaFile(path); };
+    search.showMediaFile = [&browser](const std::string& path) { browser.ShowMediaFile(path, false); };
 
     browser.runNamedScript = [&scripts](const std::string& name) { scripts.RunNamedScript(name); };
     browser.setExternalObject(scripts.editorObject.get());
@@ -341,6 +350,11 @@ QString TQuorvelF::statusText(int panel) const
 void TQuorvelF::repaintStatus()
 {
     statusBar()->repaint();
+}
+
+void TQuorvelF::addStatusWidget(QWidget* widget)
+{
+    statusBar()->addPermanentWidget(widget);
 }
 
 void TQuorvelF::showPage(QWidget* page)

@@ -24,6 +24,7 @@ class QToolButton;
 class TBrowserTab;
 class TEditorOptions;
 class TFilePanel;
+class TFolderSearch;
 class THighlighting;
 class TModelPanel;
 class TScriptHost;
@@ -51,8 +52,10 @@ public:
     void setStatusText(int panel, const QString& text) override;
     QString statusText(int panel) const override;
     void repaintStatus() override;
+    void addStatusWidget(QWidget* widget) override;
     SourceEditor& editor() const override { return *editor_; }
     TDocuments& docs() const override { return *docs_; }
+    SearchTexts& searchTexts() override { return searchTexts_; }
     void ShowEditor() override;
     bool editorPageShown() const override;
     std::string EditorText() const override;
@@ -90,6 +93,8 @@ public:
 
     // --- the subsystems ---
     std::unique_ptr<TFilePanel> filePanel;
+    // Search and replace over the folder tree of the file panel.
+    std::unique_ptr<TFolderSearch> folderSearch;
     std::unique_ptr<TBrowserTab> browserTab;
     // The models tab: model list, model tree and LoadModelText.
     std::unique_ptr<TModelPanel> modelPanel;
@@ -136,6 +141,7 @@ private:
     std::map<QString, QAction*> actions_;
     std::map<QString, QMenu*> menus_;
     std::string baseCaption_;
+    SearchTexts searchTexts_;
 
     // Pages whose commands are still to come: the code fragments and copy box,
     // the colour box and the picture. The window keeps their lists' files.

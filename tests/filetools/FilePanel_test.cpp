@@ -118,9 +118,9 @@ TEST_F(FilePanel, FileNameIsTheFocusedItemOnlyWhenSelected)
     EXPECT_TRUE(drag->urls().contains(QUrl::fromLocalFile(QString::fromStdString(root + "/index.htm"))));
 
     // Found files are dragged by their paths too.
-    w.filePanel->FoundBox->addItem(QString::fromStdString(root + "/sub/b.htm"));
-    w.filePanel->FoundBox->setCurrentRow(0);
-    drag.reset(w.filePanel->FoundBox->model()->mimeData({ w.filePanel->FoundBox->model()->index(0, 0) }));
+    w.folderSearch->FoundBox->addItem(QString::fromStdString(root + "/sub/b.htm"));
+    w.folderSearch->FoundBox->setCurrentRow(0);
+    drag.reset(w.folderSearch->FoundBox->model()->mimeData({ w.folderSearch->FoundBox->model()->index(0, 0) }));
     EXPECT_EQ(DragData::SourceOf(drag.get()), "FoundBox");
     EXPECT_EQ(DragData::PathOf(drag.get()), root + "/sub/b.htm");
     EXPECT_EQ(drag->urls(), QList<QUrl>({ QUrl::fromLocalFile(QString::fromStdString(root + "/sub/b.htm")) }));
@@ -238,7 +238,7 @@ TEST_F(FilePanel, ExtractsLinksAndAnchors)
 
     setEditor("kept");
     w.setStatusText(1, "status");
-    w.filePanel->searchExtensions = "none";
+    w.folderSearch->searchExtensions = "none";
     run("ExtractLinks2");
     EXPECT_EQ(w.EditorText(), "kept\r\n") << "no file of that kind: nothing changes";
     EXPECT_EQ(w.statusText(1), "status");

@@ -28,7 +28,7 @@ TEST_F(Startup, FirstRunWritesSettingsAndFourEmptyLists)
     TQuorvelF& w = start();
     EXPECT_EQ(w.windowTitle(), "Quorvel 6");
     EXPECT_EQ(w.docs().currentFileName(), "");
-    EXPECT_EQ(w.filePanel->searchExtensions, "htm,html,asp,inc");
+    EXPECT_EQ(w.folderSearch->searchExtensions, "htm,html,asp,inc");
     EXPECT_EQ(w.Rbook->currentWidget(), w.editortab);
     EXPECT_EQ(w.book->currentWidget(), w.filePanel->filestab);
     stop();

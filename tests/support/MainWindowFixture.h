@@ -3,6 +3,7 @@
 #include "base/vopFileListBox.h"
 #include "browser/BrowserTab.h"
 #include "filetools/FilePanel.h"
+#include "foldersearch/FolderSearch.h"
 #include "platform/browser/WebBrowser.h"
 #include "platform/editor/SourceEditor.h"
 #include "scripting/ScriptHost.h"

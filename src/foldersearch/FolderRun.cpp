@@ -1,0 +1,212 @@
+#include "foldersearch/FolderRun.h"
+
+#include "base/vopStrings.h"
+#include "platform/text/ByteSearch.h"
+
+#include <algorithm>
+
+namespace foldersearch {
+
+std::string ReplaceAllOccurrences(
+    std::string_view text, std::string_view sought, std::string_view replacement, bool caseSensitive)
+{
+    std::string out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = textcase::FindBytes(sought, text, from, !caseSensitive);
+        if (at == std::string_view::npos)
+            break;
+        if (out.empty())
+            out.reserve(text.size() + replacement.size());
+        out.append(text.substr(from, at - from)).append(replacement);
+        from = at + sought.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+unsigned TFolderRun::defaultScanners()
+{
+    // Reading and searching take the time; the walk waits on the disk mostly.
+    constexpr unsigned kMostScanners = 4;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostScanners);
+}
+
+TFolderRun::TFolderRun(FolderJob job, unsigned scanners)
+    : job_(std::move(job))
+{
+    scanners = std::max(scanners, 1u);
+    running_ = scanners + 1;
+    threads_.emplace_back([this] { walkTree(); });
+    for (unsigned i = 0; i < scanners; ++i)
+        threads_.emplace_back([this] { scanFiles(); });
+}
+
+TFolderRun::~TFolderRun()
+{
+    cancel();
+    wait();
+}
+
+void TFolderRun::cancel()
+{
+    if (finished())
+        return;
+    {
+        // Under the lock, so that no scanner misses it between its look and its wait.
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        stop_ = true;
+    }
+    more_.notify_all();
+}
+
+void TFolderRun::wait()
+{
+    for (std::thread& t : threads_)
+        if (t.joinable())
+            t.join();
+}
+
+void TFolderRun::walkTree()
+{
+    try {
+        walkFiles();
+    } catch (const std::exception& e) {
+        // Out of memory on a huge tree: what was met is still searched.
+        fail(job_.root, e.what());
+    }
+    {
+        std::lock_guard lock(mutex_);
+        walkDone_ = true;
+    }
+    more_.notify_all();
+    --running_;
+}
+
+void TFolderRun::walkFiles()
+{
+    const vopStrings::ExtensionFilter filter(job_.extensions);
+    vopStrings::ForEachFile(job_.root, [this, &filter](const std::string& path) {
+        if (stop_)
+            return false;
+        if (filter.keeps(path)) {
+            {
+                std::lock_guard lock(mutex_);
+                files_.push_back(path);
+                states_.push_back(State::Pending);
+            }
+            more_.notify_one();
+        }
+        return true;
+    });
+}
+
+void TFolderRun::scanFiles()
+{
+    std::string buffer; // used again for file after file
+    for (;;) {
+        std::size_t index;
+        std::string path;
+        {
+            std::unique_lock lock(mutex_);
+            more_.wait(lock, [this] { return stop_ || next_ < files_.size() || walkDone_; });
+            if (stop_ || next_ >= files_.size())
+                break;
+            index = next_++;
+            path = files_[index];
+            current_ = path;
+        }
+        const State state = scanOne(path, buffer);
+        std::lock_guard lock(mutex_);
+        states_[index] = state;
+        ++done_;
+    }
+    --running_;
+}
+
+TFolderRun::State TFolderRun::scanOne(const std::string& path, std::string& buffer)
+{
+    // An empty text is in no file: there is nothing to read.
+    if (job_.searchText.empty())
+        return State::Missed;
+    try {
+        vopStrings::ReadFileInto(path, buffer);
+    } catch (const std::exception& e) {
+        if (job_.replace) {
+            fail(path, e.what());
+        } else {
+            std::lock_guard lock(mutex_);
+            unreadable_.push_back(path);
+        }
+        return State::Skipped;
+    }
+    if (vopStrings::FindFromNoCase(job_.searchText, buffer, 1) == 0)
+        return State::Missed;
+    if (!job_.replace)
+        return State::Found;
+    // A file that holds the text in another case only is written back as it
+    // was when the replacement must match case: it counts as rewritten.
+    try {
+        vopStrings::WriteFileText(
+            path, ReplaceAllOccurrences(buffer, job_.searchText, job_.replaceText, job_.caseSensitive));
+    } catch (const std::exception& e) {
+        fail(path, e.what());
+        return State::Skipped;
+    }
+    return State::Found;
+}
+
+void TFolderRun::fail(const std::string& path, const std::string& why)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (failure_.empty()) {
+            failedPath_ = path;
+            failure_ = why;
+        }
+        stop_ = true;
+    }
+    more_.notify_all();
+}
+
+FolderProgress TFolderRun::takeProgress()
+{
+    FolderProgress p;
+    std::lock_guard lock(mutex_);
+    // Files are reported in the order of the walk: a file done early waits
+    // for the ones before it.
+    while (flushed_ < states_.size() && states_[flushed_] != State::Pending) {
+        if (states_[flushed_] == State::Found)
+            p.found.push_back(files_[flushed_]);
+        ++flushed_;
+    }
+    // A stopped run leaves files untaken; the ones done behind them count too.
+    if (finished()) {
+        for (; flushed_ < states_.size(); ++flushed_)
+            if (states_[flushed_] == State::Found)
+                p.found.push_back(files_[flushed_]);
+    }
+    p.filesFound = files_.size();
+    p.filesDone = done_;
+    p.walkDone = walkDone_;
+    p.currentPath = current_;
+    return p;
+}
+
+FolderOutcome TFolderRun::outcome() const
+{
+    std::lock_guard lock(mutex_);
+    FolderOutcome o;
+    o.cancelled = cancelled_;
+    o.filesFound = files_.size();
+    o.filesDone = done_;
+    o.rewritten = job_.replace ? std::size_t(std::count(states_.begin(), states_.end(), State::Found)) : 0;
+    o.unreadable = unreadable_;
+    std::sort(o.unreadable.begin(), o.unreadable.end());
+    o.failedPath = failedPath_;
+    o.failure = failure_;
+    return o;
+}
+
+} // namespace foldersearch

@@ -1,0 +1,102 @@
+#pragma once
+// One search or replacement over a folder tree, run beside the user-interface
+// thread: one thread walks the tree, others read and search the files it
+// meets, in the order of the walk. The window asks for the progress as often
+// as it likes and never waits for the run.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace foldersearch {
+
+// Every occurrence of `sought` replaced, left to right; the search goes on after
+// the text just put in, so a replacement is never searched again. Without
+// caseSensitive, bytes match through the fixed case table.
+std::string ReplaceAllOccurrences(
+    std::string_view text, std::string_view sought, std::string_view replacement, bool caseSensitive);
+
+struct FolderJob {
+    std::string root; // where the walk starts
+    std::string extensions; // the files that take part (the extension list's rule)
+    std::string searchText;
+    std::string replaceText;
+    bool replace = false; // rewrite the files that hold the text
+    bool caseSensitive = false; // for the replacement only: a file takes part whatever the case
+};
+
+struct FolderProgress {
+    std::size_t filesFound = 0; // files of the listed extensions met by the walk so far
+    std::size_t filesDone = 0;
+    bool walkDone = false;
+    std::string currentPath; // the file last taken in hand
+    // Files that hold the text (rewritten, for a replacement) since the last
+    // look, in the order of the walk.
+    std::vector<std::string> found;
+};
+
+struct FolderOutcome {
+    bool cancelled = false;
+    std::size_t filesFound = 0;
+    std::size_t filesDone = 0;
+    std::size_t rewritten = 0;
+    // A search skips the files it cannot read and names them here.
+    std::vector<std::string> unreadable;
+    // A replacement stops at a file it cannot read or write: the file and why.
+    std::string failedPath;
+    std::string failure;
+};
+
+class TFolderRun {
+public:
+    explicit TFolderRun(FolderJob job, unsigned scanners = defaultScanners());
+    // Cancels a run still going and waits for the files in hand.
+    ~TFolderRun();
+    TFolderRun(const TFolderRun&) = delete;
+    TFolderRun& operator=(const TFolderRun&) = delete;
+
+    // Stops the run after the files in hand: each file is either rewritten
+    // whole or left untouched.
+    void cancel();
+    bool finished() const { return running_.load() == 0; }
+    void wait();
+    // What happened since the last look.
+    FolderProgress takeProgress();
+    // Complete once finished().
+    FolderOutcome outcome() const;
+
+    static unsigned defaultScanners();
+
+private:
+    enum class State : unsigned char { Pending, Missed, Found, Skipped };
+    void walkTree();
+    void walkFiles();
+    void scanFiles();
+    State scanOne(const std::string& path, std::string& buffer);
+    void fail(const std::string& path, const std::string& why);
+
+    const FolderJob job_;
+    std::atomic<bool> stop_ { false };
+    std::atomic<unsigned> running_ { 0 };
+
+    mutable std::mutex mutex_;
+    std::condition_variable more_; // a file was met or the walk ended
+    std::vector<std::string> files_;
+    std::vector<State> states_;
+    std::size_t next_ = 0; // the next file to take
+    std::size_t flushed_ = 0; // files before this one were reported
+    std::size_t done_ = 0;
+    bool walkDone_ = false;
+    bool cancelled_ = false;
+    std::string current_;
+    std::vector<std::string> unreadable_;
+    std::string failedPath_, failure_;
+
+    std::vector<std::thread> threads_;
+};
+
+} // namespace foldersearch

@@ -1,0 +1,362 @@
+#include "base/vopStrings.h"
+#include "foldersearch/FindReplaceU.h"
+#include "foldersearch/FolderRun.h"
+#include "foldersearch/FolderSearch.h"
+#include "support/MainWindowFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QTest>
+
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using foldersearch::FolderJob;
+using foldersearch::ReplaceAllOccurrences;
+using foldersearch::TFolderRun;
+
+// A file the walk lists but that cannot be read, whoever runs the test: the
+// kernel refuses to read the first page of a process's memory.
+void makeUnreadable(const std::string& path)
+{
+    ASSERT_EQ(::symlink("/proc/self/mem", path.c_str()), 0);
+}
+
+TEST(FolderRun, ReplacementNeverSearchesWhatItPutIn)
+{
+    struct Case {
+        const char* text;
+        const char* sought;
+        const char* replacement;
+        bool caseSensitive;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "aaa", "a", "aa", false, "aaaaaa" },
+        { "xAbCx abc", "abc", "-", false, "x-x -" },
+        { "xAbCx abc", "abc", "-", true, "xAbCx -" },
+        { "ABC", "abc", "-", true, "ABC" }, // only another case: unchanged
+        { "\xC0\xE0", "\xE0", "y", false, "yy" }, // Cyrillic letters of the case table
+        { "abab", "ab", "", false, "" },
+        { "text", "", "x", false, "text" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceAllOccurrences(c.text, c.sought, c.replacement, c.caseSensitive), c.expected) << c.text;
+    // Occurrences across the blocks the search looks at together.
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += "..Needle" + std::string(std::size_t(i % 17), ' ');
+    std::string expected = text;
+    for (std::size_t at; (at = expected.find("Needle")) != std::string::npos;)
+        expected.replace(at, 6, "pin");
+    EXPECT_EQ(ReplaceAllOccurrences(text, "nEEDLE", "pin", false), expected);
+}
+
+TEST(FolderRun, CancelledReplacementLeavesEachFileWholeAndListsExactlyTheRewritten)
+{
+    testsupport::TempDir tree;
+    const std::string old = std::string(20000, 'x') + "needle" + std::string(20000, 'y');
+    const std::string replaced = ReplaceAllOccurrences(old, "needle", "pin", false);
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i)
+        tree.write("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".htm", old);
+    FolderJob job { tree.path(), "htm", "needle", "pin", true, false };
+    TFolderRun run(job, 2);
+    std::vector<std::string> listed;
+    auto look = [&] {
+        auto p = run.takeProgress();
+        listed.insert(listed.end(), p.found.begin(), p.found.end());
+        return p;
+    };
+    while (look().filesDone == 0 && !run.finished())
+        std::this_thread::yield();
+    run.cancel();
+    run.wait();
+    look();
+    std::set<std::string> rewritten;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".htm";
+        const std::string now = tree.read(name);
+        ASSERT_TRUE(now == old || now == replaced) << name << " is half written";
+        if (now == replaced)
+            rewritten.insert(tree.file(name));
+    }
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), rewritten);
+    EXPECT_EQ(listed.size(), rewritten.size());
+    EXPECT_EQ(run.outcome().rewritten, rewritten.size());
+    // The list keeps the order of the walk.
+    std::vector<std::string> walked;
+    vopStrings::CollectFiles(tree.path(), walked);
+    std::erase_if(walked, [&](const std::string& p) { return !rewritten.count(p); });
+    EXPECT_EQ(listed, walked);
+}
+
+class FolderSearch : public testsupport::MainWindowFixture {
+protected:
+    testsupport::TempDir site;
+    std::string root = site.path().substr(0, site.path().size() - 1); // without the final "/"
+
+    TQuorvelF& open()
+    {
+        TQuorvelF& w = start();
+        w.filePanel->DirectoryListBox1->setDirectory(root);
+        return w;
+    }
+
+    // Runs a command and waits for the run it starts to end.
+    void run(const char* command)
+    {
+        window->action(QString::fromLatin1(command))->trigger();
+        window->folderSearch->waitForRun();
+    }
+
+    // `report` is the error the run ends with, if any.
+    void find(std::optional<std::string> text, const std::string& report = {})
+    {
+        dialogs.expectInput("Quorvel Search in Files | Enter text to search for", std::move(text));
+        if (!report.empty())
+            dialogs.expectError(report);
+        run("FindText1");
+    }
+
+    void replace(const std::string& sought, const std::string& replacement, bool caseSensitive, bool accept = true,
+        const std::string& report = {})
+    {
+        dialogs.expectModal(
+            "Find and Replace",
+            [=](QDialog& d) {
+                auto& f = dynamic_cast<TFindReplaceF&>(d);
+                f.edFind->setText(QString::fromStdString(sought));
+                f.edReplace->setText(QString::fromStdString(replacement));
+                f.ckCase->setChecked(caseSensitive);
+            },
+            accept);
+        if (!report.empty())
+            dialogs.expectError(report);
+        run("FindandReplaceText1");
+    }
+
+    std::vector<std::string> found()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < window->folderSearch->FoundBox->count(); ++i)
+            out.push_back(window->folderSearch->FoundBox->item(i)->text().toStdString());
+        return out;
+    }
+
+    QString shown(int row)
+    {
+        QListWidget& box = *window->folderSearch->FoundBox;
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(box.itemDelegate());
+        return delegate ? delegate->displayText(box.item(row)->data(Qt::DisplayRole), QLocale()) : QString();
+    }
+
+    void doubleClick(int row)
+    {
+        QListWidget& box = *window->folderSearch->FoundBox;
+        box.setCurrentRow(row);
+        emit box.itemDoubleClicked(box.item(row));
+    }
+};
+
+TEST_F(FolderSearch, ExtractExtensionsTakesTheListAsTyped)
+{
+    TQuorvelF& w = start();
+    const char* const box = "Quorvel Extracting and Searching | Enter comma-seperated list of extensions to include";
+    struct Case {
+        std::optional<std::string> typed;
+        const char* list;
+    };
+    const Case cases[] = {
+        { " HTM, txt,,", " HTM, txt,," }, // blanks, case and empty items are kept
+        { std::nullopt, " HTM, txt,," }, // cancelled
+        { "", " HTM, txt,," }, // an empty list is refused
+        { "php", "php" },
+    };
+    for (const Case& c : cases) {
+        const std::string before = w.folderSearch->searchExtensions;
+        dialogs.expectInput(box, c.typed);
+        w.action(QStringLiteral("ExtractExtensions1"))->trigger();
+        EXPECT_EQ(dialogs.lastInputValue(), before);
+        EXPECT_EQ(w.folderSearch->searchExtensions, c.list);
+    }
+}
+
+TEST_F(FolderSearch, FindTextListsTheFilesHoldingTheTextWithoutTheRoot)
+{
+    site.write("a.htm", "one NEEDLE here");
+    site.write("b.html", "nothing");
+    site.write("sub/c.asp", "needle");
+    site.write("sub/d.txt", "needle"); // not a listed extension
+    site.write("page.HTM", "Needle");
+    site.write("page.htm.bak", "needle");
+    TQuorvelF& w = open();
+    w.folderSearch->searchExtensions = "htm,html,asp";
+
+    find("needle");
+    EXPECT_EQ(found(), (std::vector<std::string> { root + "/a.htm", root + "/page.HTM", root + "/sub/c.asp" }));
+    EXPECT_EQ(shown(2), "/sub/c.asp");
+    EXPECT_EQ(w.searchTexts().searchText, "needle");
+    EXPECT_EQ(w.statusText(1), "");
+    EXPECT_TRUE(w.action(QStringLiteral("FindText1"))->isEnabled());
+
+    // The box opens with the last text; cancelling it keeps the list.
+    find(std::nullopt);
+    EXPECT_EQ(dialogs.lastInputValue(), "needle");
+    EXPECT_EQ(found().size(), 3u);
+    // A search that finds nothing, or an empty text, empties it.
+    find("absent");
+    EXPECT_TRUE(found().empty());
+    find("needle");
+    find("");
+    EXPECT_TRUE(found().empty());
+    EXPECT_EQ(w.searchTexts().searchText, "");
+}
+
+TEST_F(FolderSearch, UnreadableFilesAreNamedOnceAndTheSearchGoesOn)
+{
+    site.write("a.htm", "needle");
+    site.write("z.htm", "needle");
+    makeUnreadable(site.file("m.htm"));
+    TQuorvelF& w = open();
+    find("needle", "1 file could not be read and was left out:\n" + root + "/m.htm");
+    EXPECT_EQ(found(), (std::vector<std::string> { root + "/a.htm", root + "/z.htm" }));
+    EXPECT_EQ(w.statusText(1), "");
+}
+
+TEST_F(FolderSearch, FindAndReplaceRewritesEveryFileThatHoldsTheText)
+{
+    site.write("a.htm", "aaa");
+    site.write("b.htm", "bbb");
+    site.write("c.asp", "xAx");
+    ::chmod(site.file("c.asp").c_str(), 0640);
+    TQuorvelF& w = open();
+
+    replace("a", "aa", false);
+    EXPECT_EQ(site.read("a.htm"), "aaaaaa");
+    EXPECT_EQ(site.read("c.asp"), "xaax");
+    EXPECT_EQ(site.read("b.htm"), "bbb");
+    EXPECT_EQ(found(), (std::vector<std::string> { root + "/a.htm", root + "/c.asp" }));
+    struct stat st { };
+    ::stat(site.file("c.asp").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "permissions kept";
+    EXPECT_EQ(w.searchTexts().searchText, "a");
+    EXPECT_EQ(w.searchTexts().replaceText, "aa");
+
+    // Case-sensitive: a file holding the text in another case only is listed
+    // and written back unchanged. The window keeps what was typed.
+    site.write("a.htm", "XXX");
+    dialogs.expectModal(
+        "Find and Replace",
+        [](QDialog& d) {
+            auto& f = dynamic_cast<TFindReplaceF&>(d);
+            EXPECT_EQ(f.edFind->text(), "a");
+            EXPECT_FALSE(f.ckCase->isChecked());
+            f.edFind->setText(QStringLiteral("x"));
+            f.edReplace->setText(QStringLiteral("y"));
+            f.ckCase->setChecked(true);
+        },
+        true);
+    run("FindandReplaceText1");
+    EXPECT_EQ(site.read("a.htm"), "XXX");
+    EXPECT_EQ(site.read("c.asp"), "yaay");
+    EXPECT_EQ(found(), (std::vector<std::string> { root + "/a.htm", root + "/c.asp" }));
+
+    // Cancel changes nothing; an empty find text rewrites nothing.
+    replace("y", "z", false, false);
+    EXPECT_EQ(site.read("c.asp"), "yaay");
+    EXPECT_EQ(found().size(), 2u);
+    replace("", "z", false);
+    EXPECT_TRUE(found().empty());
+    EXPECT_EQ(site.read("c.asp"), "yaay");
+}
+
+TEST_F(FolderSearch, ReplacementStopsAtAFileItCannotReadAndSaysHowFarItGot)
+{
+    site.write("a.htm", "needle");
+    makeUnreadable(site.file("b.htm"));
+    TQuorvelF& w = open();
+    replace("needle", "pin", false, true, "Cannot open file " + root + "/b.htm");
+    ASSERT_FALSE(dialogs.asked().empty());
+    EXPECT_NE(dialogs.asked().back().find("1 file was rewritten before it"), std::string::npos)
+        << dialogs.asked().back();
+    EXPECT_EQ(site.read("a.htm"), "pin");
+    EXPECT_EQ(found(), std::vector<std::string> { root + "/a.htm" });
+    EXPECT_EQ(w.statusText(1).toStdString(), root + "/b.htm");
+}
+
+TEST_F(FolderSearch, RewrittenFilesOpenInTheEditorAreMarkedAndKeepTheirText)
+{
+    site.write("a.htm", "old text");
+    TQuorvelF& w = open();
+    w.OpenDocument(root + "/a.htm");
+    replace("old", "new", false);
+    EXPECT_EQ(site.read("a.htm"), "new text");
+    EXPECT_EQ(w.EditorText(), "old text\r\n");
+    ASSERT_EQ(found().size(), 1u);
+    EXPECT_NE(w.folderSearch->FoundBox->item(0)->toolTip().indexOf(QStringLiteral("open it again")), -1);
+}
+
+TEST_F(FolderSearch, DoubleClickOpensTheFileWithTheTextSelectedOrShowsAMediaFile)
+{
+    site.write("a.htm", "first line\r\nsecond NEEDLE\r\n");
+    site.write("b.htm", "needle");
+    site.write("pic.gif", "needle");
+    TQuorvelF& w = open();
+    w.folderSearch->searchExtensions = "htm,gif";
+    std::vector<std::string> shownInBrowser;
+    w.folderSearch->showMediaFile = [&](const std::string& path) { shownInBrowser.push_back(path); };
+    w.filePanel->mediaExtensions = { ".gif" };
+    find("needle");
+    ASSERT_EQ(found().size(), 3u);
+
+    doubleClick(0);
+    EXPECT_EQ(w.docs().currentFileName(), root + "/a.htm");
+    EXPECT_EQ(w.editor().selectedBytes(), "NEEDLE");
+    EXPECT_TRUE(w.editorPageShown());
+
+    // Already open: the documents' message, no search.
+    dialogs.expectError(root + "/a.htm is allready open");
+    doubleClick(0);
+
+    // A media file goes to the browser; the editor page stays.
+    doubleClick(2);
+    EXPECT_EQ(shownInBrowser, std::vector<std::string> { root + "/pic.gif" });
+    EXPECT_EQ(w.docs().currentFileName(), root + "/a.htm");
+    EXPECT_TRUE(w.editorPageShown());
+
+    // A file that is gone: nothing happens.
+    ::unlink(site.file("b.htm").c_str());
+    doubleClick(1);
+    EXPECT_EQ(w.docs().currentFileName(), root + "/a.htm");
+}
+
+TEST_F(FolderSearch, ARunShowsItsProgressAndCanBeStopped)
+{
+    for (int i = 0; i < 200; ++i)
+        site.write("f" + std::to_string(i) + ".htm", "needle");
+    TQuorvelF& w = open();
+    auto* bar = testsupport::control<QWidget>(w, "FolderRunBar");
+    dialogs.expectInput("Enter text to search for", "needle");
+    w.action(QStringLiteral("FindText1"))->trigger();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_FALSE(w.action(QStringLiteral("FindText1"))->isEnabled());
+    EXPECT_FALSE(w.action(QStringLiteral("FindandReplaceText1"))->isEnabled());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    w.folderSearch->waitForRun();
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(w.action(QStringLiteral("FindText1"))->isEnabled());
+    EXPECT_LE(found().size(), 200u);
+    if (found().size() < 200u)
+        EXPECT_TRUE(w.statusText(1).startsWith(QStringLiteral("Stopped after"))) << w.statusText(1).toStdString();
+}
+
+} // namespace
