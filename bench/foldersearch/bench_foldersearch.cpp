@@ -118,9 +118,7 @@ WindowRun runCommand(TQuorvelF& window, const char* command)
     QElapsedTimer sinceTick;
     QTimer probe;
     probe.setInterval(kTickInterval);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        r.longestGapMs = std::max(r.longestGapMs, sinceTick.restart());
-    });
+    QObject::connect(&probe, &QTimer::timeout, [&] { r.longestGapMs = std::max(r.longestGapMs, sinceTick.restart()); });
     const auto t0 = Clock::now();
     sinceTick.start();
     probe.start();
@@ -148,8 +146,8 @@ void copyTree(const fs::path& from, const fs::path& to)
 
 void report(const char* what, double ours, const char* peer, double theirs, double target)
 {
-    std::printf("%-22s %8.1f ms   %-28s %8.1f ms   ratio %.2f (target <= %.1f)\n", what, ours * 1e3, peer,
-        theirs * 1e3, ours / theirs, target);
+    std::printf("%-22s %8.1f ms   %-28s %8.1f ms   ratio %.2f (target <= %.1f)\n", what, ours * 1e3, peer, theirs * 1e3,
+        ours / theirs, target);
 }
 
 } // namespace
@@ -189,11 +187,11 @@ int main(int argc, char** argv)
         tFind = std::min(tFind, r.wall);
         findGap = std::max(findGap, r.longestGapMs);
         found = std::size_t(window.folderSearch->FoundBox->count());
-        tGrep = std::min(tGrep, timed("grep -rliF " + std::string(kText) + " " + kGrepFilter + " '" + site.string()
-                                    + "' > /dev/null"));
+        tGrep = std::min(tGrep,
+            timed("grep -rliF " + std::string(kText) + " " + kGrepFilter + " '" + site.string() + "' > /dev/null"));
         if (haveRg)
-            tRg = std::min(tRg, timed("rg -l -i -F " + std::string(kText) + " " + kRgFilter + " '" + site.string()
-                                    + "' > /dev/null"));
+            tRg = std::min(tRg,
+                timed("rg -l -i -F " + std::string(kText) + " " + kRgFilter + " '" + site.string() + "' > /dev/null"));
     }
 
     // Find and Replace Text on fresh copies.
@@ -208,8 +206,9 @@ int main(int argc, char** argv)
         tReplace = std::min(tReplace, r.wall);
         replaceGap = std::max(replaceGap, r.longestGapMs);
         rewritten = std::size_t(window.folderSearch->FoundBox->count());
-        tSed = std::min(tSed, timed("grep -rliF " + std::string(kText) + " " + kGrepFilter + " '" + theirs.string()
-                                  + "' | xargs -r sed -i 's/" + kText + "/" + kReplacement + "/Ig'"));
+        tSed = std::min(tSed,
+            timed("grep -rliF " + std::string(kText) + " " + kGrepFilter + " '" + theirs.string()
+                + "' | xargs -r sed -i 's/" + kText + "/" + kReplacement + "/Ig'"));
     }
 
     std::printf("%zu files found, %zu rewritten\n", found, rewritten);
