@@ -355,8 +355,9 @@ TEST_F(FolderSearch, ARunShowsItsProgressAndCanBeStopped)
     EXPECT_TRUE(bar->isHidden());
     EXPECT_TRUE(w.action(QStringLiteral("FindText1"))->isEnabled());
     EXPECT_LE(found().size(), 200u);
-    if (found().size() < 200u)
+    if (found().size() < 200u) {
         EXPECT_TRUE(w.statusText(1).startsWith(QStringLiteral("Stopped after"))) << w.statusText(1).toStdString();
+    }
 }
 
 } // namespace
