@@ -135,8 +135,10 @@ void TFolderSearch::buildRunBar()
     layout->addWidget(progress_);
     layout->addWidget(cancel_);
     connect(cancel_, &QToolButton::clicked, this, &TFolderSearch::cancelRun);
-    w_.addStatusWidget(runBar_);
+    // Hidden before it joins the status bar, which would otherwise show it
+    // and make room for it.
     runBar_->hide();
+    w_.addStatusWidget(runBar_);
 
     poll_ = new QTimer(this);
     poll_->setInterval(kPollInterval);
