@@ -110,17 +110,25 @@ double seconds(Clock::time_point since)
 struct WindowRun {
     double wall = 0;
     qint64 longestGapMs = 0;
+    qint64 gapEndedAtMs = 0; // since the command, for finding the cause
 };
 
 WindowRun runCommand(TQuorvelF& window, const char* command)
 {
     WindowRun r;
-    QElapsedTimer sinceTick;
+    QElapsedTimer sinceTick, sinceStart;
     QTimer probe;
     probe.setInterval(kTickInterval);
-    QObject::connect(&probe, &QTimer::timeout, [&] { r.longestGapMs = std::max(r.longestGapMs, sinceTick.restart()); });
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 gap = sinceTick.restart();
+        if (gap > r.longestGapMs) {
+            r.longestGapMs = gap;
+            r.gapEndedAtMs = sinceStart.elapsed();
+        }
+    });
     const auto t0 = Clock::now();
     sinceTick.start();
+    sinceStart.start();
     probe.start();
     window.action(QString::fromLatin1(command))->trigger();
     while (window.folderSearch->running())
@@ -180,12 +188,13 @@ int main(int argc, char** argv)
     // Find Text: the best of three runs each, warm.
     constexpr int kRuns = 3;
     double tFind = 1e9, tGrep = 1e9, tRg = 1e9;
-    qint64 findGap = 0;
+    WindowRun findStall;
     std::size_t found = 0;
     for (int i = 0; i < kRuns; ++i) {
         const WindowRun r = runCommand(window, "FindText1");
         tFind = std::min(tFind, r.wall);
-        findGap = std::max(findGap, r.longestGapMs);
+        if (r.longestGapMs > findStall.longestGapMs)
+            findStall = r;
         found = std::size_t(window.folderSearch->FoundBox->count());
         tGrep = std::min(tGrep,
             timed("grep -rliF " + std::string(kText) + " " + kGrepFilter + " '" + site.string() + "' > /dev/null"));
@@ -196,7 +205,7 @@ int main(int argc, char** argv)
 
     // Find and Replace Text on fresh copies.
     double tReplace = 1e9, tSed = 1e9;
-    qint64 replaceGap = 0;
+    WindowRun replaceStall;
     std::size_t rewritten = 0;
     for (int i = 0; i < kRuns; ++i) {
         copyTree(site, ours);
@@ -204,7 +213,8 @@ int main(int argc, char** argv)
         window.filePanel->DirectoryListBox1->setDirectory(ours.string());
         const WindowRun r = runCommand(window, "FindandReplaceText1");
         tReplace = std::min(tReplace, r.wall);
-        replaceGap = std::max(replaceGap, r.longestGapMs);
+        if (r.longestGapMs > replaceStall.longestGapMs)
+            replaceStall = r;
         rewritten = std::size_t(window.folderSearch->FoundBox->count());
         tSed = std::min(tSed,
             timed("grep -rliF " + std::string(kText) + " " + kGrepFilter + " '" + theirs.string()
@@ -218,9 +228,10 @@ int main(int argc, char** argv)
     else
         std::printf("rg is not installed: no ratio against it\n");
     report("Find and Replace Text", tReplace, "grep -rliF | xargs sed -i", tSed, 1.5);
-    std::printf("longest stall of the window: %lld ms during Find Text, %lld ms during Find and Replace"
-                " (target <= 50 ms)\n",
-        static_cast<long long>(findGap), static_cast<long long>(replaceGap));
+    std::printf("longest stall of the window: %lld ms during Find Text (ending %lld ms after the command), "
+                "%lld ms during Find and Replace (ending at %lld ms); target <= 50 ms\n",
+        static_cast<long long>(findStall.longestGapMs), static_cast<long long>(findStall.gapEndedAtMs),
+        static_cast<long long>(replaceStall.longestGapMs), static_cast<long long>(replaceStall.gapEndedAtMs));
     window.finish();
     fs::remove_all(base);
     return 0;

@@ -4,6 +4,8 @@
 #include "platform/text/ByteSearch.h"
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace foldersearch {
 
@@ -25,6 +27,19 @@ std::string ReplaceAllOccurrences(
     return out;
 }
 
+namespace {
+
+// The run's threads yield the processor to the window's whenever both want
+// it, so that the window answers at once even on a busy machine.
+constexpr int kBackgroundNiceness = 10;
+
+void runInBackground()
+{
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNiceness);
+}
+
+} // namespace
+
 unsigned TFolderRun::defaultScanners()
 {
     // Reading and searching take the time; the walk waits on the disk mostly.
@@ -37,9 +52,15 @@ TFolderRun::TFolderRun(FolderJob job, unsigned scanners)
 {
     scanners = std::max(scanners, 1u);
     running_ = scanners + 1;
-    threads_.emplace_back([this] { walkTree(); });
+    threads_.emplace_back([this] {
+        runInBackground();
+        walkTree();
+    });
     for (unsigned i = 0; i < scanners; ++i)
-        threads_.emplace_back([this] { scanFiles(); });
+        threads_.emplace_back([this] {
+            runInBackground();
+            scanFiles();
+        });
 }
 
 TFolderRun::~TFolderRun()
