@@ -149,7 +149,7 @@ void copyTree(const fs::path& from, const fs::path& to)
 {
     fs::remove_all(to);
     run("cp -r '" + from.string() + "' '" + to.string() + "'");
-    run("cat $(find '" + to.string() + "' -type f) > /dev/null"); // into the page cache, as the original is
+    run("find '" + to.string() + "' -type f -exec cat {} + > /dev/null"); // into the page cache, as the original is
 }
 
 void report(const char* what, double ours, const char* peer, double theirs, double target)
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     std::printf("generating %d pages of %zu KB...\n", pages, kPageBytes / 1024);
     makeSite(site, pages);
     fs::create_directories(appFolder / "user");
-    run("cat $(find '" + site.string() + "' -type f) > /dev/null");
+    run("find '" + site.string() + "' -type f -exec cat {} + > /dev/null");
 
     BenchDialogs dialogs;
     StartOptions options;
