@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -93,8 +94,16 @@ bool writeAll(int fd, std::string_view text)
     return true;
 }
 
+// The process's umask, read without changing it: folder searches save from
+// several threads, and setting the mask even for a moment would race them.
+// Kernels without the status line fall back to setting and restoring it.
 mode_t currentUmask()
 {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     const mode_t m = ::umask(0);
     ::umask(m);
     return m;
