@@ -54,7 +54,9 @@ int tri(const Variant* a, int n, int i, int def)
     return v ? -1 : 0;
 }
 
-Variant fnFormatNumber(Frame&, Variant* a, int n)
+// The number and the digits after the point that FormatNumber, FormatCurrency
+// and FormatPercent take first; -1 digits: the locale's.
+std::pair<double, int> numberAndDigits(Variant* a, int n)
 {
     Variant x = val(a[0]);
     if (x.isNull())
@@ -62,17 +64,17 @@ Variant fnFormatNumber(Frame&, Variant* a, int n)
     int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
     if (digits > 99)
         raise(VbsError::InvalidProcedureCall);
-    return ret(formatFixed(x.toDouble(), digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)));
+    return { x.toDouble(), digits };
+}
+
+Variant fnFormatNumber(Frame&, Variant* a, int n)
+{
+    const auto [x, digits] = numberAndDigits(a, n);
+    return ret(formatFixed(x, digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)));
 }
 Variant fnFormatCurrency(Frame&, Variant* a, int n)
 {
-    Variant x = val(a[0]);
-    if (x.isNull())
-        raise(VbsError::InvalidUseOfNull);
-    int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
-    if (digits > 99)
-        raise(VbsError::InvalidProcedureCall);
-    double d = x.toDouble();
+    const auto [d, digits] = numberAndDigits(a, n);
     std::string s = formatFixed(std::fabs(d), digits, tri(a, n, 2, -1), 0, tri(a, n, 4, -1));
     bool isZero = s.find_first_not_of("0.,") == std::string::npos;
     if (d < 0 && !isZero)
@@ -81,13 +83,8 @@ Variant fnFormatCurrency(Frame&, Variant* a, int n)
 }
 Variant fnFormatPercent(Frame&, Variant* a, int n)
 {
-    Variant x = val(a[0]);
-    if (x.isNull())
-        raise(VbsError::InvalidUseOfNull);
-    int digits = has(a, n, 1) ? int(lng(a[1])) : -1;
-    if (digits > 99)
-        raise(VbsError::InvalidProcedureCall);
-    return ret(formatFixed(x.toDouble() * 100.0, digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)) + "%");
+    const auto [x, digits] = numberAndDigits(a, n);
+    return ret(formatFixed(x * 100.0, digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)) + "%");
 }
 
 } // namespace vbs::library

@@ -18,14 +18,20 @@ const uint16_t kCp1252[32] = { 0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2
     0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
     0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178 };
 
-Variant fnAsc(Frame&, Variant* a, int)
+// The first character of Asc's and AscW's argument: Null and "" are errors.
+uint32_t firstCharacter(Variant& v)
 {
-    if (a[0].isNull())
+    if (v.isNull())
         raise(VbsError::InvalidUseOfNull);
-    S s(a[0]);
+    S s(v);
     if (s.s.empty())
         raise(VbsError::InvalidProcedureCall);
-    uint32_t cp = text::decodeAt(s.s, 0);
+    return text::decodeAt(s.s, 0);
+}
+
+Variant fnAsc(Frame&, Variant* a, int)
+{
+    const uint32_t cp = firstCharacter(a[0]);
     for (int i = 0; i < 32; ++i)
         if (kCp1252[i] == cp && cp > 0xFF)
             return Variant::integer(int16_t(0x80 + i));
@@ -83,12 +89,7 @@ std::string fromUnitBytes(std::string_view b)
 
 Variant fnAscW(Frame&, Variant* a, int)
 {
-    if (a[0].isNull())
-        raise(VbsError::InvalidUseOfNull);
-    S s(a[0]);
-    if (s.s.empty())
-        raise(VbsError::InvalidProcedureCall);
-    uint32_t cp = text::decodeAt(s.s, 0);
+    const uint32_t cp = firstCharacter(a[0]);
     if (cp > 0x7FFF && cp <= 0xFFFF)
         return Variant::integer(int16_t(uint16_t(cp)));
     if (cp > 0xFFFF)
