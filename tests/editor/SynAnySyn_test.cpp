@@ -87,6 +87,12 @@ TEST(SynAnySyn, Tokens)
     EXPECT_EQ(kindsOf(html, "a <!-- b", state), "iwcccccc");
     EXPECT_EQ(kindsOf(html, "c --> <p", state), "cccccwyk") << "the comment goes on on the next line";
     EXPECT_EQ(kindsOf(html, "class>", state), "kkkkky") << "so does the tag";
+    // Names the file does not list are still names inside a tag; numbers count
+    // only there, not in the page's text.
+    EXPECT_EQ(kindsOf(html, "<item id=2>12 km</item>"),
+        "yoooowooyny"
+        "iiwiiyyoooo"
+        "y");
 
     TSynAnySyn php;
     php.LoadFromText("[CommentStyle]\nc=true\ncpp=true\n[Switches]\ndollarvariables=true\n");

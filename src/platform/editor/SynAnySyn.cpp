@@ -253,7 +253,9 @@ TSynAnySyn::Kind TSynAnySyn::wordKind(const char* word, std::size_t length, bool
         return Constant;
     if (objects.find(w) != objects.end())
         return Object;
-    return Identifier;
+    // Names a markup file makes up itself (XML elements and attributes,
+    // custom HTML attributes) are still names, not plain text.
+    return markup ? Object : Identifier;
 }
 
 int TSynAnySyn::Lex(const char* t, std::size_t n, int state, std::uint8_t* kinds) const
@@ -380,7 +382,8 @@ int TSynAnySyn::Lex(const char* t, std::size_t n, int state, std::uint8_t* kinds
             std::size_t j = i + 1;
             while (j < n && (isWordChar(static_cast<unsigned char>(t[j])) || t[j] == '.'))
                 ++j;
-            fill(i, j, Number);
+            // Between the tags of a page a number is part of the reader's text.
+            fill(i, j, markup && !inTag ? Identifier : Number);
             i = j;
             continue;
         }
