@@ -187,6 +187,36 @@ TEST_F(EngineFixture, DeepRecursionIsOutOfStackSpace)
     for (int i = 0; i < 10000; ++i)
         chain += "+1";
     EXPECT_EQ(28, errorOf(chain).number);
+    // A text that runs itself nests without any procedure call.
+    for (const char* selfRunning : { "s = \"Execute s\" : Execute s", "s = \"ExecuteGlobal s\" : ExecuteGlobal s",
+             "s = \"Eval(s)\" : x = Eval(s)" })
+        EXPECT_EQ(28, errorOf(selfRunning).number) << selfRunning;
+    engine.executeStatement("On Error Resume Next : s = \"Execute s\" : Execute s : n = Err.Number");
+    EXPECT_EQ(28, engine.eval("n").toLong());
+}
+
+TEST_F(EngineFixture, TheHostsObjectsCannotBeAssigned)
+{
+    prepare();
+    vbs::ScriptError e = errorOf("editor = 5");
+    EXPECT_EQ(501, e.number);
+    EXPECT_EQ("Illegal assignment: 'editor'", e.description);
+    engine.executeStatement("On Error Resume Next : Set editor = Nothing : n = Err.Number");
+    EXPECT_EQ(501, engine.eval("n").toLong());
+    engine.executeStatement("editor.Text = \"still there\"");
+    EXPECT_EQ("still there", editor->text);
+}
+
+TEST_F(EngineFixture, DeepChainsOfArraysAndDictionariesAreReleasedWithoutRecursion)
+{
+    prepare();
+    engine.executeStatement("a = Empty : For i = 1 To 300000 : a = Array(a) : Next : a = Empty");
+    engine.executeStatement("Set a = Nothing\n"
+                            "For i = 1 To 100000\n"
+                            "  Set d = CreateObject(\"Scripting.Dictionary\") : d.Add \"k\", Array(a) : Set a = d\n"
+                            "Next\n"
+                            "Set d = Nothing : Set a = Nothing");
+    EXPECT_TRUE(engine.eval("a Is Nothing").toBool());
 }
 
 TEST_F(EngineFixture, ALongChainOfObjectsIsReleasedWithoutRecursion)

@@ -36,6 +36,14 @@ class Enumerator;
 
 template <class T> class Ref;
 
+class Dispatch;
+struct ArrayRep;
+// Destroys an object or array whose last reference went, and after it every
+// value that its destruction releases in turn, one after another: a chain of
+// nested arrays or dictionaries of any depth never recurses.
+void disposeValue(Dispatch* object) noexcept;
+void disposeValue(ArrayRep* array) noexcept;
+
 class Dispatch {
 public:
     virtual ~Dispatch() = default;
@@ -43,7 +51,7 @@ public:
     void release() noexcept
     {
         if (--refs_ == 0)
-            finalRelease();
+            disposeValue(this);
     }
     int refCount() const { return refs_; }
 
@@ -64,6 +72,9 @@ protected:
     // Called when the last reference goes; deletes the object.
     virtual void finalRelease() noexcept { delete this; }
     int refs_ = 0;
+
+private:
+    friend struct Disposal;
 };
 
 // Intrusive reference to a Dispatch (or Enumerator).

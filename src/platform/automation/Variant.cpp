@@ -207,11 +207,61 @@ void Variant::releaseSlow() noexcept
         break;
     case vtArray:
         if (--u_.a->refs == 0)
-            delete u_.a;
+            disposeValue(u_.a);
         break;
     default:
         break;
     }
+}
+
+struct Disposal {
+    struct Doomed {
+        Dispatch* object;
+        ArrayRep* array;
+    };
+
+    static void destroy(Doomed d) noexcept
+    {
+        if (d.object)
+            d.object->finalRelease();
+        else
+            delete d.array;
+    }
+
+    static void dispose(Doomed d) noexcept
+    {
+        // The queue keeps its capacity, so a plain release allocates nothing.
+        thread_local std::vector<Doomed> queue;
+        thread_local bool draining = false;
+        if (draining) {
+            try {
+                queue.push_back(d);
+                return;
+            } catch (const std::bad_alloc&) {
+                // No room to queue it: destroy it here, at the cost of depth.
+            }
+            destroy(d);
+            return;
+        }
+        draining = true;
+        destroy(d);
+        while (!queue.empty()) {
+            Doomed next = queue.back();
+            queue.pop_back();
+            destroy(next);
+        }
+        draining = false;
+    }
+};
+
+void disposeValue(Dispatch* object) noexcept
+{
+    Disposal::dispose({ object, nullptr });
+}
+
+void disposeValue(ArrayRep* array) noexcept
+{
+    Disposal::dispose({ nullptr, array });
 }
 
 bool Variant::tryAppend(std::string_view s)

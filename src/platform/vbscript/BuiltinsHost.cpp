@@ -91,6 +91,8 @@ std::shared_ptr<Unit> compileRunTime(Frame& f, const std::string& src, Scope* en
         }
         ~SeeExecuted() { rt.compilingExecuted = nullptr; }
     } see(*f.rt, f);
+    // A text that runs itself (s = "Execute s") nests without a procedure call.
+    f.rt->checkStack();
     try {
         return f.rt->compile(src, enclosing, expression);
     } catch (const Error& e) {

@@ -110,7 +110,9 @@ void Engine::addObject(std::string_view name, Ref<Dispatch> object, bool addMemb
     if (it != rt_->globals.end())
         throw ScriptError(
             Error(int32_t(VbsError::KeyAlreadyExists), "Name already in use: '" + std::string(name) + "'"));
-    *rt_->globalVar(l, true) = Variant::object(object.get());
+    // The host's names are constants to the script: "editor = 5" is error 501
+    // instead of leaving the script without the program's object.
+    rt_->globalConstant(l, Variant::object(object.get()));
     if (addMembers && object)
         rt_->merged.push_back(object);
 }

@@ -1551,6 +1551,16 @@ void Runtime::shutdown()
         v.clear();
 }
 
+void Runtime::globalConstant(const std::string& lower, Variant value)
+{
+    GlobalEntry& g = globals[lower];
+    g = GlobalEntry();
+    g.kind = GlobalEntry::Const;
+    globalStore.push_back(std::move(value));
+    g.var = &globalStore.back();
+    g.declared = true;
+}
+
 Variant* Runtime::globalVar(const std::string& lower, bool declare)
 {
     auto it = globals.find(lower);
@@ -1910,25 +1920,6 @@ void ClassInstance::invokeMember(int i, InvokeKind kind, Args args, Variant* res
 }
 
 void ClassInstance::finalRelease() noexcept
-{
-    // Releasing one object may release others (a linked list): they are
-    // destroyed one after another here instead of recursively.
-    static thread_local std::vector<ClassInstance*>* pending = nullptr;
-    if (pending) {
-        pending->push_back(this);
-        return;
-    }
-    std::vector<ClassInstance*> queue { this };
-    pending = &queue;
-    while (!queue.empty()) {
-        ClassInstance* c = queue.back();
-        queue.pop_back();
-        c->destroy();
-    }
-    pending = nullptr;
-}
-
-void ClassInstance::destroy() noexcept
 {
     if (cls_->term && !rt_->shuttingDown) {
         refs_ = 1;

@@ -1529,14 +1529,8 @@ std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, 
     }
     for (auto& d : parser.decls.dims)
         globalVar(d, true);
-    for (auto& c : parser.decls.consts) {
-        GlobalEntry& g = globals[c.first];
-        g = GlobalEntry();
-        g.kind = GlobalEntry::Const;
-        globalStore.push_back(c.second);
-        g.var = &globalStore.back();
-        g.declared = true;
-    }
+    for (auto& c : parser.decls.consts)
+        globalConstant(c.first, c.second);
     for (auto& p : unit->procs) {
         GlobalEntry& g = globals[p->lower];
         g = GlobalEntry();

@@ -350,6 +350,7 @@ struct Runtime {
     const std::unordered_map<std::string, Variant>* compilingExecuted = nullptr;
 
     Variant* globalVar(const std::string& lower, bool declare);
+    void globalConstant(const std::string& lower, Variant value);
     Variant* hiddenGlobal();
     void checkTime();
     inline void tick()
@@ -388,10 +389,10 @@ public:
     void invokeMember(int i, InvokeKind kind, Args args, Variant* result, bool fromInside);
 
 protected:
+    // Runs Class_Terminate, then deletes the object unless the handler revived it.
     void finalRelease() noexcept override;
 
 private:
-    void destroy() noexcept; // runs Class_Terminate, then deletes unless revived
     Runtime* rt_;
     std::shared_ptr<Runtime> rtKeep_;
     ClassDef* cls_;
