@@ -7,6 +7,7 @@
 #include "base/vopFileListBox.h"
 #include "base/vopStrings.h"
 #include "browser/BrowserTab.h"
+#include "editing/SearchTools.h"
 #include "filetools/FilePanel.h"
 #include "foldersearch/FolderSearch.h"
 #include "platform/dialogs/UnattendedUserDialogs.h"
@@ -117,6 +118,7 @@ void TQuorvelF::createSubsystems()
 {
     filePanel = std::make_unique<TFilePanel>(*this);
     folderSearch = std::make_unique<TFolderSearch>(*this);
+    searchTools = std::make_unique<TSearchTools>(*this);
     scripting = std::make_unique<TScriptHost>(*this);
     modelPanel = std::make_unique<TModelPanel>(*this);
     browserTab = std::make_unique<TBrowserTab>(*this);

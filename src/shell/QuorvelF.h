@@ -28,6 +28,7 @@ class TFolderSearch;
 class THighlighting;
 class TModelPanel;
 class TScriptHost;
+class TSearchTools;
 class TTypeLibraryViewerF;
 
 struct StartOptions {
@@ -95,6 +96,8 @@ public:
     std::unique_ptr<TFilePanel> filePanel;
     // Search and replace over the folder tree of the file panel.
     std::unique_ptr<TFolderSearch> folderSearch;
+    // Search and replace in the editor, by text and by regular expression.
+    std::unique_ptr<TSearchTools> searchTools;
     std::unique_ptr<TBrowserTab> browserTab;
     // The models tab: model list, model tree and LoadModelText.
     std::unique_ptr<TModelPanel> modelPanel;
