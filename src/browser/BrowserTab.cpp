@@ -13,6 +13,7 @@
 #include "platform/editor/SourceEditor.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolBar>
@@ -27,6 +28,16 @@ QString toQString(const std::string& s)
 
 // The address box is as wide as the designed tool bar leaves it.
 constexpr int kAddressWidth = 446;
+
+// The folders of the application folder whose pages are the program's own,
+// written to use the editor object.
+constexpr const char* kOwnPageFolders[] = { "sidebars", "typeinfo", "models", "xml" };
+
+// A path as the file system resolves it ("..", links), empty when it is not there.
+QString resolved(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
 
 } // namespace
 
@@ -93,8 +104,31 @@ void TBrowserTab::buildPages()
 
 void TBrowserTab::setExternalObject(ExternalObject* object)
 {
-    browser->setExternalObject(object);
-    sidebar->setExternalObject(object);
+    for (WebBrowser* view : { browser, sidebar }) {
+        view->setExternalObject(object);
+        view->setTrustRule([this](const QUrl& page) { return isOwnPage(page); });
+        connect(view, &WebBrowser::externalRefused, this,
+            [this] { w_.setStatusText(1, QStringLiteral("This page cannot use the editor object")); });
+    }
+}
+
+// A page from another source (saved from the web, a template being written)
+// could otherwise read and write the user's files through the object.
+bool TBrowserTab::isOwnPage(const QUrl& page) const
+{
+    if (!page.isLocalFile())
+        return false;
+    const QString path = resolved(page.toLocalFile());
+    if (path.isEmpty())
+        return false;
+    if (generatedPages_.contains(path))
+        return true;
+    for (const char* folder : kOwnPageFolders) {
+        const QString own = resolved(PathToQString(w_.userPath(folder)));
+        if (!own.isEmpty() && path.startsWith(own + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 void TBrowserTab::showEditorPage()
@@ -254,6 +288,8 @@ void TBrowserTab::ShowMediaFile(const std::string& path, bool showPage)
 
 void TBrowserTab::ShowGeneratedPage(const std::string& file, const std::string& page)
 {
+    if (const QString path = resolved(PathToQString(file)); !path.isEmpty())
+        generatedPages_.insert(path);
     w_.showPage(browsertab);
     pendingPageSet = true;
     pendingPage = page;

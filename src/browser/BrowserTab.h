@@ -2,6 +2,9 @@
 // The Browser page and the sidebars on the globe page: commands and events
 // of the window's two web browsers.
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <string>
@@ -77,6 +80,8 @@ private:
     void buildPages();
     void showEditorPage();
     std::string defaultSidebarPath() const;
+    bool isOwnPage(const QUrl& page) const;
 
     Workbench& w_;
+    QSet<QString> generatedPages_; // pages the program wrote and showed, resolved
 };

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
+#include <filesystem>
+
 namespace {
 
 std::size_t countOf(const std::string& text, const std::string& part)
@@ -335,6 +337,40 @@ TEST_F(BrowserTab, DefaultSidebarAtStartAndSidebarPagesByDoubleClick)
     ASSERT_TRUE(w.browserTab->sidebar->waitForDocument());
     EXPECT_EQ(w.browserTab->sidebar->url().toLocalFile().toStdString(), app.file("sidebars/default.html"));
     EXPECT_TRUE(dialogs.done());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowserTab, OnlyTheProgramsOwnPagesUseTheEditorObject)
+{
+    const std::string writer = "<script>try { window.external.SelText = 'written'; } catch (e) {}"
+                               "try { window.external.SelText = 'again'; } catch (e) {}</script>";
+    app.write("typeinfo/own.html", writer);
+    testsupport::TempDir elsewhere;
+    elsewhere.write("saved-from-the-web.html", writer);
+    // A link inside the program's folder that leads outside it ends at a stranger.
+    elsewhere.write("target.html", writer);
+    std::filesystem::create_symlink(elsewhere.file("target.html"), app.file("typeinfo/link.html"));
+    TQuorvelF& w = start();
+    WebBrowser& browser = *w.browserTab->browser;
+
+    for (const char* page : { "saved-from-the-web.html", "link" }) {
+        setEditor("");
+        w.setStatusText(1, QString());
+        browser.navigate(QString::fromStdString(
+            std::string(page) == "link" ? app.file("typeinfo/link.html") : elsewhere.file(page)));
+        ASSERT_TRUE(browser.waitForDocument());
+        QTest::qWait(200);
+        EXPECT_EQ(w.editor().fileBytes(), "") << page;
+        EXPECT_EQ(w.statusText(1), QStringLiteral("This page cannot use the editor object")) << page;
+    }
+
+    setEditor("");
+    browser.navigate(QString::fromStdString(app.file("typeinfo/own.html")));
+    ASSERT_TRUE(browser.waitForDocument());
+    EXPECT_EQ(w.editor().fileBytes(), "writtenagain");
 }
 
 } // namespace

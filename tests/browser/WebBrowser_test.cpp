@@ -115,6 +115,13 @@ void clickPage(WebBrowser& browser, QPoint at = QPoint(30, 30))
     QTest::mouseClick(target, Qt::LeftButton, {}, at);
 }
 
+// Trusts the local pages under one folder, as the program trusts its own.
+WebBrowser::TrustRule trustFolder(const std::string& folder)
+{
+    return [prefix = QString::fromStdString(folder)](
+               const QUrl& page) { return page.isLocalFile() && page.toLocalFile().startsWith(prefix); };
+}
+
 TEST(WebBrowser, LocalPagesCallTheExternalObjectSynchronously)
 {
     testsupport::TempDir dir;
@@ -122,6 +129,7 @@ TEST(WebBrowser, LocalPagesCallTheExternalObjectSynchronously)
     TestObject object;
     WebBrowser browser;
     browser.setExternalObject(&object);
+    browser.setTrustRule(trustFolder(dir.path()));
     browser.resize(400, 300);
 
     browser.navigate(QString::fromStdString(dir.file("probe.html")));
@@ -145,13 +153,53 @@ TEST(WebBrowser, LocalPagesCallTheExternalObjectSynchronously)
     EXPECT_THROW(browser.savePageHtml(dir.file("no/such/folder/x.html")), std::runtime_error);
 }
 
+TEST(WebBrowser, OnlyTheProgramsOwnLocalPagesUseTheExternalObject)
+{
+    testsupport::TempDir own, other;
+    own.write("probe.html", probePage);
+    other.write("probe.html", probePage);
+    // A page of the program's own that shows a stranger in a frame, and a
+    // stranger that frames the program's page: neither frame gets the object.
+    const std::string framed = "<html><body><iframe src=\"" + own.file("probe.html")
+        + "\"></iframe><script>document.title = 'framing'</script></body></html>";
+    other.write("frames.html", framed);
+    own.write("frames.html", "<html><body><iframe src=\"" + other.file("attack.html") + "\"></iframe></body></html>");
+    other.write("attack.html", R"(<html><body><script>
+try { window.external.Result = "leak"; } catch (e) {}
+try { window.parent.external.Result = "leak"; } catch (e) {}
+</script></body></html>)");
+    TestObject object;
+    WebBrowser browser;
+    browser.setExternalObject(&object);
+    browser.setTrustRule(trustFolder(own.path()));
+    QSignalSpy refused(&browser, &WebBrowser::externalRefused);
+
+    browser.navigate(QString::fromStdString(other.file("probe.html")));
+    ASSERT_TRUE(browser.waitForDocument());
+    EXPECT_EQ(object.calls, 0);
+    EXPECT_EQ(refused.count(), 1) << "said once for the page, however often it tried";
+    browser.navigate(QString::fromStdString(other.file("frames.html")));
+    ASSERT_TRUE(browser.waitForDocument());
+    QTest::qWait(300);
+    EXPECT_EQ(object.calls, 0);
+
+    browser.navigate(QString::fromStdString(own.file("frames.html")));
+    ASSERT_TRUE(browser.waitForDocument());
+    QTest::qWait(500);
+    EXPECT_EQ(object.props.count("Result"), 0u);
+
+    browser.navigate(QString::fromStdString(own.file("probe.html")));
+    ASSERT_TRUE(browser.waitForDocument());
+    EXPECT_EQ(object.props["Result"], expected);
+}
+
 TEST(WebBrowser, NetworkPagesDoNotGetTheExternalObject)
 {
-    // A hostile page that knows the bridge's protocol and calls it directly.
+    // A hostile page that tries to write and read through the object.
     const QByteArray page = R"(<html><body><script>
-var r = window.prompt("\u0001quorvel-external", JSON.stringify({op: "put", name: "Result", value: "leak"}));
+var r; try { window.external.Result = "leak"; r = "written"; } catch (e) { r = "null"; }
 var t; try { t = window.external.Text; } catch (e) { t = "error"; }
-document.title = "done:" + (r === null ? "null" : r) + ":" + t;
+document.title = "done:" + r + ":" + t;
 </script></body></html>)";
     PageServer server(page);
     TestObject object;
@@ -207,6 +255,7 @@ TEST(WebBrowser, NewWindowsOpenInTheBrowserThatIsNamedForThem)
     WebBrowser side, main;
     for (WebBrowser* b : { &side, &main }) {
         b->setExternalObject(&object);
+        b->setTrustRule(trustFolder(dir.path()));
         b->resize(400, 300);
         b->show();
     }

@@ -19,11 +19,13 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QUuid>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
 #include <stdexcept>
@@ -32,18 +34,25 @@
 namespace {
 
 // prompt() with this message is a call to the program, not a question to the
-// user; the request travels as JSON in the default value.
-const QString bridgeKey = QStringLiteral("\x01quorvel-external");
+// user; the request travels as JSON in the default value. The key is new in
+// every run and handed only to the top frame's bridge, so a frame cannot
+// call the program by writing the prompt itself.
+const QString& bridgeKey()
+{
+    static const QString key = QStringLiteral("\x01quorvel-external-") + QUuid::createUuid().toString(QUuid::Id128);
+    return key;
+}
 
-// Installed before any page script runs, in every frame, so inline scripts
-// that run while the page is parsed already see window.external. Network pages
-// are skipped here as a courtesy; the program checks the origin of every call.
+// Installed before any page script runs, so inline scripts that run while the
+// page is parsed already see window.external. Every page gets it: the program
+// decides on each call whether the page may use the object, and says so when
+// it may not. prompt is taken before the page can replace it.
 const char* bridgeScript = R"JS(
 (function () {
-  if (location.protocol === 'http:' || location.protocol === 'https:') return;
-  var KEY = '\u0001quorvel-external';
+  var KEY = '%1';
+  var prompt = window.prompt.bind(window);
   function ask(req) {
-    var r = window.prompt(KEY, JSON.stringify(req));
+    var r = prompt(KEY, JSON.stringify(req));
     if (r === null || r === undefined) throw new Error('The external object is not available to this page');
     var o = JSON.parse(r);
     if (o.e !== undefined) throw new Error(o.e);
@@ -110,13 +119,16 @@ protected:
     bool javaScriptPrompt(
         const QUrl& securityOrigin, const QString& msg, const QString& defaultValue, QString* result) override
     {
-        if (msg != bridgeKey)
+        if (msg != bridgeKey())
             return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
         // A page from the network never reaches the user's files, also not
-        // through a local page's frame or a link followed from a local page.
+        // through a local page's frame; a local page only when it is one of
+        // the program's own.
         ExternalObject* object = owner_->external_;
-        if (!object || !isProgramOrigin(securityOrigin) || !isProgramOrigin(url()))
+        if (!object || !isProgramOrigin(securityOrigin) || !owner_->isTrustedPage(url())) {
+            owner_->noteRefusal();
             return false;
+        }
         const QJsonObject req = QJsonDocument::fromJson(defaultValue.toUtf8()).object();
         const QString op = req.value(QStringLiteral("op")).toString();
         const std::string name = req.value(QStringLiteral("name")).toString().toStdString();
@@ -181,11 +193,14 @@ WebBrowser::WebBrowser(QWidget* parent)
     auto* page = new BridgePage(this);
     QWebEngineScript script;
     script.setName(QStringLiteral("quorvel-external"));
-    script.setSourceCode(QString::fromUtf8(bridgeScript));
+    script.setSourceCode(QString::fromUtf8(bridgeScript).arg(bridgeKey()));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(true);
+    script.setRunsOnSubFrames(false);
     page->scripts().insert(script);
+    // Each local file is an origin of its own, as in desktop browsers: a page
+    // in a frame cannot reach into its parent and use the parent's object.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     setPage(page);
     connect(page, &QWebEnginePage::linkHovered, this, &WebBrowser::statusTextChanged);
     // Asked for when createWindow gives no window: the page opens in a
@@ -195,7 +210,10 @@ WebBrowser::WebBrowser(QWidget* parent)
     // Drops land on the engine's render widget, a child made when a page first
     // shows: watch the view's children as they come.
     installEventFilter(this);
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { loading_ = true; });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        loading_ = true;
+        refusalNoted_ = false;
+    });
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         loading_ = false;
         emit documentComplete(ok);
@@ -207,6 +225,23 @@ WebBrowser::~WebBrowser() = default;
 void WebBrowser::setExternalObject(ExternalObject* object)
 {
     external_ = object;
+}
+
+bool WebBrowser::isTrustedPage(const QUrl& page) const
+{
+    if (page.scheme().compare(QLatin1String(programScheme()), Qt::CaseInsensitive) == 0)
+        return true;
+    if (!shownText_.isEmpty() && page == shownText_)
+        return true;
+    return trustRule_ && trustRule_(page);
+}
+
+void WebBrowser::noteRefusal()
+{
+    if (refusalNoted_)
+        return;
+    refusalNoted_ = true;
+    emit externalRefused();
 }
 
 QWebEngineView* WebBrowser::createWindow(QWebEnginePage::WebWindowType)
@@ -277,6 +312,7 @@ void WebBrowser::loadText(const QString& text, const QString& baseFolder)
     // shown from a private temporary file in the same folder.
     if (bytes.size() < 1500 * 1024) {
         largeText_.reset();
+        shownText_ = base;
         setHtml(text, base);
         return;
     }
@@ -290,7 +326,8 @@ void WebBrowser::loadText(const QString& text, const QString& baseFolder)
     }
     const QString path = file->fileName();
     largeText_ = std::move(file);
-    load(QUrl::fromLocalFile(path));
+    shownText_ = QUrl::fromLocalFile(path);
+    load(shownText_);
 }
 
 void WebBrowser::setBodyHtml(const QString& html)

@@ -23,10 +23,15 @@ public:
     ~WebBrowser() override;
 
     // The object page scripts see as window.external; nullptr takes it away.
-    // It is offered only to pages from local files, from text loaded through
-    // loadText and from the program's own scheme, never to network pages.
+    // Only the program's own pages may use it: text loaded through loadText,
+    // the program's scheme, and the local pages the trust rule names; never a
+    // network page or a frame from the network. Any other page's call fails
+    // and the browser says so once per page (externalRefused).
     void setExternalObject(ExternalObject* object);
     ExternalObject* externalObject() const { return external_; }
+    using TrustRule = std::function<bool(const QUrl& page)>;
+    void setTrustRule(TrustRule rule) { trustRule_ = std::move(rule); }
+    bool isTrustedPage(const QUrl& page) const;
 
     // An existing file path is shown as that file; anything else is taken as
     // an address as typed (a missing scheme becomes http).
@@ -81,6 +86,8 @@ signals:
     void documentComplete(bool ok);
     // A page (of this browser or another) opened a page here as its new window.
     void openedAsNewWindow();
+    // The page shown tried to use the external object and may not.
+    void externalRefused();
 
 protected:
     // Refused: new windows open in a browser that exists (see setNewWindowBrowser).
@@ -92,7 +99,12 @@ private:
     void openNewWindow(const QUrl& target);
     QPointer<WebBrowser> newWindowBrowser_;
 
+    void noteRefusal();
+
     ExternalObject* external_ = nullptr;
+    TrustRule trustRule_;
+    QUrl shownText_; // the address of the last text loadText showed
+    bool refusalNoted_ = false;
     bool loading_ = false;
     DropHandler dropHandler_;
     bool eventFilter(QObject* watched, QEvent* event) override;
