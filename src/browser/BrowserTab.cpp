@@ -147,12 +147,12 @@ std::string TBrowserTab::defaultSidebarPath() const
     return w_.userPath("sidebars/default.html");
 }
 
-void TBrowserTab::ShowPageText(const std::string& text)
+void TBrowserTab::ShowPageText(const std::string& text, bool ownPage)
 {
     // Relative pictures and links of a page being written resolve beside it.
     const std::string& current = w_.docs().currentFileName();
     const std::string base = current.empty() ? w_.appFolder() : paths::ExtractFilePath(current);
-    browser->loadText(toQString(text), PathToQString(base));
+    browser->loadText(toQString(text), PathToQString(base), ownPage);
 }
 
 void TBrowserTab::Navigate(const std::string& addressOrPath)
@@ -170,7 +170,8 @@ void TBrowserTab::BrowseQuick1Click()
     if (text.empty())
         text = w_.EditorText();
     w_.showPage(browsertab);
-    ShowPageText(text);
+    // The user's own text may be a page from anywhere: it is no page of ours.
+    ShowPageText(text, false);
 }
 
 void TBrowserTab::BrowseHTML1Click()

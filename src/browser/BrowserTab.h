@@ -44,7 +44,8 @@ public:
     void setExternalObject(ExternalObject* object);
 
     // Loads `text` (bytes of the editor, UTF-8) as the Browser page's document.
-    void ShowPageText(const std::string& text);
+    // ownPage: the text is the program's (a script's page), not the user's.
+    void ShowPageText(const std::string& text, bool ownPage);
     void Navigate(const std::string& addressOrPath);
     // Brings the Browser page forward and focuses the browser.
     void ShowBrowserPage();

@@ -148,7 +148,7 @@ void TQuorvelF::wireSubsystems()
 
     ScriptLinks& links = scripts.links;
     links.navigate = [&browser](const std::string& address) { browser.Navigate(address); };
-    links.setBrowserText = [&browser](const std::string& text) { browser.ShowPageText(text); };
+    links.setBrowserText = [&browser](const std::string& text) { browser.ShowPageText(text, true); };
     links.showBrowser = [&browser] { browser.ShowBrowserPage(); };
     links.selectedFolder = [&files] { return files.CurrentDirectory(); };
     links.selectedFile = [&files] { return files.SelectedFile(); };

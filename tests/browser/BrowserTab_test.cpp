@@ -367,6 +367,14 @@ TEST_F(BrowserTab, OnlyTheProgramsOwnPagesUseTheEditorObject)
         EXPECT_EQ(w.statusText(1), QStringLiteral("This page cannot use the editor object")) << page;
     }
 
+    // The user's own text shown with Ctrl+F2 may come from anywhere too.
+    setEditor(writer);
+    w.ShowEditor();
+    run("BrowseQuick1");
+    ASSERT_TRUE(browser.waitForDocument());
+    QTest::qWait(200);
+    EXPECT_EQ(w.editor().fileBytes(), writer);
+
     setEditor("");
     browser.navigate(QString::fromStdString(app.file("typeinfo/own.html")));
     ASSERT_TRUE(browser.waitForDocument());

@@ -139,9 +139,14 @@ TEST(WebBrowser, LocalPagesCallTheExternalObjectSynchronously)
     // Text the program loads itself gets the object too.
     object.text = "hello";
     object.props.clear();
-    browser.loadText(QString::fromUtf8(probePage), QString::fromStdString(dir.path()));
+    browser.loadText(QString::fromUtf8(probePage), QString::fromStdString(dir.path()), true);
     ASSERT_TRUE(browser.waitForDocument());
     EXPECT_EQ(object.props["Result"], expected);
+    // Not so a text that is not the program's, wherever it resolves.
+    object.props.clear();
+    browser.loadText(QString::fromUtf8(probePage), QString::fromStdString(dir.path()));
+    ASSERT_TRUE(browser.waitForDocument());
+    EXPECT_EQ(object.props.count("Result"), 0u);
 
     // The body is replaced as text: quotes and line ends survive.
     browser.setBodyHtml(QStringLiteral("<p id=\"n\">it's \"new\"\r\n</p>"));

@@ -169,7 +169,8 @@ var before = e.Text;
 e.SelStart = 3; e.SelText = "-page";
 document.title = [JSON.stringify(before), e.LineCount + 1, e.FileExists(e.Path + "nothing"),
                   e.ExtractFileExt("a.tar.gz"), e.Lines(0)].join("|");
-</script></body></html>)"));
+</script></body></html>)"),
+        {}, true);
     ASSERT_TRUE(w.browserTab->browser->waitForDocument());
     EXPECT_EQ(w.browserTab->browser->title().toStdString(), "\"abc\\r\\n\"|2|false|.gz|abc-page");
     runText("editor.SelText = \"-script\"\neditor.debug editor.Text");
@@ -178,7 +179,8 @@ document.title = [JSON.stringify(before), e.LineCount + 1, e.FileExists(e.Path +
     // The sidebar's pages reach the same object.
     w.browserTab->sidebar->loadText(
         QStringLiteral("<html><body><script>document.title = window.external.Text.length;"
-                       "window.external.Append('from the sidebar');</script></body></html>"));
+                       "window.external.Append('from the sidebar');</script></body></html>"),
+        {}, true);
     ASSERT_TRUE(w.browserTab->sidebar->waitForDocument());
     EXPECT_EQ(w.browserTab->sidebar->title(), QStringLiteral("17"));
     EXPECT_EQ(w.EditorText(), "abc-page-script\r\nfrom the sidebar\r\n");

@@ -298,7 +298,7 @@ void WebBrowser::stopLoading()
     triggerPageAction(QWebEnginePage::Stop);
 }
 
-void WebBrowser::loadText(const QString& text, const QString& baseFolder)
+void WebBrowser::loadText(const QString& text, const QString& baseFolder, bool ownPage)
 {
     QString folder = baseFolder.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : baseFolder;
     if (!folder.endsWith(QLatin1Char('/')))
@@ -312,7 +312,7 @@ void WebBrowser::loadText(const QString& text, const QString& baseFolder)
     // shown from a private temporary file in the same folder.
     if (bytes.size() < 1500 * 1024) {
         largeText_.reset();
-        shownText_ = base;
+        shownText_ = ownPage ? base : QUrl();
         setHtml(text, base);
         return;
     }
@@ -326,8 +326,8 @@ void WebBrowser::loadText(const QString& text, const QString& baseFolder)
     }
     const QString path = file->fileName();
     largeText_ = std::move(file);
-    shownText_ = QUrl::fromLocalFile(path);
-    load(shownText_);
+    shownText_ = ownPage ? QUrl::fromLocalFile(path) : QUrl();
+    load(QUrl::fromLocalFile(path));
 }
 
 void WebBrowser::setBodyHtml(const QString& html)

@@ -23,8 +23,9 @@ public:
     ~WebBrowser() override;
 
     // The object page scripts see as window.external; nullptr takes it away.
-    // Only the program's own pages may use it: text loaded through loadText,
-    // the program's scheme, and the local pages the trust rule names; never a
+    // Only the program's own pages may use it: text loadText shows as the
+    // program's own, the program's scheme, and the local pages the trust rule
+    // names; never a
     // network page or a frame from the network. Any other page's call fails
     // and the browser says so once per page (externalRefused).
     void setExternalObject(ExternalObject* object);
@@ -47,7 +48,8 @@ public:
     void stopLoading();
     // Shows `text` as a document. Relative links and pictures resolve against
     // `baseFolder` (a folder path ending in "/"); empty means the temp folder.
-    void loadText(const QString& text, const QString& baseFolder = {});
+    // Only a text the program wrote itself (ownPage) may use the external object.
+    void loadText(const QString& text, const QString& baseFolder = {}, bool ownPage = false);
     // Replaces the inner HTML of the current document's body.
     void setBodyHtml(const QString& html);
     // Qt's print preview of the page, printed in portrait with 0.75 inch margins.
