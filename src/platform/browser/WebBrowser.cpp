@@ -231,8 +231,9 @@ bool WebBrowser::isTrustedPage(const QUrl& page) const
 {
     if (page.scheme().compare(QLatin1String(programScheme()), Qt::CaseInsensitive) == 0)
         return true;
+    // A text's page is its base folder's address: its own word decides.
     if (!shownText_.isEmpty() && page == shownText_)
-        return true;
+        return shownTextIsOwn_;
     return trustRule_ && trustRule_(page);
 }
 
@@ -312,7 +313,8 @@ void WebBrowser::loadText(const QString& text, const QString& baseFolder, bool o
     // shown from a private temporary file in the same folder.
     if (bytes.size() < 1500 * 1024) {
         largeText_.reset();
-        shownText_ = ownPage ? base : QUrl();
+        shownText_ = base;
+        shownTextIsOwn_ = ownPage;
         setHtml(text, base);
         return;
     }
@@ -326,8 +328,9 @@ void WebBrowser::loadText(const QString& text, const QString& baseFolder, bool o
     }
     const QString path = file->fileName();
     largeText_ = std::move(file);
-    shownText_ = ownPage ? QUrl::fromLocalFile(path) : QUrl();
-    load(QUrl::fromLocalFile(path));
+    shownText_ = QUrl::fromLocalFile(path);
+    shownTextIsOwn_ = ownPage;
+    load(shownText_);
 }
 
 void WebBrowser::setBodyHtml(const QString& html)

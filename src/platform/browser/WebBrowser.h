@@ -106,6 +106,7 @@ private:
     ExternalObject* external_ = nullptr;
     TrustRule trustRule_;
     QUrl shownText_; // the address of the last text loadText showed
+    bool shownTextIsOwn_ = false;
     bool refusalNoted_ = false;
     bool loading_ = false;
     DropHandler dropHandler_;
