@@ -1,10 +1,10 @@
 #include "shell/EditorOptions.h"
 
+#include "base/IniFile32.h"
 #include "base/QuorvelError.h"
 #include "base/Workbench.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
-#include "shell/IniFile32.h"
 #include <QAction>
 #include <QMenu>
 

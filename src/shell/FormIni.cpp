@@ -1,6 +1,6 @@
 #include "shell/FormIni.h"
 
-#include "shell/IniFile32.h"
+#include "base/IniFile32.h"
 
 #include <QWidget>
 

@@ -27,6 +27,9 @@ public:
     void ReadSectionValues(const std::string& section, std::vector<std::string>* target) const;
     void WriteSectionValues(const std::string& section, const std::vector<std::string>& source);
     void EraseSection(const std::string& section);
+    // EraseSection, then WriteSectionValues, with the file written once at the
+    // end: a failed write leaves the file as it was, never without the section.
+    void ReplaceSection(const std::string& section, const std::vector<std::string>& source);
 
     const std::string& FileName() const { return fileName_; }
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -38,8 +41,11 @@ public:
 private:
     // Index of the section's header line, or -1.
     long findSection(const std::string& section) const;
-    void rewrite() const;
+    void rewrite();
 
     std::string fileName_;
     std::vector<std::string> lines_;
+    // While set, a change marks the file stale instead of rewriting it.
+    bool deferWrites_ = false;
+    bool stale_ = false;
 };

@@ -1,5 +1,5 @@
+#include "base/IniFile32.h"
 #include "base/QuorvelError.h"
-#include "shell/IniFile32.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +159,21 @@ TEST_F(IniFile32Test, WriteSectionValuesTakesTextAroundFirstEquals)
     TIniFile32 ini(path());
     ini.WriteSectionValues("S", { "a=1", "skipped", "b= x=y ", "a=2" });
     EXPECT_EQ(onDisk(), "\r\n[S]\r\na=2\r\nb= x=y \r\n");
+}
+
+TEST_F(IniFile32Test, ReplaceSectionMovesItToTheEndInOneWrite)
+{
+    given("[A]\r\na=1\r\n[B]\r\nb=2\r\n");
+    TIniFile32 ini(path());
+    ini.ReplaceSection("a", { "x=9", "no value", "y = 8 " });
+    EXPECT_EQ(onDisk(), "[B]\r\nb=2\r\n\r\n[a]\r\nx=9\r\ny = 8 \r\n");
+    ini.ReplaceSection("B", {});
+    EXPECT_EQ(onDisk(), "[a]\r\nx=9\r\ny = 8 \r\n");
+
+    given("[A]\r\na=1\r\n");
+    TIniFile32 absent(path());
+    absent.ReplaceSection("Z", {});
+    EXPECT_EQ(onDisk(), "[A]\r\na=1\r\n") << "nothing to erase or write: the file is not touched";
 }
 
 TEST_F(IniFile32Test, FailedRewriteIsReportedAndKeptInMemory)

@@ -1,4 +1,4 @@
-#include "shell/IniFile32.h"
+#include "base/IniFile32.h"
 
 #include "base/QuorvelError.h"
 #include "base/vopStrings.h"
@@ -70,8 +70,12 @@ long TIniFile32::findSection(const std::string& section) const
     return -1;
 }
 
-void TIniFile32::rewrite() const
+void TIniFile32::rewrite()
 {
+    if (deferWrites_) {
+        stale_ = true;
+        return;
+    }
     vopStrings::SaveLines(fileName_, lines_);
 }
 
@@ -232,4 +236,15 @@ void TIniFile32::EraseSection(const std::string& section)
     if (s > 0)
         lines_.insert(lines_.begin() + s, std::string());
     rewrite();
+}
+
+void TIniFile32::ReplaceSection(const std::string& section, const std::vector<std::string>& source)
+{
+    deferWrites_ = true;
+    stale_ = false;
+    EraseSection(section);
+    WriteSectionValues(section, source);
+    deferWrites_ = false;
+    if (stale_)
+        rewrite();
 }
