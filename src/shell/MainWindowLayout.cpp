@@ -6,12 +6,10 @@
 #include "base/QuorvelError.h"
 #include "platform/editor/SourceEditor.h"
 #include <QAction>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -20,7 +18,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <Qsci/qscicommand.h>
@@ -86,8 +83,6 @@ void TQuorvelF::buildLayout()
     buildMenus();
     buildToolBar();
     buildPopups();
-    attachPopup(favouriteFiles_, QStringLiteral("helppop"));
-    attachPopup(favouriteFolders_, QStringLiteral("userdirpop"));
 
     // Right: the editor, the browser and the picture; left: six panels. The
     // subsystems' pages join them once the subsystems exist.
@@ -128,8 +123,8 @@ void TQuorvelF::buildLayout()
     giveMenuKeysPrecedence();
 }
 
-// The window's own pages: the editor, and the pages whose subsystems are
-// still to come (code fragments with the copy box, colours, the picture).
+// The window's own pages: the editor, and the picture, whose subsystem is
+// still to come.
 void TQuorvelF::buildOwnPages()
 {
     editor_ = new SourceEditor;
@@ -147,30 +142,6 @@ void TQuorvelF::buildOwnPages()
     scrollBox->setWidgetResizable(false);
     scrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imagePage_ = pageparts::column("TabSheet3", { scrollBox });
-
-    auto* codesections = new QComboBox;
-    codesections->setObjectName(QStringLiteral("codesections"));
-    codesections->setToolTip(QStringLiteral("Code Sections"));
-    auto* codebox = pageparts::named<QListWidget>("codebox", "Code Fragments");
-    copybox_ = pageparts::named<QListWidget>("copybox", "Clipboard");
-    QFont arial(QStringLiteral("Arial"));
-    arial.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
-    arial.setPixelSize(17);
-    copybox_->setFont(arial);
-    copybox_->setUniformItemSizes(true);
-    copybox_->setAcceptDrops(true);
-    attachPopup(codebox, QStringLiteral("PopupMenu1"));
-    attachPopup(codesections, QStringLiteral("sectionpop"));
-    attachPopup(copybox_, QStringLiteral("copypop"));
-    codetab_
-        = pageparts::column("codetab", { codesections, pageparts::verticalSplit({ codebox, copybox_ }, { 240, 160 }) });
-
-    colorbox_ = pageparts::named<QListWidget>("colorbox");
-    colorbox_->setViewMode(QListView::IconMode);
-    colorbox_->setFlow(QListView::LeftToRight);
-    colorbox_->setWrapping(true);
-    colorbox_->setResizeMode(QListView::Adjust);
-    colourPage_ = pageparts::column("TabSheet1", { colorbox_ });
 }
 
 void TQuorvelF::buildMenus()
@@ -408,18 +379,8 @@ void TQuorvelF::buildToolBar()
         button(b);
     ToolBar1->addSeparator();
 
-    auto* colpick = new QToolButton;
-    colpick->setObjectName(QStringLiteral("colpick"));
-    colpick->setIcon(themeIcon("applications-graphics"));
-    colpick->setToolTip(QStringLiteral("Colour"));
-    colpick->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* colourMenu = new QMenu(colpick);
-    colourMenu->setObjectName(QStringLiteral("colpickMenu"));
-    colourMenu->addAction(QStringLiteral("More"))->setEnabled(false);
-    colpick->setMenu(colourMenu);
-    colpick->setEnabled(false);
-    ToolBar1->addWidget(colpick);
-    ToolBar1->addSeparator();
+    // The colour picker of the user libraries goes here.
+    colourSlot_ = ToolBar1->addSeparator();
 
     for (const Button& b : { Button { "btnIndent", "Indent", "format-indent-more" },
              Button { "btnOutdent", "Outdent", "format-indent-less" },
@@ -427,27 +388,18 @@ void TQuorvelF::buildToolBar()
         button(b);
     ToolBar1->addSeparator();
 
-    // The two favourites buttons: a click, a drop-down list of favourites and
-    // a right-click menu with "Edit".
+    // The two favourites buttons of the user libraries, placed at the end of the
+    // bar: a click, a drop-down list of favourites and a right-click menu.
     auto favourites = [&](const char* name, const char* hint, const char* icon, const char* dropDown) {
-        auto* t = new QToolButton;
-        t->setObjectName(QString::fromLatin1(name));
-        t->setIcon(themeIcon(icon));
-        t->setToolTip(QString::fromLatin1(hint));
-        t->setPopupMode(QToolButton::MenuButtonPopup);
-        auto* m = new QMenu(t);
+        auto* m = new QMenu(this);
         m->setObjectName(QString::fromLatin1(dropDown));
         menus_[m->objectName()] = m;
-        t->setMenu(m);
         QAction* a = addCommand(nullptr, QString::fromLatin1(name), QString::fromLatin1(hint), {});
-        a->setIcon(t->icon());
-        t->setDefaultAction(a);
-        t->setToolTip(QString::fromLatin1(hint));
-        ToolBar1->addWidget(t);
-        return t;
+        a->setIcon(themeIcon(icon));
+        a->setToolTip(QString::fromLatin1(hint));
     };
-    favouriteFiles_ = favourites("ToolButton5", "Favourite Files", "help-browser", "helppopmenu");
-    favouriteFolders_ = favourites("btnfolders", "Favourite Folders", "folder", "dirspopmenu");
+    favourites("ToolButton5", "Favourite Files", "help-browser", "helppopmenu");
+    favourites("btnfolders", "Favourite Folders", "folder", "dirspopmenu");
 
     // The Browser page's tool bar commands; the page places them on its own bar.
     const Button browserButtons[] = {

@@ -10,6 +10,9 @@
 #include "editing/SearchTools.h"
 #include "filetools/FilePanel.h"
 #include "foldersearch/FolderSearch.h"
+#include "libraries/Libraries.h"
+#include "libraries/LibraryLists.h"
+#include "platform/dialogs/ColorPickerButton.h"
 #include "platform/dialogs/UnattendedUserDialogs.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
@@ -58,25 +61,6 @@ TQuorvelF::~TQuorvelF()
     finish();
 }
 
-std::vector<std::string> TQuorvelF::loadUserList(const std::string& relative)
-{
-    // A missing list is no error: it stays empty. One that exists but cannot be
-    // read is reported, and start-up goes on.
-    std::vector<std::string> lines;
-    unreadLists_.insert(relative);
-    runCommand([&] {
-        lines = vopStrings::LoadLines(userPath(relative));
-        unreadLists_.erase(relative);
-    });
-    return lines;
-}
-
-void TQuorvelF::saveUserList(const std::string& relative, const std::vector<std::string>& lines)
-{
-    if (!unreadLists_.contains(relative))
-        runCommand([&] { vopStrings::SaveLines(userPath(relative), lines); });
-}
-
 void TQuorvelF::FormCreate()
 {
     // The lists are written there at exit. A folder that cannot be made is
@@ -84,15 +68,10 @@ void TQuorvelF::FormCreate()
     std::error_code ec;
     std::filesystem::create_directory(userPath("user"), ec);
 
-    favouriteFolders = loadUserList("user/userdirs.txt");
-    pageparts::setByteLines(*copybox_, loadUserList("user/copybox.txt"));
-    favouriteFiles = loadUserList("user/helpfiles.txt");
-    std::vector<std::string> mediaExtensions = loadUserList("user/mediafiles.txt");
-    std::vector<std::string> highlighterMap = loadUserList("user/extensions.txt");
-    highlighting_->highlighterMap = std::move(highlighterMap);
-
     createSubsystems();
-    filePanel->mediaExtensions = std::move(mediaExtensions);
+    libraries->FormCreate();
+    filePanel->mediaExtensions = userLists_.load("user/mediafiles.txt");
+    highlighting_->highlighterMap = userLists_.load("user/extensions.txt");
     wireSubsystems();
     addPages();
 
@@ -104,8 +83,6 @@ void TQuorvelF::FormCreate()
         ini_.ReadInteger("Settings", "fontsize", fontSize);
         setEditorFontSize(fontSize);
     });
-
-    pageparts::setByteLines(*colorbox_, loadUserList("user/usercolors.txt"));
 
     try {
         ini_.LoadForm(*this);
@@ -120,6 +97,7 @@ void TQuorvelF::createSubsystems()
     folderSearch = std::make_unique<TFolderSearch>(*this);
     searchTools = std::make_unique<TSearchTools>(*this);
     scripting = std::make_unique<TScriptHost>(*this);
+    libraries = std::make_unique<TLibraries>(*this);
     modelPanel = std::make_unique<TModelPanel>(*this);
     browserTab = std::make_unique<TBrowserTab>(*this);
     TypeLibraryViewerF = new TTypeLibraryViewerF(*this);
@@ -154,6 +132,15 @@ void TQuorvelF::wireSubsystems()
     links.selectedFile = [&files] { return files.SelectedFile(); };
     links.loadModel = [this](const std::string& text) { modelPanel->LoadModelText(text); };
     links.highlighter = [this](const std::string& extension) { highlighting_->ScriptHighlighter(extension); };
+
+    UserMenuLinks& user = libraries->userMenus.links;
+    user.runScriptText
+        = [&scripts](const std::string& text, bool returnFocus) { scripts.RunScriptText(text, returnFocus); };
+    user.showFolder = [&files](const std::string& folder) { files.DirectoryListBox1->setDirectory(folder); };
+    user.showHelp = [&browser](const std::string& page) {
+        browser.Navigate(page);
+        browser.ShowBrowserPage();
+    };
 }
 
 // The panels and pages in their designed order, each told apart by its icon
@@ -171,10 +158,10 @@ void TQuorvelF::addPages()
     };
     const Tab tabs[] = {
         { filePanel->filestab, "folder", "Files" },
-        { codetab_, "accessories-text-editor", "Code Fragments" },
+        { libraries->code.codetab, "accessories-text-editor", "Code Fragments" },
         { scripting->TabSheet2, "text-x-script", "VBScripts" },
         { modelPanel->modeltab, "x-office-address-book", nullptr },
-        { colourPage_, "applications-graphics", nullptr },
+        { libraries->colours.TabSheet1, "applications-graphics", nullptr },
         { browserTab->globetab, "internet-web-browser", nullptr },
     };
     for (const Tab& t : tabs) {
@@ -182,6 +169,10 @@ void TQuorvelF::addPages()
         if (t.hint)
             book->setTabToolTip(i, QString::fromLatin1(t.hint));
     }
+
+    ToolBar1->insertWidget(colourSlot_, libraries->colours.colpick);
+    ToolBar1->addWidget(libraries->userMenus.ToolButton5);
+    ToolBar1->addWidget(libraries->userMenus.btnfolders);
 }
 
 void TQuorvelF::showEvent(QShowEvent* event)
@@ -260,10 +251,8 @@ void TQuorvelF::FormDestroy()
     // miss most. Each file is written on its own: one that cannot be written is
     // reported and the others are still saved.
     writeSettings();
-    saveUserList("user/userdirs.txt", favouriteFolders);
-    saveUserList("user/helpfiles.txt", favouriteFiles);
-    saveUserList("user/copybox.txt", pageparts::byteLines(*copybox_));
-    saveUserList("user/extensions.txt", highlighting_->highlighterMap);
+    libraries->FormDestroy();
+    userLists_.save("user/extensions.txt", highlighting_->highlighterMap);
     docs_->ReleaseAll();
 }
 

@@ -2,6 +2,7 @@
 // The main window: menus, tool bars, the splitter and the two page controls,
 // the editor and the status bar. It composes the subsystems, which see it only
 // as their Workbench, and wires them to each other.
+#include "base/UserLists.h"
 #include "base/Workbench.h"
 #include "shell/FormIni.h"
 
@@ -10,21 +11,19 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 class QLabel;
-class QListWidget;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
-class QToolButton;
 
 class TBrowserTab;
 class TEditorOptions;
 class TFilePanel;
 class TFolderSearch;
+class TLibraries;
 class THighlighting;
 class TModelPanel;
 class TScriptHost;
@@ -103,6 +102,8 @@ public:
     std::unique_ptr<TModelPanel> modelPanel;
     // The zaRada object, the script engine and the debug output window.
     std::unique_ptr<TScriptHost> scripting;
+    // Code fragments, copy box, colours, user menu and favourites.
+    std::unique_ptr<TLibraries> libraries;
     // A side window, created hidden at start-up.
     TTypeLibraryViewerF* TypeLibraryViewerF = nullptr;
 
@@ -121,8 +122,6 @@ private:
     void About1Click();
     void EditBar1Click();
 
-    std::vector<std::string> loadUserList(const std::string& relative);
-    void saveUserList(const std::string& relative, const std::vector<std::string>& lines);
     void writeSettings();
     void buildLayout();
     void buildMenus();
@@ -146,20 +145,12 @@ private:
     std::string baseCaption_;
     SearchTexts searchTexts_;
 
-    // Pages whose commands are still to come: the code fragments and copy box,
-    // the colour box and the picture. The window keeps their lists' files.
-    QWidget* codetab_ = nullptr;
-    QListWidget* copybox_ = nullptr;
-    QWidget* colourPage_ = nullptr;
-    QListWidget* colorbox_ = nullptr;
+    // The page whose commands are still to come: the picture.
     QWidget* imagePage_ = nullptr;
-    QToolButton* favouriteFiles_ = nullptr;
-    QToolButton* favouriteFolders_ = nullptr;
-    std::vector<std::string> favouriteFolders;
-    std::vector<std::string> favouriteFiles;
-    // Lists whose file existed but could not be read at start: written back,
-    // they would lose what the file holds.
-    std::set<std::string> unreadLists_;
+    // Where the colour picker goes on the tool bar: before this separator.
+    QAction* colourSlot_ = nullptr;
+    // The window's own lists in the user folder.
+    TUserListFiles userLists_ { *this };
 
     // The last file of the settings, opened when the window is first shown.
     std::string lastFile_;
