@@ -243,6 +243,13 @@ void TIniFile32::ReplaceSection(const std::string& section, const std::vector<st
     deferWrites_ = true;
     stale_ = false;
     EraseSection(section);
+    // The section comes back at the end after one empty line: the empty lines
+    // it leaves there would otherwise grow by one with every replacement.
+    if (!source.empty() && findSection(section) < 0)
+        while (!lines_.empty() && lines_.back().empty()) {
+            lines_.pop_back();
+            stale_ = true;
+        }
     WriteSectionValues(section, source);
     deferWrites_ = false;
     if (stale_)

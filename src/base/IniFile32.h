@@ -29,6 +29,8 @@ public:
     void EraseSection(const std::string& section);
     // EraseSection, then WriteSectionValues, with the file written once at the
     // end: a failed write leaves the file as it was, never without the section.
+    // Empty lines at the end of the file go, so that the section written there
+    // again has the one empty line before it that a new section gets.
     void ReplaceSection(const std::string& section, const std::vector<std::string>& source);
 
     const std::string& FileName() const { return fileName_; }

@@ -169,6 +169,10 @@ TEST_F(IniFile32Test, ReplaceSectionMovesItToTheEndInOneWrite)
     EXPECT_EQ(onDisk(), "[B]\r\nb=2\r\n\r\n[a]\r\nx=9\r\ny = 8 \r\n");
     ini.ReplaceSection("B", {});
     EXPECT_EQ(onDisk(), "[a]\r\nx=9\r\ny = 8 \r\n");
+    for (int again = 0; again < 2; ++again) {
+        ini.ReplaceSection("a", { "x=1" });
+        EXPECT_EQ(onDisk(), "\r\n[a]\r\nx=1\r\n") << "no empty lines pile up at the end";
+    }
 
     given("[A]\r\na=1\r\n");
     TIniFile32 absent(path());

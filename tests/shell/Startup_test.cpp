@@ -1,5 +1,6 @@
 #include "shell/AppFolder.h"
 #include "support/MainWindowFixture.h"
+#include "support/Permissions.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -9,9 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -137,34 +136,9 @@ TEST_F(Startup, UserListsKeepTheirBytes)
         EXPECT_EQ(app.read(f), lines) << f;
 }
 
-// Root reads every file; without these two capabilities the thread meets file
-// permissions as any other user does.
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride()
-    {
-        if (::geteuid() != 0 || ::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = { saved_[0], saved_[1] };
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~WithoutPermissionOverride()
-    {
-        if (active_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    bool applies() const { return active_ || ::geteuid() != 0; }
-
-private:
-    __user_cap_header_struct header_ { _LINUX_CAPABILITY_VERSION_3, 0 };
-    __user_cap_data_struct saved_[2] {};
-    bool active_ = false;
-};
-
 TEST_F(Startup, AListThatCouldNotBeReadIsNotWrittenBack)
 {
-    WithoutPermissionOverride permissions;
+    testsupport::WithoutPermissionOverride permissions;
     if (!permissions.applies())
         GTEST_SKIP() << "root without the capability to drop its file permission override";
     for (const char* f : kListsWrittenAtExit) {
