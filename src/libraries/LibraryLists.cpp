@@ -39,17 +39,12 @@ void TInsertList::keyPressEvent(QKeyEvent* event)
 
 void TInsertList::dragEnterEvent(QDragEnterEvent* event)
 {
-    // A copy: a move would take the text out of the control it came from.
-    if (acceptsDrag && acceptsDrag(event->mimeData(), event->source())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void TInsertList::dragMoveEvent(QDragMoveEvent* event)
 {
+    // A copy: a move would take the text out of the control it came from.
     if (acceptsDrag && acceptsDrag(event->mimeData(), event->source())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
