@@ -103,6 +103,8 @@ void TCodeLibrary::buildPage()
     codebox = named<TInsertList>("codebox", "Code Fragments");
     codebox->setItemDelegate(new TCodeRowDelegate(codebox));
     codebox->setUniformItemSizes(true);
+    // Rows show names only: the fragments' texts are no reason to scroll sideways.
+    codebox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     copybox = named<TInsertList>("copybox", "Clipboard");
     QFont arial(QStringLiteral("Arial"));
     arial.setFamilies({ QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans") });
