@@ -22,12 +22,14 @@
 #include "shell/Highlighting.h"
 #include "typeinfo/ModelPanel.h"
 #include "typeinfo/TypeLibraryViewerU.h"
+#include "xml/ZADEdoU.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
@@ -86,6 +88,7 @@ void TQuorvelF::FormCreate()
 
     try {
         ini_.LoadForm(*this);
+        ini_.LoadForm(*ZADEdoF);
     } catch (const std::exception&) {
         // Already reported with the other settings above.
     }
@@ -101,6 +104,7 @@ void TQuorvelF::createSubsystems()
     modelPanel = std::make_unique<TModelPanel>(*this);
     browserTab = std::make_unique<TBrowserTab>(*this);
     TypeLibraryViewerF = new TTypeLibraryViewerF(*this);
+    ZADEdoF = new TZADEdoF(*this);
 }
 
 // The calls from one subsystem to another, made once here.
@@ -140,6 +144,18 @@ void TQuorvelF::wireSubsystems()
     user.showHelp = [&browser](const std::string& page) {
         browser.Navigate(page);
         browser.ShowBrowserPage();
+    };
+
+    TZADEdoF& xml = *ZADEdoF;
+    xml.selectedFile = [&files] { return files.SelectedFile(); };
+    xml.showInBrowser = [&browser](const std::string& path) {
+        browser.ShowBrowserPage();
+        browser.Navigate(path);
+    };
+    xml.browseAddress = [&browser](const std::string& address) {
+        browser.ShowBrowserPage();
+        browser.edURL->setText(QString::fromUtf8(address.data(), qsizetype(address.size())));
+        browser.Navigate(address);
     };
 }
 
@@ -264,6 +280,7 @@ void TQuorvelF::writeSettings()
         ini_.WriteString("Settings", "lastfile", current.empty() ? unopenedLastFile_ : current);
         ini_.WriteInteger("Settings", "fontsize", editorFontSize());
         ini_.SaveForm(*this);
+        ini_.SaveForm(*ZADEdoF);
     });
 }
 

@@ -29,6 +29,7 @@ class TModelPanel;
 class TScriptHost;
 class TSearchTools;
 class TTypeLibraryViewerF;
+class TZADEdoF;
 
 struct StartOptions {
     std::string appFolder; // ends with "/"
@@ -106,6 +107,8 @@ public:
     std::unique_ptr<TLibraries> libraries;
     // A side window, created hidden at start-up.
     TTypeLibraryViewerF* TypeLibraryViewerF = nullptr;
+    // The XML tree editor, a side window created hidden at start-up.
+    TZADEdoF* ZADEdoF = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
