@@ -934,7 +934,10 @@ void TZADEdoF::regFindFind()
         if (place != find_.lastTaken) {
             find_.rest = nodeOf(item).nodeValue();
             find_.consumed = 0;
+            find_.restDone = false;
             find_.lastTaken = place;
+        } else if (find_.restDone) {
+            return false;
         }
         match = find_.expression.find(find_.rest);
         if (!match)
@@ -958,6 +961,7 @@ void TZADEdoF::regFindFind()
     editor->setTextCursor(cursor);
 
     const std::size_t next = afterMatch(find_.rest, *match);
+    find_.restDone = match->start == match->end && match->start == find_.rest.size();
     find_.rest.erase(0, next);
     find_.consumed += next;
 }

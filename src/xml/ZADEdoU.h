@@ -159,6 +159,7 @@ private:
         int lastTaken = -1;
         std::string rest; // what is left of the last-taken item's text
         std::size_t consumed = 0; // bytes of that text before `rest`
+        bool restDone = false; // an empty match at its end took the last of it
     };
 
     void buildWindow();
