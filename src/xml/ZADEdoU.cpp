@@ -104,10 +104,7 @@ void TXmlTreeView::startDrag(Qt::DropActions)
 
 void TXmlTreeView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (canDrop && canDrop(event->mimeData(), event->source()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void TXmlTreeView::dragMoveEvent(QDragMoveEvent* event)
@@ -141,10 +138,7 @@ void TXmlTextBox::focusOutEvent(QFocusEvent* event)
 
 void TXmlTextBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (canDrop && canDrop(event->source()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void TXmlTextBox::dragMoveEvent(QDragMoveEvent* event)
@@ -720,24 +714,21 @@ void TZADEdoF::Child1Click()
 
 void TZADEdoF::TextNode1Click()
 {
-    QTreeWidgetItem* item = tree->currentItem();
-    if (!item || isTextItem(item))
-        return;
-    populate(item);
-    const xmldom::Node text = nodeOf(item).appendChild(xmlDocument.createTextNode(kNewTextValue));
-    QTreeWidgetItem* added = newItem(text);
-    item->addChild(added);
-    showItem(added);
+    addTextChild([this] { return xmlDocument.createTextNode(kNewTextValue); });
 }
 
 void TZADEdoF::CDataSection1Click()
+{
+    addTextChild([this] { return xmlDocument.createCDATASection(kNewCDataValue); });
+}
+
+void TZADEdoF::addTextChild(const std::function<xmldom::Node()>& create)
 {
     QTreeWidgetItem* item = tree->currentItem();
     if (!item || isTextItem(item))
         return;
     populate(item);
-    const xmldom::Node section = nodeOf(item).appendChild(xmlDocument.createCDATASection(kNewCDataValue));
-    QTreeWidgetItem* added = newItem(section);
+    QTreeWidgetItem* added = newItem(nodeOf(item).appendChild(create()));
     item->addChild(added);
     showItem(added);
 }

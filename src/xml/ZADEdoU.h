@@ -179,6 +179,8 @@ private:
     void loadDropped(const std::string& path);
     void showWindow();
     void showMainWindow();
+    // A new text or CDATA node as the last child of the selected item's node.
+    void addTextChild(const std::function<xmldom::Node()>& create);
     void moveElement(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
 
     Workbench& w_;

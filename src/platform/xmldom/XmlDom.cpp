@@ -305,25 +305,19 @@ std::string Node::nodeName() const
 
 NodeType Node::nodeType() const
 {
+    // libxml2 numbers the kinds of node as the DOM does.
     if (!node_)
         return NodeType::Other;
     switch (node_->type) {
     case XML_ELEMENT_NODE:
-        return NodeType::Element;
     case XML_ATTRIBUTE_NODE:
-        return NodeType::Attribute;
     case XML_TEXT_NODE:
-        return NodeType::Text;
     case XML_CDATA_SECTION_NODE:
-        return NodeType::CDataSection;
     case XML_ENTITY_REF_NODE:
-        return NodeType::EntityReference;
     case XML_PI_NODE:
-        return NodeType::ProcessingInstruction;
     case XML_COMMENT_NODE:
-        return NodeType::Comment;
     case XML_DOCUMENT_NODE:
-        return NodeType::Document;
+        return NodeType(node_->type);
     default:
         return NodeType::Other;
     }
