@@ -14,12 +14,14 @@
 #include <QDialog>
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -169,6 +171,8 @@ TZADEdoF::TZADEdoF(Workbench& workbench)
     setWindowTitle(QStringLiteral("Quorvel XML"));
     setFont(namedFont("MS Sans Serif", kWindowFontPixels));
     resize(kWindowSize);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     buildWindow();
     buildCommands();
     buildFindDialog();

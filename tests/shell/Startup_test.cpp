@@ -18,7 +18,8 @@ namespace {
 using testsupport::MainWindowFixture;
 
 const char* kFirstRunSettings = "\r\n[Settings]\r\nlastfile=\r\nfontsize=13\r\n"
-                                "\r\n[QuorvelF]\r\nState=0\r\nLeft=58\r\nTop=107\r\nWidth=810\r\nHeight=540\r\n";
+                                "\r\n[QuorvelF]\r\nState=0\r\nLeft=58\r\nTop=107\r\nWidth=810\r\nHeight=540\r\n"
+                                "\r\n[ZADEdoF]\r\nState=0\r\nLeft=52\r\nTop=160\r\nWidth=696\r\nHeight=480\r\n";
 
 using Startup = MainWindowFixture;
 
@@ -46,7 +47,8 @@ TEST_F(Startup, ListsAndSettingsSurviveARun)
     app.write("page.htm", "<p>");
     app.write("quorvel6.ini",
         "[Settings]\r\nlastfile=" + app.file("page.htm")
-            + "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
+            + "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n"
+              "\r\n[ZADEdoF]\r\nState=0\r\nLeft=52\r\nTop=160\r\nWidth=696\r\nHeight=480\r\n");
     TQuorvelF& w = start();
     EXPECT_EQ(w.filePanel->mediaExtensions, (std::vector<std::string> { "gif", "jpg" }));
     EXPECT_EQ(testsupport::control<QListWidget>(w, "copybox")->count(), 2);
@@ -61,7 +63,8 @@ TEST_F(Startup, ListsAndSettingsSurviveARun)
     EXPECT_EQ(app.read("user/extensions.txt"), "htm=html\r\n");
     EXPECT_EQ(app.read("quorvel6.ini"),
         "[Settings]\r\nlastfile=" + app.file("page.htm")
-            + "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n");
+            + "\r\nfontsize=20\r\n[QuorvelF]\r\nState=0\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=400\r\n"
+              "\r\n[ZADEdoF]\r\nState=0\r\nLeft=52\r\nTop=160\r\nWidth=696\r\nHeight=480\r\n");
 }
 
 TEST_F(Startup, ArgumentWinsOverLastFile)
