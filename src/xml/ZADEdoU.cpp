@@ -84,6 +84,15 @@ std::string withExtension(const std::string& name, const std::string& extension)
     return name.substr(0, name.size() - paths::ExtractFileExt(name).size()) + extension;
 }
 
+// The first of the "|"-separated icon names that the icon theme has.
+QIcon themeIcon(const char* names)
+{
+    for (const QString& name : QString::fromLatin1(names).split(QLatin1Char('|')))
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    return {};
+}
+
 void setTextBoxColour(QPlainTextEdit& box, Qt::GlobalColor colour)
 {
     QPalette p = box.palette();
@@ -285,7 +294,7 @@ const Command kCommands[] = {
     { "ToolBar1", "btnnew", "New XML Document", {}, &TZADEdoF::New1Click, "document-new" },
     { "ToolBar1", "btnopen", "Open", {}, &TZADEdoF::Open1Click, "document-open" },
     { "ToolBar1", "btnsave", "Save", {}, &TZADEdoF::Save1Click, "document-save" },
-    { "ToolBar1", "ToolButton3", "Close", {}, &TZADEdoF::Close1Click, "window-close" },
+    { "ToolBar1", "ToolButton3", "Close", {}, &TZADEdoF::Close1Click, "window-close|document-close|process-stop" },
     { "ToolBar1", nullptr, nullptr, {}, nullptr },
     { "ToolBar1", "btnchild", "Add Childnode", {}, &TZADEdoF::Child1Click, "list-add" },
     { "ToolBar1", "btndup", "Duplicate Node", {}, &TZADEdoF::Duplicate1Click, "edit-copy" },
@@ -330,7 +339,7 @@ void TZADEdoF::buildCommands()
         if (c.key.toCombined() != 0)
             a->setShortcut(QKeySequence(c.key));
         if (c.icon) {
-            a->setIcon(QIcon::fromTheme(QString::fromLatin1(c.icon)));
+            a->setIcon(themeIcon(c.icon));
             a->setToolTip(QString::fromLatin1(c.caption));
         }
         place->addAction(a);
