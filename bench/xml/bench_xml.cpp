@@ -68,6 +68,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The main window holds a browser, whose sandbox refuses to run as root.
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QApplication app(argc, argv);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quorvel-bench-xml";
     std::filesystem::create_directories(folder / "user");
