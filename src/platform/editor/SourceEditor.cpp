@@ -953,24 +953,49 @@ bool SourceEditor::handleCustomKey(QKeyEvent* e)
         }
     }
     if (mods == Qt::NoModifier && key == Qt::Key_Tab) {
-        const long start = SendScintilla(SB::SCI_GETSELECTIONSTART);
-        const long end = SendScintilla(SB::SCI_GETSELECTIONEND);
-        if (SendScintilla(SB::SCI_LINEFROMPOSITION, start) != SendScintilla(SB::SCI_LINEFROMPOSITION, end))
-            indentBlock(true);
-        else
-            smartTab();
+        tabKey();
         return true;
     }
     return false;
 }
 
+void SourceEditor::tabKey()
+{
+    const long start = SendScintilla(SB::SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SB::SCI_GETSELECTIONEND);
+    if (SendScintilla(SB::SCI_LINEFROMPOSITION, start) != SendScintilla(SB::SCI_LINEFROMPOSITION, end))
+        indentBlock(true);
+    else
+        smartTab();
+}
+
 void SourceEditor::keyPressEvent(QKeyEvent* e)
 {
-    if (!isReadOnly() && handleCustomKey(e)) {
-        e->accept();
-        return;
+    if (!isReadOnly()) {
+        // A handler may add handlers; the ones present when the key came see it.
+        const std::vector<KeyHandler> handlers = keyHandlers_;
+        for (const KeyHandler& h : handlers)
+            if (h(*e)) {
+                e->accept();
+                return;
+            }
+        if (handleCustomKey(e)) {
+            e->accept();
+            return;
+        }
     }
     QsciScintilla::keyPressEvent(e);
+}
+
+QPoint SourceEditor::caretScreenPoint() const
+{
+    const long pos = SendScintilla(SB::SCI_GETCURRENTPOS);
+    const long virt = SendScintilla(SB::SCI_GETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SB::SCI_GETMAINSELECTION));
+    // In virtual space the caret stands that many blank widths past the line's end.
+    const long blank = SendScintilla(SB::SCI_TEXTWIDTH, SB::STYLE_DEFAULT, " ");
+    const int x = int(SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, pos) + virt * blank);
+    const int y = int(SendScintilla(SB::SCI_POINTYFROMPOSITION, 0, pos));
+    return viewport()->mapToGlobal(QPoint(x, y));
 }
 
 void SourceEditor::insertLineBreakAfterCaret()

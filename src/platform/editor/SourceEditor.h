@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class SourceEditor : public QsciScintilla {
     Q_OBJECT
@@ -115,6 +116,12 @@ public:
     void useCourierNew();
     void gotoMatchingBracket();
     void indentBlock(bool in);
+    // What the Tab key does: a selection over several lines is indented,
+    // otherwise blanks go in up to the next tab stop.
+    void tabKey();
+    // The top-left corner of the caret's place on the screen: its x pixel and
+    // the top of its line.
+    QPoint caretScreenPoint() const;
 
     // The highlighter changes generation when it is set up differently; a
     // document coloured by another generation is coloured afresh (lazily, as
@@ -125,6 +132,13 @@ public:
     // handler says whether it takes the drag; with drop == true it takes it.
     using DropHandler = std::function<bool(const QMimeData* data, bool drop)>;
     void setDropHandler(DropHandler handler) { dropHandler_ = std::move(handler); }
+
+    // Keys seen before the editor's own key table, in the order the handlers
+    // were added (helpers of the program and the completion component); a
+    // handler that returns true has consumed the key. A read-only editor
+    // hands them no keys.
+    using KeyHandler = std::function<bool(QKeyEvent& key)>;
+    void addKeyHandler(KeyHandler handler) { keyHandlers_.push_back(std::move(handler)); }
 
 signals:
     // The caret moved to another line or column (from 1).
@@ -186,6 +200,7 @@ private:
     int editedLine_ = -1;
     bool applyingMode_ = false;
     DropHandler dropHandler_;
+    std::vector<KeyHandler> keyHandlers_;
     // Reads documents that are not shown; made when first needed.
     mutable std::unique_ptr<QsciScintillaBase> reader_;
 };
