@@ -287,3 +287,18 @@ TEST_F(SourceEditorTest, BookmarkDigitsFitTheirMarginAtEverySize)
         EXPECT_GE(editor.SendScintilla(SB::SCI_GETMARGINWIDTHN, 1), digits) << points;
     }
 }
+
+TEST_F(SourceEditorTest, ReplacingFileBytesKeepsBreaksAndWhatLiesOutsideTheChange)
+{
+    SourceEditor::Document doc = editor.createDocument("<td>\r\nx\n<b>end");
+    editor.showDocument(doc);
+    editor.setCaret(3, 4);
+    editor.replaceFileBytes("<TD>\r\nx\n<B>end");
+    EXPECT_EQ(editor.fileBytes(), "<TD>\r\nx\n<B>end") << "no break converted, none added at the end";
+    EXPECT_EQ(editor.caretLine(), 3);
+    EXPECT_EQ(editor.caretColumn(), 4);
+    editor.replaceFileBytes(editor.fileBytes());
+    editor.undo();
+    EXPECT_EQ(editor.fileBytes(), "<td>\r\nx\n<b>end") << "one step, and an equal text is no step";
+    editor.releaseDocument(doc);
+}

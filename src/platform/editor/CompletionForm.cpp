@@ -18,6 +18,8 @@ constexpr int kDesignedHeight = 97;
 // More items than this scroll.
 constexpr int kMostRowsShown = 16;
 constexpr int kTextMargin = 8;
+// Each word keeps its bytes, which the list shows as UTF-8.
+constexpr int kBytesRole = Qt::UserRole;
 
 bool isEnter(int key)
 {
@@ -49,7 +51,8 @@ void TcompletionF::setItems(const std::vector<std::string>& items)
 {
     list->clear();
     for (const std::string& item : items) {
-        auto* row = new QListWidgetItem(QString::fromStdString(item), list);
+        auto* row = new QListWidgetItem(QString::fromUtf8(item.data(), qsizetype(item.size())), list);
+        row->setData(kBytesRole, QByteArray(item.data(), qsizetype(item.size())));
         row->setSizeHint(QSize(0, kItemHeight));
     }
     list->setCurrentRow(-1);
@@ -60,7 +63,10 @@ void TcompletionF::setItems(const std::vector<std::string>& items)
 std::string TcompletionF::selectedItem() const
 {
     const QList<QListWidgetItem*> chosen = list->selectedItems();
-    return chosen.isEmpty() ? std::string() : chosen.front()->text().toStdString();
+    if (chosen.isEmpty())
+        return {};
+    const QByteArray bytes = chosen.front()->data(kBytesRole).toByteArray();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
 void TcompletionF::fitToItems()

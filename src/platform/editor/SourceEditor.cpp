@@ -221,6 +221,24 @@ void SourceEditor::replaceSelectionBytes(std::string_view bytes)
     SendScintilla(SB::SCI_ENDUNDOACTION);
 }
 
+void SourceEditor::replaceFileBytes(std::string_view bytes)
+{
+    const std::string old = fileBytes();
+    const auto differs = std::mismatch(old.begin(), old.end(), bytes.begin(), bytes.end());
+    const auto front = std::size_t(differs.first - old.begin());
+    if (front == old.size() && front == bytes.size())
+        return;
+    const std::size_t room = std::min(old.size(), bytes.size()) - front;
+    std::size_t back = 0;
+    while (back < room && old[old.size() - 1 - back] == bytes[bytes.size() - 1 - back])
+        ++back;
+    const std::string_view put = bytes.substr(front, bytes.size() - front - back);
+    SendScintilla(SB::SCI_BEGINUNDOACTION);
+    SendScintilla(SB::SCI_SETTARGETRANGE, long(front), long(old.size() - back));
+    SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(put.size()), put.data());
+    SendScintilla(SB::SCI_ENDUNDOACTION);
+}
+
 void SourceEditor::addLargeText(std::string_view text)
 {
     // Every change notice hands the inserted text to the widget's own

@@ -44,6 +44,10 @@ public:
     void setTextBytes(std::string_view bytes);
     // Replaces the selection, or inserts at the caret, as one undoable step.
     void replaceSelectionBytes(std::string_view bytes);
+    // Puts these bytes in place of fileBytes() as one undoable step, without
+    // converting any break. Only the span where they differ is replaced, so the
+    // caret and the bookmarks outside it stay where they were.
+    void replaceFileBytes(std::string_view bytes);
     // The selected text as a copy would take it: a column selection gives its
     // pieces with CR LF between them.
     std::string selectedBytes() const;
