@@ -60,15 +60,19 @@ inline void setByteLines(QListWidget& list, const std::vector<std::string>& line
     }
 }
 
+// An item's bytes: those it was given, or its text as UTF-8 when typed in.
+inline std::string itemBytes(const QListWidgetItem& item)
+{
+    const QVariant kept = item.data(kLineBytesRole);
+    const QByteArray bytes = kept.isValid() ? kept.toByteArray() : item.text().toUtf8();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
 inline std::vector<std::string> byteLines(const QListWidget& list)
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < list.count(); ++i) {
-        const QListWidgetItem& item = *list.item(i);
-        const QVariant kept = item.data(kLineBytesRole);
-        const QByteArray bytes = kept.isValid() ? kept.toByteArray() : item.text().toUtf8();
-        lines.emplace_back(bytes.constData(), std::size_t(bytes.size()));
-    }
+    for (int i = 0; i < list.count(); ++i)
+        lines.push_back(itemBytes(*list.item(i)));
     return lines;
 }
 

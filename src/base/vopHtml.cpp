@@ -250,6 +250,45 @@ std::string ColorToWebColor(TColor value)
     return result;
 }
 
+std::vector<std::string> SplitCommaText(std::string_view s)
+{
+    std::vector<std::string> items;
+    auto blank = [&](std::size_t i) { return i < s.size() && static_cast<unsigned char>(s[i]) <= 32; };
+    std::size_t i = 0;
+    while (blank(i))
+        ++i;
+    while (i < s.size()) {
+        std::string item;
+        if (s[i] == '"') {
+            ++i;
+            while (i < s.size()) {
+                if (s[i] == '"') {
+                    if (i + 1 < s.size() && s[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += s[i++];
+            }
+        } else {
+            while (i < s.size() && static_cast<unsigned char>(s[i]) > 32 && s[i] != ',')
+                item += s[i++];
+        }
+        items.push_back(std::move(item));
+        while (blank(i))
+            ++i;
+        if (i < s.size() && s[i] == ',') {
+            ++i;
+            while (blank(i))
+                ++i;
+        }
+    }
+    return items;
+}
+
 std::string NamePart(std::string_view line)
 {
     const std::size_t eq = line.find('=');

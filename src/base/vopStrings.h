@@ -110,6 +110,9 @@ using TColor = std::uint32_t;
 TColor WebColorToColor(std::string_view text);
 // A colour value as "#RRGGBB" with upper-case digits.
 std::string ColorToWebColor(TColor value);
+// Comma text: blanks and commas separate items, double quotes keep blanks
+// and commas in an item ("" inside stands for one).
+std::vector<std::string> SplitCommaText(std::string_view text);
 // The part before (after) the first "="; the whole line when it has none.
 std::string NamePart(std::string_view line);
 std::string ValuePart(std::string_view line);

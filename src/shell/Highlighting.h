@@ -2,6 +2,7 @@
 // Highlighting by file extension: "user/extensions.txt" maps an extension to a
 // highlighter file, or to an outer and an inner one with the patterns between
 // which the inner one colours.
+#include "base/vopStrings.h"
 #include "platform/editor/SynAnySyn.h"
 #include "platform/editor/SynMultiSyn.h"
 
@@ -12,9 +13,7 @@
 
 class Workbench;
 
-// The platform's comma-text rules: blanks and commas separate items, double
-// quotes keep blanks and commas in an item ("" inside stands for one).
-std::vector<std::string> SplitCommaText(const std::string& text);
+using vopStrings::SplitCommaText;
 
 class THighlighting : public QObject {
     Q_OBJECT

@@ -8,6 +8,8 @@
 #include "base/vopStrings.h"
 #include "browser/BrowserTab.h"
 #include "editing/SearchTools.h"
+#include "editing/TextHelpers.h"
+#include "editing/TypingAids.h"
 #include "filetools/FilePanel.h"
 #include "foldersearch/FolderSearch.h"
 #include "libraries/Libraries.h"
@@ -105,6 +107,8 @@ void TQuorvelF::createSubsystems()
     browserTab = std::make_unique<TBrowserTab>(*this);
     TypeLibraryViewerF = new TTypeLibraryViewerF(*this);
     ZADEdoF = new TZADEdoF(*this);
+    textHelpers = std::make_unique<TTextHelpers>(*this);
+    typingAids = std::make_unique<TTypingAids>(*this);
 }
 
 // The calls from one subsystem to another, made once here.
@@ -157,6 +161,9 @@ void TQuorvelF::wireSubsystems()
         browser.edURL->setText(QString::fromUtf8(address.data(), qsizetype(address.size())));
         browser.Navigate(address);
     };
+
+    connect(highlighting_, &THighlighting::extensionChosen, typingAids.get(),
+        [this](const QString& name) { typingAids->LoadLists(QStringToPath(name)); });
 }
 
 // The panels and pages in their designed order, each told apart by its icon

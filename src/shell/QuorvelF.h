@@ -28,6 +28,8 @@ class THighlighting;
 class TModelPanel;
 class TScriptHost;
 class TSearchTools;
+class TTextHelpers;
+class TTypingAids;
 class TTypeLibraryViewerF;
 class TZADEdoF;
 
@@ -105,6 +107,9 @@ public:
     std::unique_ptr<TScriptHost> scripting;
     // Code fragments, copy box, colours, user menu and favourites.
     std::unique_ptr<TLibraries> libraries;
+    // The HTML and text helpers; proposals, aliases and templates.
+    std::unique_ptr<TTextHelpers> textHelpers;
+    std::unique_ptr<TTypingAids> typingAids;
     // A side window, created hidden at start-up.
     TTypeLibraryViewerF* TypeLibraryViewerF = nullptr;
     // The XML tree editor, a side window created hidden at start-up.

@@ -215,8 +215,11 @@ void SourceEditor::replaceSelectionBytes(std::string_view bytes)
     std::string normal = inDocumentBreaks(bytes, changed);
     std::string_view text = changed ? std::string_view(normal) : bytes;
     SendScintilla(SB::SCI_BEGINUNDOACTION);
+    const std::string fill = SendScintilla(SB::SCI_GETSELECTIONEMPTY) ? takeVirtualSpace() : std::string();
     // SCI_REPLACESEL stops at a NUL: empty the selection, then add the bytes.
     SendScintilla(SB::SCI_REPLACESEL, static_cast<unsigned long>(0), "");
+    if (!fill.empty())
+        SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(fill.size()), fill.c_str());
     addLargeText(text);
     SendScintilla(SB::SCI_ENDUNDOACTION);
 }
@@ -1055,10 +1058,21 @@ void SourceEditor::smartTab()
         target = (column / width + 1) * width;
     }
     const std::string spaces(std::size_t(target - column), ' ');
-    if (virt > 0)
-        SendScintilla(SB::SCI_SETSELECTIONNCARETVIRTUALSPACE, SendScintilla(SB::SCI_GETMAINSELECTION), 0L);
-    const std::string fill = std::string(std::size_t(virt), ' ') + spaces;
+    const std::string fill = takeVirtualSpace() + spaces;
     SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(fill.size()), fill.c_str());
+}
+
+std::string SourceEditor::takeVirtualSpace()
+{
+    // Text put in where the caret stands beyond the line's end goes there: the
+    // blanks up to the caret become part of the line.
+    const long main = SendScintilla(SB::SCI_GETMAINSELECTION);
+    const long virt = SendScintilla(SB::SCI_GETSELECTIONNCARETVIRTUALSPACE, main);
+    if (virt <= 0)
+        return {};
+    SendScintilla(SB::SCI_SETSELECTIONNCARETVIRTUALSPACE, main, 0L);
+    SendScintilla(SB::SCI_SETSELECTIONNANCHORVIRTUALSPACE, main, 0L);
+    return std::string(std::size_t(virt), ' ');
 }
 
 void SourceEditor::trimTrailingBlanks(int line)

@@ -180,6 +180,9 @@ private:
     void announceCaret();
     void insertLineBreakAfterCaret();
     void smartTab();
+    // The blanks between the line's end and a caret beyond it, which the caret
+    // then leaves: what goes in at the caret goes in after them.
+    std::string takeVirtualSpace();
     void trimTrailingBlanks(int line);
     void addLargeText(std::string_view text);
     void applySelectionMode();
