@@ -1,4 +1,7 @@
+#include "base/vopStrings.h"
 #include "editing/HelperTexts.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -129,3 +132,60 @@ TEST(HelperTexts, MembersComeFromTheObjectOrItsFirstAlias)
 }
 
 } // namespace
+
+namespace data {
+
+std::vector<std::string> lines(const std::string& name)
+{
+    return vopStrings::LoadLines(std::string(QUORVEL_DATA_DIR) + "/user/" + name);
+}
+
+// What a new user starts with: every keyword can be typed as one token and
+// has a template marking where the caret goes; every object has members.
+TEST(DefaultLists, TemplatesAndProposalsAreWellFormed)
+{
+    for (const char* ext : { "html", "htm", "asp", "vbs", "js" }) {
+        const std::vector<std::string> templates = lines(std::string("complete_") + ext + ".txt");
+        ASSERT_FALSE(templates.empty()) << ext;
+        std::size_t keywords = 0;
+        for (std::size_t i = 0; i < templates.size(); ++i) {
+            const std::string& line = templates[i];
+            if (line.empty() || line.front() == '=')
+                continue;
+            ++keywords;
+            EXPECT_EQ(line.find_first_of(" \t()[]."), std::string::npos) << ext << ": " << line;
+            std::size_t marks = 0, body = 0;
+            for (std::size_t j = i + 1; j < templates.size() && templates[j].starts_with("="); ++j, ++body)
+                marks += std::size_t(std::count(templates[j].begin(), templates[j].end(), '|'));
+            EXPECT_GT(body, 0u) << ext << ": " << line;
+            EXPECT_EQ(marks, 1u) << ext << ": " << line;
+        }
+        EXPECT_GE(keywords, 5u) << ext;
+
+        const std::vector<std::string> proposals = lines(std::string("propose_") + ext + ".txt");
+        ASSERT_FALSE(proposals.empty()) << ext;
+        for (const std::string& line : proposals) {
+            EXPECT_EQ(WordBeforeCaret(ProposalName(line), int(ProposalName(line).size()) + 1), ProposalName(line))
+                << "a name of letters only: " << line;
+            EXPECT_FALSE(ProposalMembers(line).empty()) << line;
+        }
+    }
+}
+
+TEST(DefaultLists, ScriptsGetEveryMemberOfTheEditorObject)
+{
+    const auto members = MembersFor("editor", lines("propose_vbs.txt"), {});
+    ASSERT_TRUE(members);
+    std::size_t listed = 0;
+    for (const std::string& line : vopStrings::LoadLines(std::string(QUORVEL_DATA_DIR) + "/models/zaRada.txt")) {
+        if (!line.starts_with("\t\t"))
+            continue;
+        const std::string name
+            = line.substr(2, line.find('(') == std::string::npos ? std::string::npos : line.find('(') - 2);
+        EXPECT_NE(std::find(members->begin(), members->end(), name), members->end()) << name;
+        ++listed;
+    }
+    EXPECT_EQ(members->size(), listed);
+}
+
+} // namespace data
