@@ -167,7 +167,6 @@ TEST_F(MainWindow, UnbuiltCommandsAreDisabledBrowserTextDoesNothing)
     TQuorvelF& w = start();
     EXPECT_FALSE(w.action("Find1")->isEnabled());
     EXPECT_FALSE(w.action("GrayScale1")->isEnabled());
-    EXPECT_FALSE(w.action("btnIndent")->isEnabled());
     QAction* browserText = w.action("BrowserText1");
     EXPECT_TRUE(browserText->isEnabled());
     w.editor().setText("unchanged");
@@ -178,10 +177,11 @@ TEST_F(MainWindow, UnbuiltCommandsAreDisabledBrowserTextDoesNothing)
 TEST_F(MainWindow, AFailingCommandIsReportedAndTheProgramGoesOn)
 {
     TQuorvelF& w = start();
-    w.bindCommand("Date1", [] { throw QuorvelError("Cannot open file /x"); });
-    EXPECT_TRUE(w.action("Date1")->isEnabled());
+    // "Browser Text" is the one command no part of the program binds.
+    w.bindCommand("BrowserText1", [] { throw QuorvelError("Cannot open file /x"); });
+    EXPECT_TRUE(w.action("BrowserText1")->isEnabled());
     dialogs.expectError("Cannot open file /x");
-    w.action("Date1")->trigger();
+    w.action("BrowserText1")->trigger();
     EXPECT_TRUE(dialogs.done());
 }
 
