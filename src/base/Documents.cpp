@@ -218,6 +218,51 @@ void TDocuments::WriteEditorTo(const std::string& path)
     vopStrings::WriteFileText(path, w_.editor().fileBytes());
 }
 
+void TDocuments::ReplaceDocumentText(const std::string& path, std::string_view bytes)
+{
+    const int i = IndexOf(path);
+    if (i < 0)
+        return;
+    TFileObject& r = *documents_[std::size_t(i)].record;
+    SourceEditor& e = w_.editor();
+    SourceEditor::Document old = r.text;
+    const bool shown = old == e.currentDocument();
+    // Making a document passes the editor over it, which loses the caret.
+    const int line = e.caretLine();
+    const int column = e.caretColumn();
+    const int top = e.topLine();
+    r.text = e.createDocument(bytes);
+    if (shown) {
+        r.topLine = top;
+        r.selStart = r.selEnd = 0;
+        ShowCurrentDocument();
+        if (line <= e.lineCountOfText())
+            e.setCaret(line, column);
+        e.setTopLine(top);
+    }
+    e.releaseDocument(old);
+}
+
+void TDocuments::OpenRecovered(const std::string& path, std::string_view bytes)
+{
+    if (!path.empty() && IndexOf(path) >= 0)
+        throw QuorvelError(path + " is allready open");
+    StoreCurrentDocument();
+    SourceEditor& e = w_.editor();
+    if (path.empty()) {
+        e.showAsOwnDocument(e.createDocument(bytes));
+        clearCurrentFile();
+        forgetHighlighting();
+        return;
+    }
+    auto record = std::make_unique<TFileObject>();
+    record->text = e.createDocument(bytes);
+    currentFileName_ = path;
+    documents_.push_back({ path, std::move(record) });
+    RebuildWindowMenu();
+    ShowCurrentDocument();
+}
+
 std::optional<std::string> TDocuments::ExecuteOpenDialog1()
 {
     FileDialogRequest request;
@@ -249,7 +294,11 @@ void TDocuments::Save1Click()
         SaveAs1Click();
         return;
     }
+    if (mayOverwrite && !mayOverwrite(currentFileName_))
+        return;
     WriteEditorTo(currentFileName_);
+    w_.editor().setModified(false);
+    emit documentSaved(PathToQString(currentFileName_));
 }
 
 void TDocuments::SaveAs1Click()

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,17 @@ public:
     void ReleaseAll();
     // Writes the document's bytes to the path (temporary file renamed over it).
     void WriteEditorTo(const std::string& path);
+    // Puts new bytes (its file's, read again) into an open document, with a
+    // fresh undo history; the caret and first visible line stay where the
+    // lines still exist.
+    void ReplaceDocumentText(const std::string& path, std::string_view bytes);
+    // Opens bytes kept from an earlier run as the document of `path` (which
+    // need not exist), or as the unnamed text when `path` is empty; it is
+    // made current.
+    void OpenRecovered(const std::string& path, std::string_view bytes);
+
+    // Asked before "&Save" writes over the document's file; false stops the save.
+    std::function<bool(const std::string& path)> mayOverwrite;
 
     // The shared open and save dialogs: the open dialog starts where it was
     // last left, the save dialog beside the current document.
@@ -87,6 +99,8 @@ signals:
     // should be read again.
     void fileListStale();
     void scriptListStale();
+    // "&Save" wrote the current document to its file.
+    void documentSaved(const QString& path);
 
 private:
     void forgetHighlighting();

@@ -119,5 +119,8 @@ void TEditorOptions::SeelctionModeColumn1Click()
 
 void TEditorOptions::editorStatusChange(int line, int column)
 {
-    w_.setStatusText(1, QString::number(line) + QStringLiteral(": ") + QString::number(column));
+    QString text = QString::number(line) + QStringLiteral(": ") + QString::number(column);
+    if (currentModified && currentModified())
+        text += QStringLiteral("   Modified");
+    w_.setStatusText(1, text);
 }

@@ -2,6 +2,8 @@
 // The small commands that change how the editor looks and behaves.
 #include <QObject>
 
+#include <functional>
+
 class Workbench;
 
 class TEditorOptions : public QObject {
@@ -19,6 +21,9 @@ public:
     void SelectionModeLine1Click();
     void SeelctionModeColumn1Click();
     void editorStatusChange(int line, int column);
+    // Whether the shown document has unsaved changes, which the caret's
+    // panel says too.
+    std::function<bool()> currentModified;
     // The Edit menu's editor commands are enabled as the editor allows them.
     void Edit1Popup();
 

@@ -1,5 +1,6 @@
 #include "shell/QuorvelF.h"
 
+#include "base/DocumentSafety.h"
 #include "base/Documents.h"
 #include "base/PageParts.h"
 #include "base/Paths.h"
@@ -88,12 +89,38 @@ void TQuorvelF::FormCreate()
         setEditorFontSize(fontSize);
     });
 
+    createSafety();
+
     try {
         ini_.LoadForm(*this);
         ini_.LoadForm(*ZADEdoF);
     } catch (const std::exception&) {
         // Already reported with the other settings above.
     }
+}
+
+void TQuorvelF::createSafety()
+{
+    // Only "0" turns recovery off: a setting mistyped keeps the user's work safe.
+    std::string enabled;
+    try {
+        ini_.ReadString("Recovery", "Enabled", enabled);
+    } catch (const std::exception&) {
+        // Reported with the other settings.
+    }
+    SafetyOptions safety;
+    safety.recoveryFolder = userPath("recovery/");
+    safety.recovery = options_.recovery && QString::fromStdString(enabled).trimmed() != QStringLiteral("0");
+    safety.askOnExit = options_.askOnExit;
+    safety_ = new TDocumentSafety(*this, safety);
+    safety_->applyHighlighter = [this](const std::string& fileName) { highlighting_->ApplyHighlighterFor(fileName); };
+    connect(highlighting_, &THighlighting::extensionChosen, safety_,
+        [this](const QString& fileName) { safety_->highlighterChosen(QStringToPath(fileName)); });
+    connect(safety_, &TDocumentSafety::modifiedChanged, this, [this] {
+        UpdateCaption();
+        editorOptions_->editorStatusChange(editor_->caretLine(), editor_->caretColumn());
+    });
+    editorOptions_->currentModified = [this] { return safety_->currentModified(); };
 }
 
 void TQuorvelF::createSubsystems()
@@ -216,11 +243,16 @@ void TQuorvelF::FormShow()
         docs_->OpenDocument(path);
     book->setCurrentWidget(filePanel->filestab);
     ShowEditor();
+    safety_->OfferRecovery();
 }
 
 void TQuorvelF::closeEvent(QCloseEvent* event)
 {
     if (!closed_) {
+        if (!safety_->mayClose()) {
+            event->ignore();
+            return;
+        }
         closed_ = true;
         FormClose();
     }
@@ -243,8 +275,7 @@ void TQuorvelF::startWithoutShowing()
 
 void TQuorvelF::FormClose()
 {
-    // Closing never asks about unsaved documents. Pages lose the program's
-    // object before the object goes.
+    // Pages lose the program's object before the object goes.
     browserTab->setExternalObject(nullptr);
     scripting->release();
 }
@@ -265,6 +296,7 @@ void TQuorvelF::closeUnattended()
 {
     unattendedDialogs_ = std::make_unique<UnattendedUserDialogs>(stderr);
     dialogs_ = unattendedDialogs_.get();
+    safety_->closeUnattended();
     close();
 }
 
@@ -276,6 +308,7 @@ void TQuorvelF::FormDestroy()
     writeSettings();
     libraries->FormDestroy();
     userLists_.save("user/extensions.txt", highlighting_->highlighterMap);
+    safety_->finish();
     docs_->ReleaseAll();
 }
 
@@ -297,6 +330,8 @@ void TQuorvelF::UpdateCaption()
     const std::string& current = docs_->currentFileName();
     if (!current.empty())
         caption = PathToQString(paths::ExtractFileName(current)) + QStringLiteral(" - ") + caption;
+    if (safety_ && safety_->currentModified())
+        caption = QStringLiteral("*") + caption;
     // The task bar of a Linux desktop shows the window's title, which is
     // therefore also the application's title.
     setWindowTitle(caption);

@@ -20,6 +20,7 @@ class QTabWidget;
 class QToolBar;
 
 class TBrowserTab;
+class TDocumentSafety;
 class TEditorOptions;
 class TFilePanel;
 class TFolderSearch;
@@ -37,6 +38,11 @@ struct StartOptions {
     std::string appFolder; // ends with "/"
     std::string settingsFile; // the executable's name with ".ini", in the application folder
     std::vector<std::string> arguments; // command-line arguments after the program name
+    // The program a user runs asks about unsaved documents when it closes and
+    // keeps recovery files; script runs, tests and benchmarks do neither
+    // unless they say so.
+    bool askOnExit = false;
+    bool recovery = false;
 };
 
 class TQuorvelF : public QMainWindow, public Workbench {
@@ -71,6 +77,7 @@ public:
     void UpdateCaption();
     const TqzFormIni& ini() const { return ini_; }
     THighlighting& highlighting() { return *highlighting_; }
+    TDocumentSafety& safety() { return *safety_; }
     void OpenDocument(const std::string& path);
     // The editor font size in points, as stored in "fontsize".
     int editorFontSize() const;
@@ -124,6 +131,7 @@ private:
     void FormShow();
     void FormClose();
     void FormDestroy();
+    void createSafety();
     void createSubsystems();
     void wireSubsystems();
     void addPages();
@@ -147,6 +155,7 @@ private:
     TDocuments* docs_ = nullptr;
     TEditorOptions* editorOptions_ = nullptr;
     THighlighting* highlighting_ = nullptr;
+    TDocumentSafety* safety_ = nullptr;
     QLabel* statusPanels_[2] = { nullptr, nullptr };
     std::map<QString, QAction*> actions_;
     std::map<QString, QMenu*> menus_;

@@ -160,6 +160,8 @@ int main(int argc, char** argv)
         return runScript(window, scriptRun.script, !options.arguments.empty());
     }
 
+    options.askOnExit = true;
+    options.recovery = true;
     QtUserDialogs dialogs(QStringLiteral("Quorvel 6"));
     app.dialogs = &dialogs;
     auto* window = new TQuorvelF(options, dialogs);

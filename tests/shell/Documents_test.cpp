@@ -55,7 +55,7 @@ TEST_F(Documents, SwitchingKeepsTextBookmarksScrollAndSelection)
     EXPECT_EQ(editor().bookmark(3), std::make_pair(2, 120));
     EXPECT_EQ(editor().topLine(), 100);
     EXPECT_EQ(editor().selectedBytes(), selected);
-    EXPECT_EQ(window->windowTitle(), "a.htm - Quorvel 6");
+    EXPECT_EQ(window->windowTitle(), "*a.htm - Quorvel 6");
     editor().undo();
     EXPECT_EQ(window->EditorText().substr(0, 8), "line 1\r\n") << "each document keeps its own undo";
     EXPECT_EQ(docs().TextOf(*docs().documents()[1].record), "body {}\r\n");

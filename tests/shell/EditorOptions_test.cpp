@@ -98,7 +98,7 @@ TEST_F(EditorOptions, FontSizesToolBarsAndCaretPosition)
     w.editor().setCaret(2, 2);
     w.editor().repaint();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.statusText(1), "2: 2");
+    EXPECT_EQ(w.statusText(1), "2: 2   Modified") << "the text put in is not saved";
     dialogs.expectConfirm("close all", DialogAnswer::Yes);
     w.action("CloseAll1")->trigger();
     EXPECT_EQ(w.statusText(1), "1: 1") << "the caret of the empty editor";

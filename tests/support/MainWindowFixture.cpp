@@ -20,6 +20,8 @@ TQuorvelF& MainWindowFixture::start(std::vector<std::string> arguments)
     options.appFolder = app.path();
     options.settingsFile = settingsFile();
     options.arguments = std::move(arguments);
+    options.askOnExit = askOnExit;
+    options.recovery = recovery;
     window = std::make_unique<TQuorvelF>(options, dialogs);
     window->show();
     QApplication::processEvents();

@@ -44,6 +44,10 @@ protected:
 
     TempDir app;
     ScriptedUserDialogs dialogs;
+    // As the program a user runs: asking about unsaved documents on exit, and
+    // keeping recovery files. Tests turn them on before start().
+    bool askOnExit = false;
+    bool recovery = false;
     std::unique_ptr<TQuorvelF> window;
 };
 

@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -82,6 +83,26 @@ DialogAnswer QtUserDialogs::confirm(const std::string& text, bool withCancel)
     default:
         return withCancel ? DialogAnswer::Cancel : DialogAnswer::No;
     }
+}
+
+DialogAnswer QtUserDialogs::choose(const std::string& text, const std::array<std::string, 3>& captions)
+{
+    QMessageBox box(QMessageBox::Question, title_, fromBytes(text), QMessageBox::NoButton, parent_);
+    const std::array<std::pair<QMessageBox::ButtonRole, DialogAnswer>, 3> roles { {
+        { QMessageBox::YesRole, DialogAnswer::Yes },
+        { QMessageBox::NoRole, DialogAnswer::No },
+        { QMessageBox::RejectRole, DialogAnswer::Cancel },
+    } };
+    std::array<QAbstractButton*, 3> buttons {};
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        buttons[i] = box.addButton(fromBytes(captions[i]), roles[i].first);
+    box.setDefaultButton(static_cast<QPushButton*>(buttons[0]));
+    box.setEscapeButton(buttons[2]);
+    box.exec();
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return roles[i].second;
+    return DialogAnswer::Cancel;
 }
 
 std::optional<std::string> QtUserDialogs::inputBox(

@@ -19,6 +19,7 @@ public:
     void showMessage(const std::string& text) override;
     void showError(const std::string& text) override;
     DialogAnswer confirm(const std::string& text, bool withCancel) override;
+    DialogAnswer choose(const std::string& text, const std::array<std::string, 3>& captions) override;
     std::optional<std::string> inputBox(
         const std::string& caption, const std::string& prompt, const std::string& value) override;
     std::optional<std::string> openFileName(const FileDialogRequest& request) override;

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ public:
     virtual void showError(const std::string& text) = 0;
     // Yes/No, or Yes/No/Cancel when withCancel; closing the box counts as the last button.
     virtual DialogAnswer confirm(const std::string& text, bool withCancel = false) = 0;
+    // A question whose three answers have captions of their own ("Recover",
+    // "Discard", "Later"): Yes, No and Cancel stand for the first, the second
+    // and the third. Without captions of its own it is the Yes/No/Cancel box.
+    virtual DialogAnswer choose(const std::string& text, const std::array<std::string, 3>& captions)
+    {
+        (void)captions;
+        return confirm(text, true);
+    }
     // Input box; nothing when cancelled.
     virtual std::optional<std::string> inputBox(
         const std::string& caption, const std::string& prompt, const std::string& value)

@@ -442,18 +442,66 @@ SourceEditor::Document SourceEditor::currentDocument() const
     return reinterpret_cast<Document>(SendScintillaPtrResult(SB::SCI_GETDOCPOINTER));
 }
 
-std::string SourceEditor::documentBytes(Document doc) const
+// Runs `read` on a view of the document: the editor itself when it shows it,
+// otherwise the reader, which leaves the editor's caret and scroll alone.
+template <typename Read> auto SourceEditor::onViewOf(Document doc, Read read) const
 {
     if (doc == currentDocument())
-        return textBytes();
-    // A second view on the document reads it without disturbing what this one
-    // shows (its caret, selection and scroll position).
+        return read(static_cast<const QsciScintillaBase&>(*this));
     if (!reader_)
         reader_ = std::make_unique<QsciScintillaBase>();
     reader_->SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
-    std::string text = bytesOfView(*reader_);
+    auto result = read(static_cast<const QsciScintillaBase&>(*reader_));
     reader_->SendScintilla(SB::SCI_SETDOCPOINTER, 0, static_cast<void*>(nullptr));
-    return text;
+    return result;
+}
+
+void SourceEditor::showAsOwnDocument(Document doc)
+{
+    showDocument(doc);
+    if (owned_.erase(doc))
+        SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, doc); // the view holds it alone
+}
+
+std::string SourceEditor::documentBytes(Document doc) const
+{
+    return onViewOf(doc, [](const QsciScintillaBase& v) { return bytesOfView(v); });
+}
+
+bool SourceEditor::documentModified(Document doc) const
+{
+    return onViewOf(doc, [](const QsciScintillaBase& v) { return v.SendScintilla(SB::SCI_GETMODIFY) != 0; });
+}
+
+std::pair<std::string_view, std::string_view> SourceEditor::documentPieces(Document doc) const
+{
+    return onViewOf(doc, [](const QsciScintillaBase& v) {
+        const long length = v.SendScintilla(SB::SCI_GETLENGTH);
+        const long gap = std::clamp(v.SendScintilla(SB::SCI_GETGAPPOSITION), 0L, length);
+        // A range that does not cross the gap is read where it lies.
+        auto piece = [&v](long from, long size) {
+            if (size <= 0)
+                return std::string_view();
+            const auto* raw = reinterpret_cast<const char*>(
+                v.SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), size));
+            return std::string_view(raw, std::size_t(size));
+        };
+        return std::make_pair(piece(0, gap), piece(gap, length - gap));
+    });
+}
+
+std::pair<int, int> SourceEditor::documentBookmark(Document doc, int index) const
+{
+    if (doc == currentDocument())
+        return bookmark(index);
+    auto known = docs_.find(doc);
+    if (index < 0 || index > 9 || known == docs_.end() || known->second.handles[std::size_t(index)] < 0)
+        return { -1, 0 };
+    const auto i = std::size_t(index);
+    const int handle = known->second.handles[i];
+    const int line = onViewOf(doc,
+        [handle](const QsciScintillaBase& v) { return int(v.SendScintilla(SB::SCI_MARKERLINEFROMHANDLE, handle)); });
+    return line < 0 ? std::make_pair(-1, 0) : std::make_pair(known->second.columns[i], line + 1);
 }
 
 void SourceEditor::showDocument(Document doc)

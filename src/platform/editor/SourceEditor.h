@@ -72,6 +72,18 @@ public:
     void showDocument(Document doc);
     // Shows a new empty document owned by the editor.
     void showEmptyDocument();
+    // Shows a document made by createDocument and gives it to the editor, as
+    // if showEmptyDocument had made it: the caller releases it no more.
+    void showAsOwnDocument(Document doc);
+    // Whether the document differs from its save point (an edit undone back
+    // to it is no change), whether shown or not.
+    bool documentModified(Document doc) const;
+    // The document's bytes as they stand, in two pieces (either side of the
+    // editor's gap) read in place: no copy, and valid only until the document
+    // next changes.
+    std::pair<std::string_view, std::string_view> documentPieces(Document doc) const;
+    // A bookmark of the document, whether shown or not.
+    std::pair<int, int> documentBookmark(Document doc, int index) const;
 
     // --- positions: lines and columns from 1 ---
     int caretLine() const;
@@ -195,6 +207,7 @@ private:
     bool splitsCrLf(long position) const;
     LineColumn uniformLineColumn(int offset, int widening, int lines) const;
     static std::string bytesOfView(const QsciScintillaBase& view);
+    template <typename Read> auto onViewOf(Document doc, Read read) const;
 
     mutable std::map<Document, DocInfo> docs_;
     std::set<Document> owned_; // made by createDocument, freed by releaseDocument
