@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -25,11 +26,12 @@ constexpr int kQuietDelayMs = 2000;
 constexpr int kLongestGapMs = 30000;
 // The bytes copied on the user-interface thread in one turn of its event loop:
 // a few milliseconds, so that typing never waits for a large document.
-constexpr std::size_t kCopySliceBytes = std::size_t(4) << 20;
+constexpr std::size_t kCopySliceBytes = std::size_t(1) << 20;
 // Another program's save is usually more than one write: its end is awaited.
 constexpr int kSettleDelayMs = 150;
 
 constexpr const char* kLockFile = "instances.lock";
+constexpr const char* kOfferLockFile = "offering.lock";
 constexpr const char* kUnnamed = "(unnamed)";
 
 std::string shownName(const std::string& path)
@@ -62,10 +64,8 @@ std::string changedText(std::int64_t seconds)
 struct TDocumentSafety::CopyJob {
     SourceEditor::Document doc = nullptr;
     std::string file;
-    std::string content; // the header, then the bytes copied so far
-    std::size_t headerSize = 0;
-    std::size_t total = 0; // the document's length when the copy began
-    bool restart = false; // the document changed under the copy
+    std::string bytes; // copied so far, from the start of the document
+    bool restart = false; // the document changed where it was copied already
 };
 
 TDocumentSafety::TDocumentSafety(Workbench& workbench, SafetyOptions options)
@@ -83,6 +83,10 @@ TDocumentSafety::TDocumentSafety(Workbench& workbench, SafetyOptions options)
     connect(&docs, &TDocuments::documentSaved, this, [this](const QString& path) { onSaved(QStringToPath(path)); });
     docs.mayOverwrite = [this](const std::string& path) { return mayOverwrite(path); };
     connect(&editor, &QsciScintilla::textChanged, this, &TDocumentSafety::onEdited);
+    connect(&editor, &QsciScintillaBase::SCN_MODIFIED, this,
+        [this](int position, int type, const char*, int, int, int, int, int, int, int) {
+            onChangedAt(std::size_t(position), type);
+        });
     connect(&editor, &QsciScintilla::modificationChanged, this, &TDocumentSafety::modifiedChanged);
 
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { settleTimer_.start(); });
@@ -106,13 +110,15 @@ TDocumentSafety::TDocumentSafety(Workbench& workbench, SafetyOptions options)
         std::filesystem::create_directories(options_.recoveryFolder, ec);
         instance_ = std::to_string(QCoreApplication::applicationPid()) + "-"
             + std::to_string(QDateTime::currentMSecsSinceEpoch());
+        // Every running instance holds the first lock shared; the second is
+        // held by the one instance that offers the files of earlier runs,
+        // until the user has answered.
         lock_ = std::make_unique<SharedLock>(options_.recoveryFolder + kLockFile);
-        // Held alone until the files of earlier runs have been offered, so
-        // that two instances starting together do not both offer them.
-        if (!lock_->tryExclusive())
-            lock_->shared();
-        else
-            alone_ = true;
+        offerLock_ = std::make_unique<SharedLock>(options_.recoveryFolder + kOfferLockFile);
+        alone_ = offerLock_->tryExclusive() && lock_->tryExclusive();
+        lock_->shared();
+        if (!alone_)
+            offerLock_.reset();
     }
     sync();
 }
@@ -210,11 +216,18 @@ void TDocumentSafety::highlighterChosen(const std::string& fileName)
         t->highlighterFor = fileName;
 }
 
+// A change behind the copy under way is read by the copy as it goes on; one in
+// the part copied already starts it again, so a file never mixes two states
+// of a document.
+void TDocumentSafety::onChangedAt(std::size_t position, int type)
+{
+    constexpr int kTextChanges = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+    if (copy_ && (type & kTextChanges) && copy_->doc == w_.editor().currentDocument() && position < copy_->bytes.size())
+        copy_->restart = true;
+}
+
 void TDocumentSafety::onEdited()
 {
-    const SourceEditor::Document doc = w_.editor().currentDocument();
-    if (copy_ && copy_->doc == doc)
-        copy_->restart = true;
     Tracked* t = trackedCurrent();
     if (!t || !options_.recovery)
         return;
@@ -399,20 +412,15 @@ void TDocumentSafety::startCopy(SourceEditor::Document doc)
     if (t.recoveryFile.empty())
         t.recoveryFile
             = options_.recoveryFolder + instance_ + "-" + std::to_string(++nextRecoveryNumber_) + recovery::kExtension;
-    const auto pieces = w_.editor().documentPieces(doc);
     auto job = std::make_unique<CopyJob>();
     job->doc = doc;
     job->file = t.recoveryFile;
-    job->total = pieces.first.size() + pieces.second.size();
-    job->content = recovery::Header(stateOf(doc, t), job->total);
-    job->headerSize = job->content.size();
-    job->content.reserve(job->headerSize + job->total);
     copy_ = std::move(job);
 }
 
 // One slice of the copy under way, or the start of the next one. The bytes
-// are read where the editor keeps them; a change while the copy goes on
-// starts it again, so a file never mixes two states of a document.
+// are read where the editor keeps them, a few megabytes a turn of the event
+// loop; the state that goes with them is taken when the last slice is in.
 void TDocumentSafety::copySlice()
 {
     if (!copy_) {
@@ -426,25 +434,32 @@ void TDocumentSafety::copySlice()
             startCopy(doc);
         return;
     }
-    const auto pieces = w_.editor().documentPieces(copy_->doc);
-    if (copy_->restart || pieces.first.size() + pieces.second.size() != copy_->total) {
-        startCopy(copy_->doc);
+    CopyJob& job = *copy_;
+    if (std::exchange(job.restart, false))
+        job.bytes.clear(); // keeps its memory, already touched
+    const auto pieces = w_.editor().documentPieces(job.doc);
+    const std::size_t total = pieces.first.size() + pieces.second.size();
+    const std::size_t done = job.bytes.size();
+    if (job.bytes.capacity() < total)
+        job.bytes.reserve(total);
+    appendRange(pieces, done, std::min(kCopySliceBytes, total - done), job.bytes);
+    if (job.bytes.size() < total)
         return;
-    }
-    const std::size_t done = copy_->content.size() - copy_->headerSize;
-    appendRange(pieces, done, std::min(kCopySliceBytes, copy_->total - done), copy_->content);
-    if (copy_->content.size() - copy_->headerSize == copy_->total) {
-        handToWriter(copy_->file, std::move(copy_->content));
-        copy_.reset();
-    }
+    std::string header = recovery::Header(stateOf(job.doc, tracked_[job.doc]), total);
+    handToWriter(job.file, std::move(header), std::move(job.bytes));
+    copy_.reset();
 }
 
-void TDocumentSafety::handToWriter(const std::string& file, std::string content)
+// The header and the bytes are put together by the writer's thread: a copy of
+// a large document is no work for the user-interface thread.
+void TDocumentSafety::handToWriter(const std::string& file, std::string header, std::string bytes)
 {
-    auto data = std::make_shared<const std::string>(std::move(content));
+    auto data = std::make_shared<std::pair<std::string, std::string>>(std::move(header), std::move(bytes));
     writer_.start([this, file, data] {
         try {
-            vopStrings::WriteFileText(file, *data);
+            data->first += data->second;
+            data->second = std::string();
+            vopStrings::WriteFileText(file, data->first);
         } catch (const std::exception& e) {
             const QString message = QString::fromStdString(e.what());
             QMetaObject::invokeMethod(
@@ -499,7 +514,7 @@ void TDocumentSafety::OfferRecovery()
             discard(found);
     }
     alone_ = false;
-    lock_->shared();
+    offerLock_.reset();
 }
 
 void TDocumentSafety::discard(const std::vector<RecoveredDocument>& found)

@@ -93,6 +93,7 @@ private:
     Tracked* trackedCurrent();
     void forget(SourceEditor::Document doc);
     void onEdited();
+    void onChangedAt(std::size_t position, int type);
     void onSaved(const std::string& path);
     bool mayOverwrite(const std::string& path);
     bool saveAll(const std::vector<SourceEditor::Document>& unsaved);
@@ -104,7 +105,7 @@ private:
     void startCopy(SourceEditor::Document doc);
     void copySlice();
     void copyAll();
-    void handToWriter(const std::string& file, std::string content);
+    void handToWriter(const std::string& file, std::string header, std::string bytes);
     void removeRecoveryFile(SourceEditor::Document doc);
     RecoveryState stateOf(SourceEditor::Document doc, const Tracked& t) const;
     std::vector<RecoveredDocument> leftRecoveryFiles() const;
@@ -126,6 +127,7 @@ private:
     std::vector<SourceEditor::Document> copyQueue_;
     QThreadPool writer_; // one thread: writes and removals stay in order
     std::unique_ptr<SharedLock> lock_;
+    std::unique_ptr<SharedLock> offerLock_;
     std::string instance_;
     int nextRecoveryNumber_ = 0;
 };

@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
@@ -243,7 +244,8 @@ void TQuorvelF::FormShow()
         docs_->OpenDocument(path);
     book->setCurrentWidget(filePanel->filestab);
     ShowEditor();
-    safety_->OfferRecovery();
+    // Asked over the window drawn, not over an empty frame.
+    QTimer::singleShot(0, safety_, &TDocumentSafety::OfferRecovery);
 }
 
 void TQuorvelF::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #include "base/DocumentSafety.h"
 #include "base/Documents.h"
 #include "base/RecoveryFile.h"
+#include "platform/files/SharedLock.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -257,6 +258,26 @@ TEST_F(DocumentSafety, DiscardDeletesRecoveryFilesAndLaterKeepsThem)
         EXPECT_EQ(recoveryFiles().size(), answer == DialogAnswer::Cancel ? 1u : 0u) << "not the run's own";
         std::filesystem::remove_all(app.file("recovery"));
     }
+}
+
+// The files of a running instance are its own: they are offered only when no
+// other instance runs on the folder.
+TEST_F(DocumentSafety, NothingIsOfferedWhileAnotherInstanceRuns)
+{
+    RecoveryState state;
+    app.write("recovery/1-1.qrec", recovery::Header(state, 4) + "kept");
+    recovery = true;
+    {
+        SharedLock other(app.file("recovery/instances.lock"));
+        ASSERT_TRUE(other.shared());
+        start();
+        stop();
+    }
+    EXPECT_EQ(recoveryFiles().size(), 1u);
+    dialogs.expectConfirm("Recover unsaved documents?", DialogAnswer::Yes);
+    start();
+    EXPECT_EQ(window->EditorText(), "kept\r\n");
+    EXPECT_EQ(window->windowTitle(), "*Quorvel 6");
 }
 
 TEST_F(DocumentSafety, AFileChangedByAnotherProgramIsReloadedOrAskedAbout)

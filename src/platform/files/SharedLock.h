@@ -1,7 +1,7 @@
 #pragma once
-// An advisory lock on a file (flock) that every running instance holds shared;
-// one instance may hold it alone, and so learn that no other one is running.
-// The kernel lets go of it when the process ends, however it ends.
+// An advisory lock on a file (flock), held shared or alone; one that can be
+// held alone tells that no other process holds it. The kernel lets go of it
+// when the object goes or the process ends, however it ends.
 #include <string>
 
 class SharedLock {
@@ -16,7 +16,7 @@ public:
     // Takes the lock alone when nobody else holds it; false otherwise.
     bool tryExclusive();
     // Holds the lock together with the others (from alone too, which lets
-    // the others in again).
+    // the others in again); waits while another holds it alone.
     bool shared();
 
 private:
