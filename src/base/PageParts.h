@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers that every page of the window is built with.
+#include <QApplication>
 #include <QListWidget>
 #include <QSplitter>
 #include <QString>
@@ -46,6 +47,15 @@ inline QSplitter* verticalSplit(std::initializer_list<QWidget*> children, const 
     s->setSizes(sizes);
     return s;
 }
+
+// The cursor says the program is busy until the work ends, however it ends.
+class BusyCursor {
+public:
+    explicit BusyCursor(Qt::CursorShape shape = Qt::WaitCursor) { QApplication::setOverrideCursor(shape); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // A list of user lines kept as their bytes, which are shown as UTF-8: what is
 // read is written back unchanged, whatever its encoding.

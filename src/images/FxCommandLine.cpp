@@ -149,13 +149,6 @@ const std::vector<Effect>& effects()
     return list;
 }
 
-bool parseNumber(const std::string& text, int& value)
-{
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && p == end && !text.empty();
-}
-
 // "#RRGGBB" or "RRGGBB".
 bool parseColour(const std::string& text, Rgb& colour)
 {
@@ -172,7 +165,7 @@ bool parseArg(const ArgSpec& argSpec, const std::string& text, Arg& arg, std::st
 {
     switch (argSpec.kind) {
     case ArgKind::Number:
-        if (!parseNumber(text, arg.number) || arg.number < argSpec.low || arg.number > argSpec.high) {
+        if (!ParseWholeNumber(text, arg.number) || arg.number < argSpec.low || arg.number > argSpec.high) {
             problem = std::string(argSpec.name) + " must be a whole number from " + std::to_string(argSpec.low) + " to "
                 + std::to_string(argSpec.high) + ", not \"" + text + "\"";
             return false;
@@ -244,7 +237,7 @@ int RunFxCommandLine(const std::vector<std::string>& args, std::ostream& out, st
             transparentGif = true;
         } else if (args[at] == "--bmp-bits" && at + 1 < args.size()) {
             int bits = 0;
-            parseNumber(args[++at], bits);
+            ParseWholeNumber(args[++at], bits);
             bmpFormat = codecs::pixelFormatForBits(bits);
             if (bmpFormat == codecs::PixelFormat::Other)
                 return fail("--bmp-bits takes 1, 4, 8, 16, 24 or 32");

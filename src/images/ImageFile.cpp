@@ -5,6 +5,7 @@
 #include "base/vopStrings.h"
 #include "images/vopPaintFX.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace images {
@@ -123,6 +124,13 @@ void ResizeImage(Bitmap24& picture, int size, bool byWidth)
     const ResampleFilter* lanczos = TvopPaintFX::FindFilter("Lanczos3");
     TvopPaintFX().Resample(picture, b, 3.0f, lanczos->filter);
     picture = std::move(b);
+}
+
+bool ParseWholeNumber(const std::string& text, int& value)
+{
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && p == end && !text.empty();
 }
 
 std::string PixelFormatText(codecs::PixelFormat format)

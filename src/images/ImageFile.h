@@ -41,6 +41,10 @@ std::vector<std::uint8_t> EncodeImage(const std::string& extension, const Bitmap
 // an empty picture and "Destination bitmap too small" for a size below 1.
 void ResizeImage(Bitmap24& picture, int size, bool byWidth);
 
+// A whole number written in decimal and nothing else, as the image commands
+// read their numbers; false for any other text.
+bool ParseWholeNumber(const std::string& text, int& value);
+
 // "1 bit/pixel" ... "32 bits/pixel", or "unrecognized pixel depth".
 std::string PixelFormatText(codecs::PixelFormat format);
 // The "Show Info" message: "image width=W height=H", CR LF, the format's text.

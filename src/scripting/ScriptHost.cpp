@@ -28,15 +28,6 @@ std::string describe(const vbs::ScriptError& e)
 // one the host made, for as long as it lives.
 TScriptHost* liveHost = nullptr;
 
-// The cursor says a script is running until it ends, however it ends.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 } // namespace
 
 TScriptError::TScriptError(const vbs::ScriptError& e)
@@ -122,7 +113,8 @@ void TScriptHost::RunScriptText(const std::string& text, bool returnFocus)
     scriptEngine->setTimeout(10000);
     scriptEngine->addObject("editor", automation::Ref<automation::Dispatch>(editorObject), false);
     try {
-        BusyCursor busy;
+        // The cursor says a script is running until it ends, however it ends.
+        pageparts::BusyCursor busy(Qt::BusyCursor);
         scriptEngine->executeStatement(text);
     } catch (const vbs::ScriptError& e) {
         editorObject->flushAppends();

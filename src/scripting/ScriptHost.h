@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class PictureCanvas;
 class QWidget;
 class TRebolF;
 class TvopFileListBox;
@@ -29,6 +30,8 @@ struct ScriptLinks {
     std::function<void(const std::string& text)> loadModel;
     // The highlighter of a file extension (".htm").
     std::function<void(const std::string& extension)> highlighter;
+    // The picture of the Images page, which the drawing members work on.
+    PictureCanvas* picture = nullptr;
 };
 
 // A script ended with an error; the message holds the engine's description

@@ -4,6 +4,7 @@
 #include "base/Workbench.h"
 
 #include "base/Paths.h"
+#include "base/PictureCanvas.h"
 #include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
@@ -90,8 +91,71 @@ struct Kind {
     uint8_t args; // of a method or a get; a put takes one more
 };
 
+// The drawing members, from FirstDrawing on in interface order: how many
+// arguments each takes and what it does with the picture.
+struct DrawingMember {
+    uint8_t args;
+    Variant (*call)(PictureCanvas& picture, Args args);
+};
+
+std::string text(Args args, std::size_t i);
+int32_t number(Args args, std::size_t i);
+
+using PC = PictureCanvas&;
+using Style = PictureCanvas::FontStyle;
+
+Variant none()
+{
+    return {};
+}
+
+const DrawingMember drawingMembers[] = {
+    { 1, [](PC p, Args a) { return p.loadImageFile(text(a, 0)), none(); } },
+    { 1, [](PC p, Args a) { return p.saveImageFile(text(a, 0)), none(); } },
+    { 1, [](PC p, Args a) { return p.resizeImage(number(a, 0), true), none(); } },
+    { 1, [](PC p, Args a) { return p.resizeImage(number(a, 0), false), none(); } },
+    { 4, [](PC p, Args a) { return p.drawLine(number(a, 0), number(a, 1), number(a, 2), number(a, 3)), none(); } },
+    { 0, [](PC p, Args) { return Variant::longv(p.imageWidth()); } },
+    { 0, [](PC p, Args) { return Variant::longv(p.imageHeight()); } },
+    { 3, [](PC p, Args a) { return p.drawText(number(a, 0), number(a, 1), text(a, 2)), none(); } },
+    { 1, [](PC p, Args a) { return Variant::longv(p.textWidth(text(a, 0))); } },
+    { 1, [](PC p, Args a) { return Variant::longv(p.textHeight(text(a, 0))); } },
+    { 1, [](PC p, Args a) { return p.setFontName(text(a, 0)), none(); } },
+    { 1, [](PC p, Args a) { return p.setFontSize(number(a, 0)), none(); } },
+    { 1, [](PC p, Args a) { return p.setFontColor(text(a, 0)), none(); } },
+    { 0, [](PC p, Args) { return p.addFontStyle(Style::Normal), none(); } },
+    { 0, [](PC p, Args) { return p.addFontStyle(Style::Italic), none(); } },
+    { 0, [](PC p, Args) { return p.addFontStyle(Style::Underline), none(); } },
+    { 0, [](PC p, Args) { return p.addFontStyle(Style::Bold), none(); } },
+    { 1, [](PC p, Args a) { return p.setBrushColor(text(a, 0)), none(); } },
+    { 0, [](PC p, Args) { return p.setBrushSolid(false), none(); } },
+    { 0, [](PC p, Args) { return p.setBrushSolid(true), none(); } },
+    { 1, [](PC p, Args a) { return p.setPenColor(text(a, 0)), none(); } },
+    { 0, [](PC p, Args) { return p.setPenSolid(false), none(); } },
+    { 0, [](PC p, Args) { return p.setPenSolid(true), none(); } },
+    { 1, [](PC p, Args a) { return p.setPenWidth(number(a, 0)), none(); } },
+    { 4, [](PC p, Args a) { return p.drawTextAngle(number(a, 0), number(a, 1), number(a, 2), text(a, 3)), none(); } },
+    { 0, [](PC p, Args) { return p.drawGrayScale(), none(); } },
+    { 4, [](PC p, Args a) { return p.drawRectangle(number(a, 0), number(a, 1), number(a, 2), number(a, 3)), none(); } },
+    { 4, [](PC p, Args a) { return p.drawEllipse(number(a, 0), number(a, 1), number(a, 2), number(a, 3)), none(); } },
+    { 6,
+        [](PC p, Args a) {
+            return p.drawRoundRect(number(a, 0), number(a, 1), number(a, 2), number(a, 3), number(a, 4), number(a, 5)),
+                   none();
+        } },
+    { 8,
+        [](PC p, Args a) {
+            return p.drawBezier(number(a, 0), number(a, 1), number(a, 2), number(a, 3), number(a, 4), number(a, 5),
+                       number(a, 6), number(a, 7)),
+                   none();
+        } },
+};
+static_assert(std::size(drawingMembers) == kMemberCount - FirstDrawing + 1);
+
 Kind kindOf(DispId id)
 {
+    if (id >= FirstDrawing)
+        return { Method, drawingMembers[id - FirstDrawing].args };
     switch (id) {
     case Text:
     case SelText:
@@ -410,12 +474,10 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
     case loadModel:
         linked(links.loadModel, "loadModel")(text(args, 0));
         return {};
-    case FirstDrawing:
     default:
         break;
     }
-    throw QuorvelError(
-        std::string("Drawing on the image tab is not available in this version (") + memberName(id) + ")");
+    return drawingMembers[id - FirstDrawing].call(*linked(links.picture, memberName(id)), args);
 }
 
 // ------------------------------------------------------------ pages' side

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -123,8 +122,7 @@ void TQuorvelF::buildLayout()
     giveMenuKeysPrecedence();
 }
 
-// The window's own pages: the editor, and the picture, whose subsystem is
-// still to come.
+// The window's own page: the editor.
 void TQuorvelF::buildOwnPages()
 {
     editor_ = new SourceEditor;
@@ -132,16 +130,6 @@ void TQuorvelF::buildOwnPages()
     editor_->useCourierNew();
     attachPopup(editor_, QStringLiteral("editpop"));
     editortab = pageparts::column("editortab", { editor_ });
-
-    auto* scrollBox = new QScrollArea;
-    scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
-    auto* image = new QLabel;
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    scrollBox->setWidget(image);
-    scrollBox->setWidgetResizable(false);
-    scrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    imagePage_ = pageparts::column("TabSheet3", { scrollBox });
 }
 
 void TQuorvelF::buildMenus()

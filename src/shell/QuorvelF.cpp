@@ -13,6 +13,7 @@
 #include "editing/TypingAids.h"
 #include "filetools/FilePanel.h"
 #include "foldersearch/FolderSearch.h"
+#include "images/ImageTab.h"
 #include "libraries/Libraries.h"
 #include "libraries/LibraryLists.h"
 #include "platform/dialogs/ColorPickerButton.h"
@@ -133,6 +134,7 @@ void TQuorvelF::createSubsystems()
     libraries = std::make_unique<TLibraries>(*this);
     modelPanel = std::make_unique<TModelPanel>(*this);
     browserTab = std::make_unique<TBrowserTab>(*this);
+    imageTab = std::make_unique<TImageTab>(*this);
     TypeLibraryViewerF = new TTypeLibraryViewerF(*this);
     ZADEdoF = new TZADEdoF(*this);
     textHelpers = std::make_unique<TTextHelpers>(*this);
@@ -192,6 +194,18 @@ void TQuorvelF::wireSubsystems()
 
     connect(highlighting_, &THighlighting::extensionChosen, typingAids.get(),
         [this](const QString& name) { typingAids->LoadLists(QStringToPath(name)); });
+
+    links.picture = imageTab.get();
+
+    TImageTab& images = *imageTab;
+    images.showInBrowser = [&browser](const std::string& path) {
+        browser.Navigate(path);
+        browser.ShowBrowserPage();
+    };
+    images.showSavedFile = [&files](const std::string& path) {
+        files.DirectoryListBox1->setDirectory(paths::ExtractFileDir(path));
+        files.filebox->Update();
+    };
 }
 
 // The panels and pages in their designed order, each told apart by its icon
@@ -200,7 +214,7 @@ void TQuorvelF::addPages()
 {
     Rbook->addTab(editortab, QStringLiteral("Editor"));
     Rbook->addTab(browserTab->browsertab, QStringLiteral("Browser"));
-    Rbook->addTab(imagePage_, QStringLiteral("Images"));
+    Rbook->addTab(imageTab->TabSheet3, QStringLiteral("Images"));
 
     struct Tab {
         QWidget* page;

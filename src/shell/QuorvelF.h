@@ -24,6 +24,7 @@ class TDocumentSafety;
 class TEditorOptions;
 class TFilePanel;
 class TFolderSearch;
+class TImageTab;
 class TLibraries;
 class THighlighting;
 class TModelPanel;
@@ -117,6 +118,8 @@ public:
     // The HTML and text helpers; proposals, aliases and templates.
     std::unique_ptr<TTextHelpers> textHelpers;
     std::unique_ptr<TTypingAids> typingAids;
+    // The Images page: the picture and the Graphics menu.
+    std::unique_ptr<TImageTab> imageTab;
     // A side window, created hidden at start-up.
     TTypeLibraryViewerF* TypeLibraryViewerF = nullptr;
     // The XML tree editor, a side window created hidden at start-up.
@@ -162,8 +165,6 @@ private:
     std::string baseCaption_;
     SearchTexts searchTexts_;
 
-    // The page whose commands are still to come: the picture.
-    QWidget* imagePage_ = nullptr;
     // Where the colour picker goes on the tool bar: before this separator.
     QAction* colourSlot_ = nullptr;
     // The window's own lists in the user folder.

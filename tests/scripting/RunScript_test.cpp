@@ -1,6 +1,7 @@
 // Scripts run through the whole program from the command line, as users run
 // their batch edits: each case is a script, the document it edits and what
 // its debug lines print.
+#include "platform/codecs/Codecs.h"
 #include "support/TempDir.h"
 
 #include <QProcess>
@@ -111,8 +112,8 @@ const Case cases[] = {
         "editor.Append Null\n"
         "editor.debug Err.Number\n"
         "Err.Clear\n"
-        "editor.drawLine 1, 2, 3, 4\n"
-        "editor.debug (InStr(Err.Description, \"drawLine\") > 0)\n"
+        "editor.loadImageFile editor.Path & \"missing.png\"\n"
+        "editor.debug (InStr(Err.Description, \"missing.png\") > 0)\n"
         "Err.Clear\n"
         "editor.NoSuchMember\n"
         "editor.debug Err.Number\n"
@@ -178,6 +179,44 @@ TEST_F(RunScript, ErrorsGoToStandardErrorAndTheExitCode)
     const Outcome syntax = runScript(app, "If Then\n");
     EXPECT_EQ(syntax.code, 1);
     EXPECT_NE(syntax.err.find("job.vbs(1, 4) VBScript compilation error: "), std::string::npos) << syntax.err;
+}
+
+TEST_F(RunScript, ScriptsDrawOnThePictureAndSaveIt)
+{
+    app.mkdir("user");
+    const std::vector<std::uint8_t> white(10 * 8 * 3, 0xFF);
+    const auto bmp = codecs::encodeBmp({ 10, 8, white.data(), 30 }, codecs::PixelFormat::Bits24);
+    app.write("white.bmp", std::string(bmp.begin(), bmp.end()));
+    const Outcome r = runScript(app,
+        "editor.loadImageFile editor.Path & \"white.bmp\"\n"
+        "editor.drawPenColor \"#FF0000\" : editor.drawLine 1, 2, 8, 2\n"
+        "editor.drawPenClear : editor.drawBrushColor \"#0000FF\" : editor.drawRectangle 2, 4, 5, 6\n"
+        "editor.debug editor.getImageWidth() & \"x\" & editor.getImageHeight()\n"
+        "editor.saveImageFile editor.Path & \"drawn.bmp\"\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "10x8\n");
+    const std::string saved = app.read("drawn.bmp");
+    const codecs::RasterImage image
+        = codecs::decodeBmp({ reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size() });
+    ASSERT_EQ(image.width, 10);
+    // Which pixels are red (R), blue (B) or white (.), row by row.
+    std::string rows;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = &image.bgr[3 * std::size_t(y * image.width + x)];
+            rows += p[2] == 255 && p[0] == 0 ? 'R' : p[0] == 255 && p[2] == 0 ? 'B' : p[1] == 255 ? '.' : '?';
+        }
+        rows += '\n';
+    }
+    EXPECT_EQ(rows,
+        "..........\n"
+        "..........\n"
+        ".RRRRRRRR.\n"
+        "..........\n"
+        "..BBB.....\n"
+        "..BBB.....\n"
+        "..........\n"
+        "..........\n");
 }
 
 TEST_F(RunScript, BatchEditsSaveTheDocument)
