@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-webengine-dev qt6-webengine-dev-tools
   libqscintilla2-qt6-dev
   libpcre2-dev libxml2-dev libxslt1-dev libxml2-utils
-  libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev libwmf-dev
   libgtest-dev libgmock-dev
   xvfb xauth imagemagick tango-icon-theme fonts-dejavu-core fonts-liberation2
   qt6-image-formats-plugins qt6-qpa-plugins

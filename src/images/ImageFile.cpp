@@ -4,6 +4,10 @@
 #include "base/QuorvelError.h"
 #include "base/vopStrings.h"
 #include "images/vopPaintFX.h"
+#include "platform/codecs/Metafile.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <charconv>
 #include <cmath>
@@ -31,6 +35,29 @@ void blendOver(codecs::RasterImage& image, const Bitmap24& ground)
     }
 }
 
+// The picture takes the metafile's size and the metafile is drawn over it:
+// what the metafile leaves unpainted keeps the picture's pixels.
+bool LoadMetafile(const std::string& path, codecs::MetafileKind kind, Bitmap24& picture, codecs::PixelFormat* format)
+{
+    const std::string bytes = vopStrings::ReadFileText(path);
+    const codecs::Bytes file { reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() };
+    Bitmap24 drawn = picture;
+    try {
+        const QSize size = codecs::metafileSize(kind, file);
+        drawn.setSize(size.width(), size.height());
+        QImage surface(drawn.bits(), drawn.width(), drawn.height(), qsizetype(drawn.stride()), QImage::Format_BGR888);
+        QPainter painter(&surface);
+        painter.setRenderHint(QPainter::Antialiasing);
+        codecs::playMetafile(kind, file, painter, size);
+    } catch (const codecs::CodecError& e) {
+        throw QuorvelError("Cannot read " + path + ": " + e.what());
+    }
+    picture = std::move(drawn);
+    if (format)
+        *format = codecs::PixelFormat::Other;
+    return true;
+}
+
 } // namespace
 
 std::string ImageExtension(const std::string& path)
@@ -53,7 +80,8 @@ bool LoadImage(const std::string& path, Bitmap24& picture, codecs::PixelFormat* 
     else if (ext == ".ICO")
         decode = codecs::decodeIco;
     else if (ext == ".WMF" || ext == ".EMF")
-        throw QuorvelError("Cannot read " + path + ": metafiles are not supported");
+        return LoadMetafile(
+            path, ext == ".WMF" ? codecs::MetafileKind::Wmf : codecs::MetafileKind::Emf, picture, format);
     else
         return false;
     const std::string bytes = vopStrings::ReadFileText(path);

@@ -1,10 +1,13 @@
 #include "images/ImageFile.h"
 #include "PictureHelpers.h"
 #include "base/QuorvelError.h"
+#include "base/vopStrings.h"
 #include "support/TempDir.h"
 
 #include <QImage>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using images::Bitmap24;
 using images::Rgb;
@@ -107,4 +110,49 @@ TEST(ImageFile, QImageConversionKeepsPixelsAndLaysAlphaOverWhite)
     QImage half(1, 1, QImage::Format_ARGB32);
     half.setPixel(0, 0, qRgba(0, 0, 0, 0));
     EXPECT_EQ(images::fromQImage(half).rgbAt(0, 0), (Rgb { 255, 255, 255 }));
+}
+
+// Both fixtures draw, on a frame of 200 × 100 pixels: a red rectangle with a
+// black outline from (10, 10) to (90, 90), a blue ellipse in (110, 10) -
+// (190, 90), a record no player knows, and a green line 3 wide along y = 95.
+TEST(ImageFile, MetafilesAreDrawnOverThePictureAtTheirSize)
+{
+    const Rgb gray { 128, 128, 128 }, white { 255, 255, 255 };
+    testsupport::TempDir dir;
+    for (const char* name : { "shapes.wmf", "shapes.EMF" }) {
+        std::ifstream in(std::string(CODECS_FIXTURES "/") + vopStrings::LowerCase(name), std::ios::binary);
+        dir.write(name, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        Bitmap24 picture = testpictures::plain(5, 5, gray);
+        ASSERT_TRUE(images::LoadImage(dir.file(name), picture)) << name;
+        ASSERT_EQ(picture.width(), 200) << name;
+        ASSERT_EQ(picture.height(), 100) << name;
+        EXPECT_EQ(picture.rgbAt(50, 50), (Rgb { 255, 0, 0 })) << name;
+        EXPECT_EQ(picture.rgbAt(150, 50), (Rgb { 0, 0, 255 })) << name;
+        EXPECT_EQ(picture.rgbAt(100, 95), (Rgb { 0, 255, 0 })) << name;
+        EXPECT_EQ(picture.rgbAt(2, 2), gray) << name << ": unpainted parts keep the picture";
+        EXPECT_EQ(picture.rgbAt(100, 50), white) << name;
+        EXPECT_EQ(picture.rgbAt(112, 12), white) << name << ": outside the ellipse";
+    }
+}
+
+TEST(ImageFile, DamagedMetafilesFailAndKeepThePicture)
+{
+    testsupport::TempDir dir;
+    for (const char* name : { "shapes.wmf", "shapes.emf" }) {
+        const std::string ext = std::string(name).substr(6);
+        std::ifstream in(std::string(CODECS_FIXTURES "/") + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string damaged[] = { bytes.substr(0, 40), bytes.substr(0, bytes.size() - 30), "not a metafile" };
+        for (const std::string& d : damaged) {
+            dir.write("bad" + ext, d);
+            Bitmap24 kept = testpictures::plain(3, 3, { 1, 2, 3 });
+            try {
+                images::LoadImage(dir.file("bad" + ext), kept);
+                ADD_FAILURE() << name << " cut to " << d.size() << " bytes gave no error";
+            } catch (const QuorvelError& e) {
+                EXPECT_NE(std::string(e.what()).find("bad" + ext), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(kept, testpictures::plain(3, 3, { 1, 2, 3 }));
+        }
+    }
 }
