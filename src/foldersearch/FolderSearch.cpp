@@ -4,7 +4,6 @@
 #include "base/Paths.h"
 #include "base/Workbench.h"
 #include "base/vopFileListBox.h"
-#include "base/vopStrings.h"
 #include "foldersearch/FindReplaceU.h"
 #include "foldersearch/FolderRun.h"
 #include "platform/dialogs/UserDialogs.h"
@@ -304,20 +303,6 @@ void TFolderSearch::FoundBoxDblClick()
     }
     w_.docs().OpenDocument(path);
     w_.ShowEditor();
-    findInEditor(w_.searchTexts().searchText);
-}
-
-void TFolderSearch::findInEditor(const std::string& text)
-{
-    // Forward from the caret, without regard to case, as the editor's own
-    // Find Next does with these options.
-    SourceEditor& editor = w_.editor();
-    const std::size_t at = vopStrings::FindFromNoCase(text, editor.textBytes(), std::size_t(editor.selEndNumber()));
-    if (at == 0) {
-        QApplication::beep();
-        w_.setStatusText(1, QStringLiteral("Text not found"));
-        return;
-    }
-    editor.setSelStartNumber(int(at - 1));
-    editor.setSelEndNumber(int(at - 1 + text.size()));
+    if (findInOpenedFile)
+        findInOpenedFile();
 }

@@ -42,6 +42,8 @@ public:
     std::function<std::string()> currentFolder;
     std::function<bool(const std::string&)> isMediaFile;
     std::function<void(const std::string&)> showMediaFile;
+    // --- link to the editor's search: finds the search text in a file just opened ---
+    std::function<void()> findInOpenedFile;
 
     void ExtractExtensions1Click();
     void FindText1Click();
@@ -64,7 +66,6 @@ private:
     void pollRun();
     void showProgress(const foldersearch::FolderProgress& progress);
     void endRun();
-    void findInEditor(const std::string& text);
 
     Workbench& w_;
     std::unique_ptr<foldersearch::TFolderRun> run_;

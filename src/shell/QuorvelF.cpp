@@ -158,6 +158,7 @@ void TQuorvelF::wireSubsystems()
     search.currentFolder = [&files] { return files.CurrentDirectory(); };
     search.isMediaFile = [&files](const std::string& path) { return files.isMediaFile(path); };
     search.showMediaFile = [&browser](const std::string& path) { browser.ShowMediaFile(path, false); };
+    search.findInOpenedFile = [this] { searchTools->FindInOpenedFile(); };
 
     browser.runNamedScript = [&scripts](const std::string& name) { scripts.RunNamedScript(name); };
     browser.setExternalObject(scripts.editorObject.get());

@@ -20,6 +20,7 @@ namespace {
 
 using SB = QsciScintillaBase;
 constexpr int kBookmarkMargin = 1;
+constexpr int kBookmarks = 10;
 constexpr unsigned long kBookmarkMask = 0x3FF;
 // The bookmark margin is as wide as two digits of its font, so a digit is
 // never cut off at any font size.
@@ -175,10 +176,7 @@ std::string SourceEditor::bytesOfView(const QsciScintillaBase& view)
 
 std::string SourceEditor::fileBytes() const
 {
-    const auto length = std::size_t(SendScintilla(SB::SCI_GETLENGTH));
-    if (length == 0)
-        return {};
-    return std::string(reinterpret_cast<const char*>(SendScintillaPtrResult(SB::SCI_GETCHARACTERPOINTER)), length);
+    return std::string(documentView());
 }
 
 std::size_t SourceEditor::textSize() const
@@ -242,15 +240,30 @@ void SourceEditor::replaceFileBytes(std::string_view bytes)
     SendScintilla(SB::SCI_ENDUNDOACTION);
 }
 
+// Every change notice hands the changed text to the widget's own listeners,
+// which make a Qt string of it for screen readers: for a large text that is
+// most of the change's cost. With no screen reader listening, a large change
+// goes without the notice, and what this editor and the widget track of it is
+// done by noteQuietChange instead.
+bool SourceEditor::quietChange(std::size_t bytes) const
+{
+    return bytes > (std::size_t(1) << 16) && !QAccessible::isActive();
+}
+
+void SourceEditor::noteQuietChange(long position, long linesBefore)
+{
+    if (SendScintilla(SB::SCI_GETUNDOCOLLECTION))
+        editedLine_ = int(SendScintilla(SB::SCI_LINEFROMPOSITION, position));
+    emit textChanged();
+    if (SendScintilla(SB::SCI_GETLINECOUNT) != linesBefore)
+        emit linesChanged();
+}
+
 void SourceEditor::addLargeText(std::string_view text)
 {
-    // Every change notice hands the inserted text to the widget's own
-    // listeners, which make a Qt string of it for screen readers: for a large
-    // text that is most of the insert's cost. The text here has the document's
-    // own breaks only, so with no screen reader listening the notice is left out
-    // and what this editor and the widget track of an insert is done here instead.
-    const bool quiet = text.size() > (std::size_t(1) << 16) && !QAccessible::isActive();
-    if (!quiet) {
+    // The text here has the document's own breaks only, so nothing this
+    // editor tracks of breaks is missed without the notice.
+    if (!quietChange(text.size())) {
         SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
         return;
     }
@@ -262,11 +275,76 @@ void SourceEditor::addLargeText(std::string_view text)
     SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
     SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
     SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
-    if (SendScintilla(SB::SCI_GETUNDOCOLLECTION))
-        editedLine_ = int(SendScintilla(SB::SCI_LINEFROMPOSITION, position));
-    emit textChanged();
-    if (SendScintilla(SB::SCI_GETLINECOUNT) != linesBefore)
-        emit linesChanged();
+    noteQuietChange(position, linesBefore);
+}
+
+void SourceEditor::replaceRangeBytes(long from, long to, std::string_view bytes)
+{
+    // Lines removed by a change give their markers to the line above; a
+    // change that keeps the number of lines keeps every bookmark on its line.
+    std::array<std::pair<int, int>, kBookmarks> marks;
+    for (int i = 0; i < kBookmarks; ++i)
+        marks[std::size_t(i)] = bookmark(i);
+    const long linesBefore = SendScintilla(SB::SCI_GETLINECOUNT);
+    replaceRangeAtOnce(from, to, bytes);
+    if (SendScintilla(SB::SCI_GETLINECOUNT) == linesBefore)
+        for (int i = 0; i < kBookmarks; ++i)
+            if (marks[std::size_t(i)].second > 0)
+                setBookmark(i, marks[std::size_t(i)].first, marks[std::size_t(i)].second);
+}
+
+void SourceEditor::replaceRangeAtOnce(long from, long to, std::string_view bytes)
+{
+    SendScintilla(SB::SCI_BEGINUNDOACTION);
+    SendScintilla(SB::SCI_SETTARGETRANGE, from, to);
+    if (!quietChange(std::size_t(to - from) + bytes.size())) {
+        SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
+    } else {
+        const long linesBefore = SendScintilla(SB::SCI_GETLINECOUNT);
+        const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
+        SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
+        SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
+        SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
+        // What the notices would have told of the breaks at the change's edges.
+        DocInfo& d = info();
+        if (d.uniform && d.eolMode == SB::SC_EOL_CRLF
+            && (splitsCrLf(from) || splitsCrLf(from + static_cast<long>(bytes.size()))))
+            d.uniform = false;
+        noteQuietChange(from, linesBefore);
+    }
+    SendScintilla(SB::SCI_ENDUNDOACTION);
+}
+
+void SourceEditor::changeTextBytes(std::string_view bytes)
+{
+    const std::string text = documentForm(bytes);
+    const std::string_view old = documentView();
+    const std::size_t shorter = std::min(old.size(), text.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && old[prefix] == text[prefix])
+        ++prefix;
+    if (prefix == old.size() && prefix == text.size())
+        return;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    replaceRangeBytes(
+        long(prefix), long(old.size() - suffix), std::string_view(text).substr(prefix, text.size() - prefix - suffix));
+}
+
+std::string SourceEditor::documentForm(std::string_view bytes) const
+{
+    bool changed = false;
+    std::string normal = inDocumentBreaks(bytes, changed);
+    return changed ? normal : std::string(bytes);
+}
+
+std::string_view SourceEditor::documentView() const
+{
+    const auto length = std::size_t(SendScintilla(SB::SCI_GETLENGTH));
+    if (length == 0)
+        return {};
+    return { reinterpret_cast<const char*>(SendScintillaPtrResult(SB::SCI_GETCHARACTERPOINTER)), length };
 }
 
 std::string SourceEditor::selectedBytes() const

@@ -48,6 +48,16 @@ public:
     // converting any break. Only the span where they differ is replaced, so the
     // caret and the bookmarks outside it stay where they were.
     void replaceFileBytes(std::string_view bytes);
+    // Replaces the bytes from position `from` to `to` by `bytes`, which have the
+    // document's own breaks, as one undoable step: one change however large.
+    void replaceRangeBytes(long from, long to, std::string_view bytes);
+    // Makes `bytes` (lines ended by any break) the whole text as one undoable
+    // step that touches only the part that differs.
+    void changeTextBytes(std::string_view bytes);
+    // A text with any line breaks as the document writes them.
+    std::string documentForm(std::string_view bytes) const;
+    // The document's bytes as they stand, without a copy; valid until the next change.
+    std::string_view documentView() const;
     // The selected text as a copy would take it: a column selection gives its
     // pieces with CR LF between them.
     std::string selectedBytes() const;
@@ -197,6 +207,9 @@ private:
     std::string takeVirtualSpace();
     void trimTrailingBlanks(int line);
     void addLargeText(std::string_view text);
+    bool quietChange(std::size_t bytes) const;
+    void noteQuietChange(long position, long linesBefore);
+    void replaceRangeAtOnce(long from, long to, std::string_view bytes);
     void applySelectionMode();
     long lineLengthAt(int line) const;
     static std::string normalisedBreaks(std::string_view bytes, bool& changed);

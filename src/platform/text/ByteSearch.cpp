@@ -2,6 +2,7 @@
 
 #include "platform/text/CaseTable.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -82,6 +83,20 @@ std::size_t FindBytes(std::string_view sought, std::string_view text, std::size_
     }
     for (; at + m <= n; ++at)
         if (matchesAt(sought, data + at, ignoreCase))
+            return at;
+    return std::string_view::npos;
+}
+
+std::size_t FindBytesBackward(std::string_view sought, std::string_view text, std::size_t end, bool ignoreCase)
+{
+    const std::size_t m = sought.size();
+    end = std::min(end, text.size());
+    if (m == 0 || m > end)
+        return std::string_view::npos;
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    const ByteClass first = classOf(static_cast<unsigned char>(sought[0]), ignoreCase);
+    for (std::size_t at = end - m + 1; at-- > 0;)
+        if ((data[at] == first.a || data[at] == first.b) && matchesAt(sought, data + at, ignoreCase))
             return at;
     return std::string_view::npos;
 }

@@ -10,5 +10,8 @@ namespace textcase {
 // npos when there is none or when `sought` is empty. With ignoreCase, bytes
 // match when the case table maps them to the same capital.
 std::size_t FindBytes(std::string_view sought, std::string_view text, std::size_t from, bool ignoreCase);
+// The last occurrence that ends at or before `end` (at most the text's size),
+// for a search towards the start of a text; npos as above.
+std::size_t FindBytesBackward(std::string_view sought, std::string_view text, std::size_t end, bool ignoreCase);
 
 } // namespace textcase
