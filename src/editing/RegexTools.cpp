@@ -1,6 +1,7 @@
 #include "editing/RegexTools.h"
 
 #include "base/Workbench.h"
+#include "editing/EditingParts.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
 
@@ -11,6 +12,9 @@
 #include <utility>
 
 namespace {
+
+using editingparts::bytesOf;
+using editingparts::placed;
 
 using SB = QsciScintillaBase;
 
@@ -28,14 +32,6 @@ constexpr QRect kReplaceWith(8, 78, 505, 24);
 constexpr QRect kReplaceOk(350, 130, 75, 25);
 constexpr QRect kReplaceCancel(438, 130, 75, 25);
 
-template <typename Control> Control* placed(QWidget* parent, const char* name, const QRect& at)
-{
-    auto* c = new Control(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(at);
-    return c;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const QRect& at)
 {
     auto* b = placed<QPushButton>(parent, name, at);
@@ -51,12 +47,6 @@ QLabel* label(QWidget* parent, const char* name, const char* text, QPoint at, QW
     l->adjustSize();
     l->setBuddy(buddy);
     return l;
-}
-
-std::string bytesOf(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), std::size_t(utf8.size()));
 }
 
 constexpr std::string_view kCrLf = "\r\n";

@@ -1,6 +1,7 @@
 #include "editing/SearchTools.h"
 
 #include "base/Workbench.h"
+#include "editing/EditingParts.h"
 #include "editing/RegexTools.h"
 #include "editing/dlgConfirmReplace.h"
 #include "editing/dlgReplaceText.h"
@@ -21,22 +22,14 @@
 
 namespace {
 
+using editingparts::bytesOf;
+using editingparts::shown;
+
 using editorsearch::ReplaceAction;
 using SB = QsciScintillaBase;
 
 // "Confirm replace" keeps this far from the line of the occurrence.
 constexpr int kConfirmGap = 4;
-
-QString shown(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-}
-
-std::string bytesOf(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), std::size_t(utf8.size()));
-}
 
 std::vector<std::string> entriesOf(const std::string& history)
 {

@@ -1,5 +1,7 @@
 #include "editing/dlgConfirmReplace.h"
 
+#include "editing/EditingParts.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -23,10 +25,7 @@ TConfirmReplaceDialog::TConfirmReplaceDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("ConfirmReplaceDialog"));
     setWindowTitle(QStringLiteral("Confirm replace"));
-    QFont sans(QStringLiteral("MS Sans Serif"));
-    sans.setStyleHint(QFont::SansSerif);
-    sans.setPixelSize(kFontPixels);
-    setFont(sans);
+    setFont(editingparts::sansSerif(kFontPixels));
     setFixedSize(kClientSize);
 
     Image1 = new QLabel(this);
@@ -65,6 +64,5 @@ TConfirmReplaceDialog::TConfirmReplaceDialog(QWidget* parent)
 
 void TConfirmReplaceDialog::setSearchText(const std::string& text)
 {
-    lblConfirmation->setText(QStringLiteral("Replace this occurence of \"%1\"?")
-                                 .arg(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+    lblConfirmation->setText(QStringLiteral("Replace this occurence of \"%1\"?").arg(editingparts::shown(text)));
 }

@@ -1,5 +1,7 @@
 #include "editing/dlgSearchText.h"
 
+#include "editing/EditingParts.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -8,6 +10,9 @@
 #include <QRadioButton>
 
 namespace {
+
+using editingparts::placed;
+using editingparts::sansSerif;
 
 // The designed placement of the window and its controls, in pixels.
 constexpr QSize kClientSize(409, 222);
@@ -23,14 +28,6 @@ constexpr int kFirstRow = 24;
 constexpr int kRowStep = 28;
 constexpr int kRowIndent = 10;
 constexpr int kRowHeight = 22;
-
-template <typename Control> Control* placed(QWidget* parent, const char* name, const QRect& at)
-{
-    auto* c = new Control(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(at);
-    return c;
-}
 
 template <typename Button> Button* row(QGroupBox* group, const char* name, const char* text, int index)
 {
@@ -54,10 +51,7 @@ TTextSearchDialog::TTextSearchDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("TextSearchDialog"));
     setWindowTitle(QStringLiteral("Search Text"));
-    QFont sans(QStringLiteral("MS Sans Serif"));
-    sans.setStyleHint(QFont::SansSerif);
-    sans.setPixelSize(kFontPixels);
-    setFont(sans);
+    setFont(sansSerif(kFontPixels));
     setFixedSize(kClientSize);
 
     cbSearchText = placed<QComboBox>(this, "cbSearchText", kSearchText);
