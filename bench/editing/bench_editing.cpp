@@ -130,10 +130,13 @@ int main(int argc, char** argv)
     editorsearch::SearchOptions all;
     all.replace = all.replaceAll = all.entireScope = true;
     int replaced = 0;
+    double tReplaceShow = 1e9;
     const double tReplace = best(
         [&] {
             replaced = editorsearch::SearchReplace(editor, "word", "other", all);
+            const auto t0 = Clock::now();
             show();
+            tReplaceShow = std::min(tReplaceShow, seconds(t0, Clock::now()));
         },
         undo);
     const double tSed = shell("sed 's/word/other/g' '" + file + "' > /dev/null");
@@ -154,10 +157,13 @@ int main(int argc, char** argv)
     window.searchTexts().searchText = kLastLine;
     TSearchTools& search = *window.searchTools;
     bool found = false;
+    double tFindShow = 1e9;
     const double tFind = best(
         [&] {
             search.FindNext1Click();
+            const auto t0 = Clock::now();
             show();
+            tFindShow = std::min(tFindShow, seconds(t0, Clock::now()));
             found = editor.selectedBytes() == kLastLine;
         },
         [&] { editor.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0L); });
@@ -165,10 +171,12 @@ int main(int argc, char** argv)
 
     std::printf("replace all:   %8.1f ms (%d occurrences)   sed  %8.1f ms   ratio %.2f (target <= 1.5)\n",
         tReplace * 1e3, replaced, tSed * 1e3, tReplace / tSed);
+    std::printf("  of which the editor showing the result: %.1f ms\n", tReplaceShow * 1e3);
     std::printf("r.e. Replace:  %8.1f ms                          perl %8.1f ms   ratio %.2f (target <= 1)\n",
         tRegex * 1e3, tPerl * 1e3, tRegex / tPerl);
     std::printf("Find Next:     %8.1f ms (%s)                    grep %8.1f ms   ratio %.2f (target <= 1)\n",
         tFind * 1e3, found ? "found" : "NOT FOUND", tGrep * 1e3, tFind / tGrep);
+    std::printf("  of which the editor showing the last line: %.1f ms\n", tFindShow * 1e3);
     window.docs().CloseAllDocuments();
     owner.reset();
     std::filesystem::remove_all(dir);

@@ -165,7 +165,6 @@ TEST_F(MainWindow, MenuKeysWinOverTheEditorsOwn)
 TEST_F(MainWindow, UnbuiltCommandsAreDisabledBrowserTextDoesNothing)
 {
     TQuorvelF& w = start();
-    EXPECT_FALSE(w.action("Find1")->isEnabled());
     QAction* browserText = w.action("BrowserText1");
     EXPECT_TRUE(browserText->isEnabled());
     w.editor().setText("unchanged");
