@@ -162,7 +162,7 @@ TEST_F(MainWindow, MenuKeysWinOverTheEditorsOwn)
     EXPECT_EQ(w.editor().text().toUtf8(), before);
 }
 
-TEST_F(MainWindow, UnbuiltCommandsAreDisabledBrowserTextDoesNothing)
+TEST_F(MainWindow, BrowserTextDoesNothing)
 {
     TQuorvelF& w = start();
     QAction* browserText = w.action("BrowserText1");
