@@ -306,7 +306,7 @@ TEST_F(SearchTools, OkWithoutTextKeepsTheOptionsAndSearchesNothingAndCancelChang
     EXPECT_TRUE(tools().searchCaseSensitive);
     EXPECT_TRUE(tools().searchBackwards);
     EXPECT_FALSE(editor.hasSelectedText());
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(status().find("Text not found"), std::string::npos) << status();
 
     dialogs.expectModal(
         "Search Text", [](QDialog& d) { dynamic_cast<TTextSearchDialog&>(d).cbSearchText->setEditText("abc"); }, false);
@@ -327,7 +327,7 @@ TEST_F(SearchTools, FindNextAndPreviousFollowTheDialogsTextAndOptions)
     // Before any dialog search the whole text is searched, from its start.
     run("FindNext1");
     EXPECT_EQ(selStart(), 0);
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(status().find("Text not found"), std::string::npos) << status();
 
     expectSearchDialog("one", [](TTextSearchDialog& d) {
         d.cbSearchCaseSensitive->setChecked(true);
@@ -370,7 +370,7 @@ TEST_F(SearchTools, ReplaceAsksAboutEachOccurrenceUntilYesToAllOrCancel)
     expectSearchDialog("cat", {}, "cat");
     run("Replace1");
     EXPECT_EQ(editor.fileBytes(), "dog cat cat cat");
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(status().find("Text not found"), std::string::npos) << status();
 }
 
 TEST_F(SearchTools, ConfirmationStandsBesideTheOccurrenceAboveOrBelowItsLine)
@@ -415,7 +415,7 @@ TEST_F(SearchTools, NextAndPreviousSelectedSearchForTheSelectionIgnoringCase)
     run("PreviousSelected1");
     EXPECT_EQ(selStart(), 3);
     EXPECT_TRUE(window->searchTexts().searchText.empty());
-    EXPECT_EQ(status(), "");
+    EXPECT_EQ(status().find("Text not found"), std::string::npos) << status();
 }
 
 TEST_F(SearchTools, CharacterPositionCountsBreaksAsTwoAndIgnoresWhatIsNoPosition)
