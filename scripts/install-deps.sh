@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth imagemagick tango-icon-theme fonts-dejavu-core fonts-liberation2
   qt6-image-formats-plugins qt6-qpa-plugins
-  lua5.4 ripgrep
+  lua5.4 ripgrep poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -20,6 +20,7 @@
 #include "platform/dialogs/UnattendedUserDialogs.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
+#include "printing/Printing.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/zaRada.h"
 #include "shell/EditorOptions.h"
@@ -139,6 +140,7 @@ void TQuorvelF::createSubsystems()
     ZADEdoF = new TZADEdoF(*this);
     textHelpers = std::make_unique<TTextHelpers>(*this);
     typingAids = std::make_unique<TTypingAids>(*this);
+    printing = std::make_unique<TPrinting>(*this);
 }
 
 // The calls from one subsystem to another, made once here.

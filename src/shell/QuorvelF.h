@@ -28,6 +28,7 @@ class TImageTab;
 class TLibraries;
 class THighlighting;
 class TModelPanel;
+class TPrinting;
 class TScriptHost;
 class TSearchTools;
 class TTextHelpers;
@@ -124,6 +125,8 @@ public:
     TTypeLibraryViewerF* TypeLibraryViewerF = nullptr;
     // The XML tree editor, a side window created hidden at start-up.
     TZADEdoF* ZADEdoF = nullptr;
+    // Page setup, print preview, printing and the HTML and RTF exports.
+    std::unique_ptr<TPrinting> printing;
 
 protected:
     void showEvent(QShowEvent* event) override;

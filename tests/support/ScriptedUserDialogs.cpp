@@ -10,7 +10,7 @@ namespace {
 const char* kindName(int k)
 {
     static const char* names[] = { "message", "error", "confirmation", "input box", "open dialog", "multi-open dialog",
-        "save dialog", "folder dialog", "colour dialog", "font dialog", "modal window" };
+        "save dialog", "folder dialog", "colour dialog", "font dialog", "modal window", "print dialog" };
     return names[k];
 }
 } // namespace
@@ -179,6 +179,24 @@ bool ScriptedUserDialogs::showModal(QDialog& dialog)
         return false;
     if (e->fill)
         e->fill(dialog);
+    return e->answer == DialogAnswer::Ok;
+}
+
+void ScriptedUserDialogs::expectPrinter(std::function<void(QPrinter&)> choose, bool accept)
+{
+    Expected e(Kind::Printer, {});
+    e.choosePrinter = std::move(choose);
+    e.answer = accept ? DialogAnswer::Ok : DialogAnswer::Cancel;
+    queue_.push_back(std::move(e));
+}
+
+bool ScriptedUserDialogs::selectPrinter(QPrinter& printer)
+{
+    auto e = take(Kind::Printer, {});
+    if (!e)
+        return false;
+    if (e->choosePrinter)
+        e->choosePrinter(printer);
     return e->answer == DialogAnswer::Ok;
 }
 

@@ -30,6 +30,9 @@ public:
     // A window of the program shown modally, by its caption: `fill` acts on it as
     // the user would, then it closes with OK (accept) or Cancel.
     void expectModal(std::string caption, std::function<void(QDialog&)> fill, bool accept);
+    // The print dialog: `choose` sets the printer up as the user would (a PDF
+    // file, say), then the dialog closes with Print, or with Cancel.
+    void expectPrinter(std::function<void(QPrinter&)> choose, bool accept);
 
     const std::vector<std::string>& asked() const { return asked_; }
     bool done() const { return queue_.empty(); }
@@ -52,9 +55,23 @@ public:
     std::optional<QColor> selectColor(const QColor& initial) override;
     std::optional<QFont> selectFont(const QFont& initial) override;
     bool showModal(QDialog& dialog) override;
+    bool selectPrinter(QPrinter& printer) override;
 
 private:
-    enum class Kind { Message, Error, Confirm, Input, OpenFile, OpenFiles, SaveFile, Folder, Color, Font, Modal };
+    enum class Kind {
+        Message,
+        Error,
+        Confirm,
+        Input,
+        OpenFile,
+        OpenFiles,
+        SaveFile,
+        Folder,
+        Color,
+        Font,
+        Modal,
+        Printer
+    };
     struct Expected {
         Expected(Kind k, std::string c)
             : kind(k)
@@ -70,6 +87,7 @@ private:
         std::optional<QFont> font;
         std::function<void()> whileShown;
         std::function<void(QDialog&)> fill;
+        std::function<void(QPrinter&)> choosePrinter;
     };
     // Takes the next expectation if it is of this kind and its text matches.
     std::optional<Expected> take(Kind kind, const std::string& shown);

@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 
 namespace {
@@ -180,5 +181,11 @@ std::optional<QFont> QtUserDialogs::selectFont(const QFont& initial)
 
 bool QtUserDialogs::showModal(QDialog& dialog)
 {
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUserDialogs::selectPrinter(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent_);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -62,3 +62,8 @@ bool UnattendedUserDialogs::showModal(QDialog&)
 {
     return false;
 }
+
+bool UnattendedUserDialogs::selectPrinter(QPrinter&)
+{
+    return false;
+}

@@ -24,6 +24,7 @@ public:
     std::optional<QColor> selectColor(const QColor& initial) override;
     std::optional<QFont> selectFont(const QFont& initial) override;
     bool showModal(QDialog& dialog) override;
+    bool selectPrinter(QPrinter& printer) override;
 
 private:
     void write(const char* kind, const std::string& text);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QDialog;
+class QPrinter;
 
 enum class DialogAnswer { Ok, Yes, No, Cancel };
 
@@ -54,4 +55,7 @@ public:
     virtual std::optional<QFont> selectFont(const QFont& initial) = 0;
     // One of the program's own windows, shown modally; true when it closes with OK.
     virtual bool showModal(QDialog& dialog) = 0;
+    // The desktop's print dialog, set up on `printer`; true when the user
+    // chose to print (to a printer or a file).
+    virtual bool selectPrinter(QPrinter& printer) = 0;
 };
