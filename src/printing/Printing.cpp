@@ -137,8 +137,11 @@ void TPrinting::PrintDocument()
     printer_->setFromTo(0, 0);
     if (!w_.dialogs().selectPrinter(*printer_))
         return;
-    if (!SynEditPrint.Print(*printer_))
-        throw QuorvelError("Cannot print on " + printer_->printerName().toStdString());
+    if (!SynEditPrint.Print(*printer_)) {
+        const QString target
+            = printer_->outputFileName().isEmpty() ? printer_->printerName() : printer_->outputFileName();
+        throw QuorvelError("Cannot print on " + target.toStdString());
+    }
     // The pages are laid out for the paper chosen.
     TestPrintPreviewDlg->SynEditPrintPreview->UpdatePreview();
 }

@@ -485,3 +485,29 @@ TEST_F(Printing, PreviewMovesBetweenPagesZoomsByClicksAndPrintsToPdf)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Printing, APrinterThatCannotStartIsReportedAndCancellingPrintsNothing)
+{
+    start();
+    openPage("<body>\r\n");
+    auto printOnce = [&](bool accept) {
+        dialogs.expectModal(
+            "Print Preview", [](QDialog& d) { static_cast<TTestPrintPreviewDlg&>(d).PrintCmd->trigger(); }, false);
+        dialogs.expectPrinter(
+            [&](QPrinter& p) {
+                p.setOutputFormat(QPrinter::PdfFormat);
+                p.setOutputFileName(QString::fromStdString(app.file("missing/folder/out.pdf")));
+            },
+            accept);
+        if (accept)
+            dialogs.expectError("Cannot print on " + app.file("missing/folder/out.pdf"));
+        trigger("PrintPreview1");
+    };
+    printOnce(false);
+    printOnce(true);
+    EXPECT_FALSE(app.exists("missing"));
+}
+
+} // namespace

@@ -81,7 +81,7 @@ public:
     bool LineNumbers = false;
     bool LineNumbersInMargin = false; // numbers left of the text, not within it
     bool SyntaxPrint = true; // the highlighter's font styles
-    bool Colors = false; // and its colours
+    bool Colors = true; // and its colours, as the editor shows them
     bool Wrap = true; // long lines go on below, or are cut at the margin
     QString Title;
     // The time $TIME$ and $DATE$ show; invalid: the time the layout was made.
