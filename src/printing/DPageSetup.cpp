@@ -249,6 +249,8 @@ QWidget* TPageSetupDlg::buildBlock(
         box->setAcceptRichText(false);
         box->setLineWrapMode(QTextEdit::NoWrap);
         box->setFixedHeight(kBoxHeight);
+        // The caret keeps a long line in sight; a scroll bar would hide the second line.
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         QTextOption option = box->document()->defaultTextOption();
         option.setAlignment(kBoxQtAlignments[i]);
         option.setWrapMode(QTextOption::NoWrap);
@@ -257,9 +259,6 @@ QWidget* TPageSetupDlg::buildBlock(
         layout->addWidget(new QLabel(QString::fromLatin1(kBoxCaptions[i])), 0, int(i));
         layout->addWidget(box, 1, int(i));
     }
-    controls.mirror = new QCheckBox(QStringLiteral("Mirror position"));
-    controls.mirror->setObjectName(QString::fromLatin1(namePrefix) + QStringLiteral("Mirror"));
-    layout->addWidget(controls.mirror, 2, 0);
 
     auto* appearance = new QGroupBox(QStringLiteral("Appearance"));
     auto* a = new QGridLayout(appearance);
@@ -284,7 +283,10 @@ QWidget* TPageSetupDlg::buildBlock(
     };
     colorButton(controls.lineColor, "Line color", "LineColor", 0);
     colorButton(controls.shadowColor, "Shadow color", "ShadowColor", 1);
-    layout->addWidget(appearance, 0, 3, 3, 1);
+    controls.mirror = new QCheckBox(QStringLiteral("Mirror position"));
+    controls.mirror->setObjectName(QString::fromLatin1(namePrefix) + QStringLiteral("Mirror"));
+    a->addWidget(controls.mirror, 2, 1, 1, 2);
+    layout->addWidget(appearance, 0, 3, 2, 1);
     return group;
 }
 
@@ -326,13 +328,13 @@ void TPageSetupDlg::changeCaretLineFont(const std::function<void(QFont&)>& chang
     QFont font = lineFont(caret.block());
     change(font);
     QTextCharFormat format;
-    format.setFont(font);
+    format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     QTextCursor line(caret.block());
     line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    line.setCharFormat(format);
-    line.setBlockCharFormat(format);
-    caret.setCharFormat(format);
+    // Only the characters: a changed block format leaves Qt's layout of the line unbuilt.
+    line.mergeCharFormat(format);
     lastBox_->setTextCursor(caret);
+    lastBox_->mergeCurrentCharFormat(format);
 }
 
 void TPageSetupDlg::chooseColor(TColorSwatch* swatch)
@@ -382,8 +384,7 @@ void TPageSetupDlg::fillBlock(const THeaderFooter& block, THFControls& c)
         box->clear();
         box->document()->setDefaultFont(block.DefaultFont);
         QTextCharFormat format;
-        format.setFont(block.DefaultFont);
-        QTextCursor(box->document()).setBlockCharFormat(format);
+        format.setFont(block.DefaultFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
         box->setCurrentCharFormat(format);
     }
     c.line->setChecked(block.FrameTypes & ftLine);
@@ -398,10 +399,9 @@ void TPageSetupDlg::fillBlock(const THeaderFooter& block, THFControls& c)
         QTextCursor cursor(c.boxes[i]->document());
         cursor.movePosition(QTextCursor::End);
         QTextCharFormat format;
-        format.setFont(item.Font);
+        format.setFont(item.Font, QTextCharFormat::FontPropertiesSpecifiedOnly);
         if (started[i])
             cursor.insertBlock(QTextBlockFormat(), format);
-        cursor.setBlockCharFormat(format);
         cursor.insertText(item.Text, format);
         started[i] = true;
     }
