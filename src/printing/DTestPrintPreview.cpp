@@ -59,7 +59,6 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(Workbench& workbench, QWidget* parent
 {
     setObjectName(QStringLiteral("TestPrintPreviewDlg"));
     setWindowTitle(QStringLiteral("Print Preview"));
-    setWindowState(Qt::WindowMaximized);
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -129,6 +129,7 @@ void TPrinting::PrintPreview1Click()
     // Giving the preview the engine lays the pages out and shows the first.
     TestPrintPreviewDlg->SynEditPrintPreview->setSynEditPrint(&SynEditPrint);
     TestPrintPreviewDlg->updatePrintHint();
+    TestPrintPreviewDlg->setWindowState(Qt::WindowMaximized);
     w_.dialogs().showModal(*TestPrintPreviewDlg);
 }
 
