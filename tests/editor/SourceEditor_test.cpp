@@ -1,6 +1,8 @@
+#include "platform/editor/EditorAccessibility.h"
 #include "platform/editor/EditorPositions.h"
 #include "platform/editor/SourceEditor.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -301,4 +303,16 @@ TEST_F(SourceEditorTest, ReplacingFileBytesKeepsBreaksAndWhatLiesOutsideTheChang
     editor.undo();
     EXPECT_EQ(editor.fileBytes(), "<td>\r\nx\n<b>end") << "one step, and an equal text is no step";
     editor.releaseDocument(doc);
+}
+
+// The widget's own screen-reader interface counts every character before the
+// caret at each caret move, which made a jump to the end of a large document
+// cost a tenth of a second; it is there only while a screen reader listens.
+TEST_F(SourceEditorTest, TheTextInterfaceForScreenReadersOnlyWhileOneListens)
+{
+    ASSERT_FALSE(QAccessible::isActive());
+    EXPECT_FALSE(editoraccessibility::hasTextInterface(&editor));
+    QAccessible::setActive(true);
+    EXPECT_TRUE(editoraccessibility::hasTextInterface(&editor));
+    QAccessible::setActive(false);
 }

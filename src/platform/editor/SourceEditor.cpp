@@ -1,5 +1,6 @@
 #include "platform/editor/SourceEditor.h"
 
+#include "platform/editor/EditorAccessibility.h"
 #include "platform/editor/EditorPositions.h"
 #include "platform/editor/SynMultiSyn.h"
 
@@ -70,6 +71,7 @@ int eolModeOf(std::string_view lineBreak)
 SourceEditor::SourceEditor(QWidget* parent)
     : QsciScintilla(parent)
 {
+    editoraccessibility::useWidgetTextInterfaceOnlyWhenListened("SourceEditor");
     setUtf8(true);
     SendScintilla(SB::SCI_SETPASTECONVERTENDINGS, 1);
     setEolVisibility(false);

@@ -1,0 +1,99 @@
+#include "platform/editor/EditorAccessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QByteArray>
+#include <QWidget>
+
+#include <vector>
+
+namespace editoraccessibility {
+
+namespace {
+
+std::vector<QByteArray>& plainClasses()
+{
+    static std::vector<QByteArray> classes;
+    return classes;
+}
+
+// Set from the activation notice, which comes before Qt's own flag changes.
+bool& listening()
+{
+    static bool flag = QAccessible::isActive();
+    return flag;
+}
+
+bool isPlainClass(const QString& className)
+{
+    for (const QByteArray& name : plainClasses())
+        if (className == QLatin1String(name))
+            return true;
+    return false;
+}
+
+bool inheritsPlainClass(const QWidget* w)
+{
+    for (const QByteArray& name : plainClasses())
+        if (w->inherits(name.constData()))
+            return true;
+    return false;
+}
+
+// Plain interfaces are marked by this role, which the widget's own text
+// interface never reports.
+constexpr QAccessible::Role kPlainRole = QAccessible::EditableText;
+
+QAccessibleInterface* plainInterface(const QString& className, QObject* object)
+{
+    if (listening() || !isPlainClass(className) || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), kPlainRole);
+}
+
+bool isPlain(QAccessibleInterface* iface)
+{
+    return iface && iface->role() == kPlainRole && !iface->textInterface();
+}
+
+class DropPlainOnActivation : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        listening() = active;
+        if (!active)
+            return;
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (!inheritsPlainClass(w))
+                continue;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+            if (isPlain(iface))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        }
+    }
+};
+
+} // namespace
+
+void useWidgetTextInterfaceOnlyWhenListened(const char* className)
+{
+    const QByteArray name(className);
+    for (const QByteArray& known : plainClasses())
+        if (known == name)
+            return;
+    if (plainClasses().empty()) {
+        QAccessible::installFactory(plainInterface);
+        static DropPlainOnActivation observer;
+        QAccessible::installActivationObserver(&observer);
+    }
+    plainClasses().push_back(name);
+}
+
+bool hasTextInterface(QWidget* editor)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(editor);
+    return iface && iface->textInterface();
+}
+
+} // namespace editoraccessibility
