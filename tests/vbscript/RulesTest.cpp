@@ -335,4 +335,66 @@ TEST(Rules, Library)
     });
 }
 
+TEST(Rules, TextFollowsTheLocaleSet)
+{
+    const char* when = "d = #12/9/2024 14:05:09# : ";
+    auto in = [&](const char* locale) {
+        static std::vector<std::string> keep;
+        keep.push_back(std::string(when) + "SetLocale \"" + locale + "\"");
+        return keep.back().c_str();
+    };
+    check({
+        // Numbers both ways; the group separator may stand among whole digits.
+        { in("en-us"), "CStr(1234.5) & \"|\" & CDbl(\"1,234.5\") * 2", "1234.5|2469" },
+        { in("de-de"), "CStr(1234.5) & \"|\" & CDbl(\"1.234,5\") * 2 & \"|\" & CStr(CCur(2.25))", "1234,5|2469|2,25" },
+        { in("de-de"), "CDbl(\"1.5\")", "15" },
+        { in("fr-fr"), "\"x\" & 0.5 & \"|\" & IsNumeric(\"0,5\") & IsNumeric(\"0.5.\")", "x0,5|TrueFalse" },
+        // Dates and times both ways; date literals stay month first.
+        { in("en-us"), "CStr(d) & \"|\" & CStr(TimeValue(\"0:00\"))", "12/9/2024 2:05:09 PM|12:00:00 AM" },
+        { in("en-gb"), "CStr(d) & \"|\" & Month(DateValue(\"3/4/2024\")) & IsDate(\"13/12/2024\")",
+            "09/12/2024 14:05:09|4True" },
+        { in("de-de"), "CStr(d) & \"|\" & Month(CDate(\"3.4.2024\")) & \"|\" & Month(#3/4/2024#)",
+            "09.12.2024 14:05:09|4|3" },
+        { in("es-es"), "CStr(DateValue(d)) & \"|\" & CStr(TimeValue(\"0:00\"))", "09/12/2024|0:00:00" },
+        { in("nl-nl"), "CStr(d)", "9-12-2024 14:05:09" },
+        { in("ja-jp"), "CStr(d) & \"|\" & Day(CDate(\"2024/3/4\")) & Day(CDate(\"3/4/2024\"))",
+            "2024/12/09 14:05:09|44" },
+        // The Format functions.
+        { in("en-us"), "FormatNumber(-1234567.891) & \"|\" & FormatCurrency(-1) & FormatCurrency(-1, , , False)",
+            "-1,234,567.89|($1.00)-$1.00" },
+        { in("en-gb"), "FormatCurrency(-1234.5) & \"|\" & FormatCurrency(-1, , , True)", "-£1,234.50|(£1.00)" },
+        { in("de-de"), "FormatNumber(-1234567.891) & \"|\" & FormatCurrency(1234.5) & \"|\" & FormatPercent(0.125)",
+            "-1.234.567,89|1.234,50 €|12,50%" },
+        { in("fr-fr"), "FormatNumber(1234567.891, 1)",
+            "1\xC2\xA0"
+            "234\xC2\xA0"
+            "567,9" },
+        { in("nl-nl"), "FormatCurrency(-1234.5)", "€ -1.234,50" },
+        { in("ja-jp"), "FormatCurrency(1234)", "¥1,234" },
+        // Named date formats and the names of months and days.
+        { in("en-us"), "FormatDateTime(d, 1) & \"|\" & FormatDateTime(d, 3) & \"|\" & FormatDateTime(d, 4)",
+            "Monday, December 9, 2024|2:05:09 PM|14:05" },
+        { in("de-de"), "FormatDateTime(d, 1) & \"|\" & MonthName(3) & \"|\" & WeekdayName(2, True)",
+            "Montag, 9. Dezember 2024|März|Mo" },
+        { in("es-es"), "FormatDateTime(d, vbLongDate) & \"|\" & FormatDateTime(d, vbShortDate)",
+            "lunes, 9 de diciembre de 2024|09/12/2024" },
+        { in("fr-fr"), "FormatDateTime(d, 1) & \"|\" & MonthName(2, True)", "lundi 9 décembre 2024|févr." },
+        { in("ja-jp"), "FormatDateTime(d, 1) & \"|\" & FormatDateTime(d, 3)", "2024年12月9日|14:05:09" },
+    });
+}
+
+// The engine's locale holds across its runs; the host's conventions come
+// back between them.
+TEST(Rules, LocaleStaysWithTheEngine)
+{
+    vbs::Engine engine;
+    engine.setLanguage("VBScript");
+    engine.reset();
+    engine.executeStatement("SetLocale \"de-de\"");
+    EXPECT_EQ("1.5", automation::Variant::dbl(1.5).toString());
+    EXPECT_EQ("1,5", engine.eval("CStr(1.5)").toString());
+    engine.reset();
+    EXPECT_EQ("1.5", engine.eval("CStr(1.5)").toString());
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/automation/Variant.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <limits>
 
 #include "platform/automation/Dispatch.h"
+#include "platform/automation/Locale.h"
 
 namespace automation {
 
@@ -515,6 +518,9 @@ std::string formatDouble(double d, int digits)
             out = digitsStr.substr(0, size_t(exp) + 1) + "." + digitsStr.substr(size_t(exp) + 1);
         }
     }
+    const char decimal = currentLocale().decimal;
+    if (decimal != '.')
+        std::replace(out.begin(), out.end(), '.', decimal);
     return neg ? "-" + out : out;
 }
 
@@ -530,7 +536,7 @@ std::string formatCurrency(int64_t scaled)
         std::string f(b);
         while (f.back() == '0')
             f.pop_back();
-        s += "." + f;
+        s += currentLocale().decimal + f;
     }
     return neg ? "-" + s : s;
 }
@@ -587,26 +593,17 @@ void partsFromDate(double d, int& year, int& month, int& day, int& hour, int& mi
 
 std::string formatDate(double d)
 {
+    const LocaleFormats& locale = currentLocale();
     int y, mo, da, h, mi, s;
     partsFromDate(d, y, mo, da, h, mi, s);
-    char buf[64];
-    std::string out;
-    bool hasDate = std::trunc(d) != 0;
-    bool hasTime = (h | mi | s) != 0;
-    if (hasDate || !hasTime) {
-        std::snprintf(buf, sizeof buf, "%d/%d/%d", mo, da, y);
-        out = buf;
-    }
-    if (hasTime || !hasDate) {
-        if (!hasDate && !hasTime)
-            return "12:00:00 AM";
-        if (!out.empty())
-            out += ' ';
-        int h12 = h % 12 == 0 ? 12 : h % 12;
-        std::snprintf(buf, sizeof buf, "%d:%02d:%02d %s", h12, mi, s, h < 12 ? "AM" : "PM");
-        out += buf;
-    }
-    return out;
+    const bool hasDate = std::trunc(d) != 0;
+    const bool hasTime = (h | mi | s) != 0;
+    // A date alone shows no time; a time alone (or midnight of day 0) no date.
+    if (!hasTime && hasDate)
+        return formatDatePicture(d, locale.shortDate, locale);
+    if (!hasDate)
+        return formatDatePicture(d, locale.longTime, locale);
+    return formatDatePicture(d, locale.shortDate, locale) + ' ' + formatDatePicture(d, locale.longTime, locale);
 }
 
 bool parseNumber(std::string_view in, double& out)
@@ -649,15 +646,18 @@ bool parseNumber(std::string_view in, double& out)
     size_t i = 0;
     if (s[i] == '+' || s[i] == '-')
         buf += s[i++];
+    // Group separators may stand anywhere among the whole digits.
+    const LocaleFormats& locale = currentLocale();
+    const std::string_view thousands = locale.thousands;
     bool digits = false, dot = false;
     for (; i < s.size(); ++i) {
         char c = s[i];
         if (c >= '0' && c <= '9')
             buf += c, digits = true;
-        else if (c == ',' && !dot && digits)
-            continue;
-        else if (c == '.' && !dot)
-            buf += c, dot = true;
+        else if (!dot && digits && s.substr(i, thousands.size()) == thousands)
+            i += thousands.size() - 1;
+        else if (c == locale.decimal && !dot)
+            buf += '.', dot = true;
         else
             break;
     }
@@ -676,7 +676,13 @@ bool parseNumber(std::string_view in, double& out)
     }
     if (i != s.size())
         return false;
-    out = std::strtod(buf.c_str(), nullptr);
+    // from_chars reads '.' whatever the C library's locale says.
+    const char* first = buf.data() + (buf[0] == '+' ? 1 : 0);
+    const auto read = std::from_chars(first, buf.data() + buf.size(), out);
+    if (read.ec == std::errc::result_out_of_range)
+        out = std::strtod(buf.c_str(), nullptr); // the infinity or zero it rounds to
+    else if (read.ec != std::errc())
+        return false;
     return std::isfinite(out);
 }
 
@@ -694,10 +700,32 @@ int monthFromName(std::string_view w)
             return i + 1;
     return 0;
 }
+
+enum class DateOrder { MonthFirst, DayFirst, YearFirst };
+
+// Which of day, month and year the locale's short date writes first.
+DateOrder dateOrder(const LocaleFormats& locale)
+{
+    for (const char* p = locale.shortDate; *p; ++p) {
+        if (*p == 'd')
+            return DateOrder::DayFirst;
+        if (*p == 'y')
+            return DateOrder::YearFirst;
+        if (*p == 'M')
+            return DateOrder::MonthFirst;
+    }
+    return DateOrder::MonthFirst;
+}
 } // namespace
 
 bool parseDate(std::string_view in, double& out)
 {
+    return parseDate(in, out, currentLocale());
+}
+
+bool parseDate(std::string_view in, double& out, const LocaleFormats& locale)
+{
+    const DateOrder order = dateOrder(locale);
     std::string_view s = trim(in);
     if (s.empty() || s.size() > 64)
         return false;
@@ -808,20 +836,24 @@ bool parseDate(std::string_view in, double& out)
             } else
                 return false;
         } else if (nd == 3) {
-            if (lens[0] >= 3) {
-                y = dateNums[0], m = dateNums[1], d = dateNums[2];
+            // A long first number is the year; in a year-first locale so
+            // are two digits, unless the last number is the long one.
+            if (lens[0] >= 3 || (order == DateOrder::YearFirst && lens[2] < 3)) {
+                y = fixYear(dateNums[0], lens[0]), m = dateNums[1], d = dateNums[2];
             } else {
-                m = dateNums[0], d = dateNums[1], y = fixYear(dateNums[2], lens[2]);
+                const bool dayFirst = order == DateOrder::DayFirst;
+                m = dateNums[dayFirst ? 1 : 0], d = dateNums[dayFirst ? 0 : 1], y = fixYear(dateNums[2], lens[2]);
                 if (m > 12 && d <= 12)
                     std::swap(m, d);
             }
         } else if (nd == 2) {
-            m = dateNums[0], d = dateNums[1];
+            const bool dayFirst = order == DateOrder::DayFirst;
+            m = dateNums[dayFirst ? 1 : 0], d = dateNums[dayFirst ? 0 : 1];
             int yy, mm, dd, h, mi, se;
             partsFromDate(std::floor(double(std::time(nullptr)) / 86400.0) + 25569.0, yy, mm, dd, h, mi, se);
             y = yy;
-            if (m > 12) { // "2003/5" style: month and year
-                y = fixYear(m, lens[0]), m = d, d = 1;
+            if (dateNums[0] > (dayFirst ? 31 : 12)) { // "2003/5" style: year and month
+                y = fixYear(dateNums[0], lens[0]), m = dateNums[1], d = 1;
             }
         } else
             return false;

@@ -313,17 +313,20 @@ private:
     } u_;
 };
 
-// Number and date text in the English (United States) form; a Single shows
-// kSingleDigits significant digits.
+// Number and date text in the current locale's form (Locale.h); a Single
+// shows kSingleDigits significant digits.
 constexpr int kSingleDigits = 7;
 std::string formatDouble(double d, int digits = 15);
 std::string formatCurrency(int64_t scaled);
 std::string formatDate(double d);
 // Parses a number the way the automation conversion does ("12", " 1.5e3 ",
-// "&HFF", "1,000"); false when the text is not a number.
+// "&HFF", "1,000" in en-US); false when the text is not a number.
 bool parseNumber(std::string_view s, double& out);
-// Parses a date and/or time text; false when it is not one.
+// Parses a date and/or time text; false when it is not one. The day, month
+// and year stand in the order of the current locale or of the one given.
+struct LocaleFormats;
 bool parseDate(std::string_view s, double& out);
+bool parseDate(std::string_view s, double& out, const LocaleFormats& locale);
 // The date serials of 1 January 100 and of the day after 31 December 9999.
 constexpr double kFirstDate = -657434.0, kEndOfDates = 2958466.0;
 // Whether a date serial lies in the calendar (NaN does not).

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 
 #include "platform/automation/Creation.h"
+#include "platform/automation/Locale.h"
 #include "platform/vbscript/Library.h"
 #include "platform/vbscript/Nodes.h"
 #include "platform/vbscript/Text.h"
@@ -124,18 +125,14 @@ Variant fnWeekday(Frame&, Variant* a, int n)
     return Variant::integer(int16_t(weekdayOf(x.toDate(), fd)));
 }
 
-const char* const kMonthNames[] = { "January", "February", "March", "April", "May", "June", "July", "August",
-    "September", "October", "November", "December" };
-const char* const kDayNames[] = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
-
 Variant fnMonthName(Frame&, Variant* a, int n)
 {
     long m = lng(a[0]);
     if (m < 1 || m > 12)
         raise(VbsError::InvalidProcedureCall);
     bool abbr = has(a, n, 1) && val(a[1]).toBool();
-    std::string s = kMonthNames[m - 1];
-    return ret(abbr ? s.substr(0, 3) : s);
+    const automation::LocaleFormats& locale = automation::currentLocale();
+    return ret((abbr ? locale.monthsShort : locale.months)[m - 1]);
 }
 Variant fnWeekdayName(Frame&, Variant* a, int n)
 {
@@ -146,8 +143,8 @@ Variant fnWeekdayName(Frame&, Variant* a, int n)
         fd = 1;
     if (d < 1 || d > 7 || fd < 1 || fd > 7)
         raise(VbsError::InvalidProcedureCall);
-    std::string s = kDayNames[(d - 1 + fd - 1) % 7];
-    return ret(abbr ? s.substr(0, 3) : s);
+    const automation::LocaleFormats& locale = automation::currentLocale();
+    return ret((abbr ? locale.daysShort : locale.days)[(d - 1 + fd - 1) % 7]);
 }
 
 int fixYear(long y)
@@ -358,34 +355,32 @@ Variant fnDatePart(Frame&, Variant* a, int n)
     return Variant::integer(int16_t(r));
 }
 
+// FormatDateTime's named formats, by number: the general form, then the
+// locale's long date, short date and long time pictures; the short time is
+// 24-hour in every locale.
+enum class DateFormat { General, LongDate, ShortDate, LongTime, ShortTime };
+
 Variant fnFormatDateTime(Frame&, Variant* a, int n)
 {
     Variant x = val(a[0]);
     if (x.isNull())
         raise(VbsError::InvalidUseOfNull);
     double d = x.toDate();
-    long fmt = has(a, n, 1) ? lng(a[1]) : 0;
-    Parts p = partsOf(d);
-    char buf[96];
-    switch (fmt) {
-    case 0:
+    const long fmt = has(a, n, 1) ? lng(a[1]) : 0;
+    const automation::LocaleFormats& locale = automation::currentLocale();
+    switch (DateFormat(fmt)) {
+    case DateFormat::General:
         return ret(formatDate(d));
-    case 1:
-        std::snprintf(buf, sizeof buf, "%s, %s %d, %d", kDayNames[weekdayOf(d, 1) - 1], kMonthNames[p.m - 1], p.d, p.y);
-        return ret(buf);
-    case 2:
-        std::snprintf(buf, sizeof buf, "%d/%d/%d", p.m, p.d, p.y);
-        return ret(buf);
-    case 3:
-        std::snprintf(
-            buf, sizeof buf, "%d:%02d:%02d %s", p.h % 12 == 0 ? 12 : p.h % 12, p.mi, p.s, p.h < 12 ? "AM" : "PM");
-        return ret(buf);
-    case 4:
-        std::snprintf(buf, sizeof buf, "%02d:%02d", p.h, p.mi);
-        return ret(buf);
-    default:
-        raise(VbsError::InvalidProcedureCall);
+    case DateFormat::LongDate:
+        return ret(automation::formatDatePicture(d, locale.longDate, locale));
+    case DateFormat::ShortDate:
+        return ret(automation::formatDatePicture(d, locale.shortDate, locale));
+    case DateFormat::LongTime:
+        return ret(automation::formatDatePicture(d, locale.longTime, locale));
+    case DateFormat::ShortTime:
+        return ret(automation::formatDatePicture(d, "HH:mm", locale));
     }
+    raise(VbsError::InvalidProcedureCall);
 }
 
 } // namespace vbs::library

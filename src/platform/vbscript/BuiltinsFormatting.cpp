@@ -1,11 +1,8 @@
 // The library's number formatting.
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <ctime>
-#include <sys/time.h>
+#include <cstdio>
 
-#include "platform/automation/Creation.h"
+#include "platform/automation/Locale.h"
 #include "platform/vbscript/Library.h"
 #include "platform/vbscript/Nodes.h"
 #include "platform/vbscript/Text.h"
@@ -14,33 +11,44 @@ namespace vbs::library {
 
 // ---- number formatting ----
 
+namespace {
+constexpr int kDefaultDigits = 2; // the locales' digits after the point
+constexpr int kUseDefault = -2; // vbUseDefault: the locale decides
+constexpr int kTrue = -1;
+
+// The whole digits of `ip` with the locale's group separator every three.
+std::string grouped(const std::string& ip, std::string_view separator)
+{
+    std::string g;
+    for (size_t i = 0; i < ip.size(); ++i) {
+        if (i > 0 && (ip.size() - i) % 3 == 0)
+            g += separator;
+        g += ip[i];
+    }
+    return g;
+}
+} // namespace
+
 std::string formatFixed(double d, int digits, int leading, int parens, int group)
 {
+    const automation::LocaleFormats& locale = automation::currentLocale();
     if (digits < 0)
-        digits = 2;
+        digits = kDefaultDigits;
     bool neg = d < 0;
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(d));
     std::string s(buf);
     // Banker's rounding does not apply here: the text follows printf's rounding.
-    size_t dot = s.find('.');
-    std::string ip = s.substr(0, dot), fp = dot == std::string::npos ? "" : s.substr(dot);
-    if (group != 0) {
-        std::string g;
-        int c = 0;
-        for (size_t i = ip.size(); i-- > 0;) {
-            g.insert(g.begin(), ip[i]);
-            if (++c % 3 == 0 && i > 0)
-                g.insert(g.begin(), ',');
-        }
-        ip = g;
-    }
+    size_t dot = s.find_first_not_of("0123456789");
+    std::string ip = s.substr(0, dot), fp = dot == std::string::npos ? "" : s.substr(dot + 1);
+    bool isZero = s.find_first_not_of("0.,") == std::string::npos;
+    if (group != 0)
+        ip = grouped(ip, locale.thousands);
     if (ip == "0" && leading == 0)
         ip.clear();
-    std::string out = ip + fp;
-    bool isZero = out.find_first_not_of("0.,") == std::string::npos;
+    std::string out = fp.empty() ? ip : ip + locale.decimal + fp;
     if (neg && !isZero)
-        out = parens == -1 ? "(" + out + ")" : "-" + out;
+        out = parens == kTrue ? "(" + out + ")" : "-" + out;
     return out;
 }
 
@@ -49,9 +57,9 @@ int tri(const Variant* a, int n, int i, int def)
     if (!has(a, n, i))
         return def;
     long v = lng(a[i]);
-    if (v == -2)
+    if (v == kUseDefault)
         return def;
-    return v ? -1 : 0;
+    return v ? kTrue : 0;
 }
 
 // The number and the digits after the point that FormatNumber, FormatCurrency
@@ -70,21 +78,47 @@ std::pair<double, int> numberAndDigits(Variant* a, int n)
 Variant fnFormatNumber(Frame&, Variant* a, int n)
 {
     const auto [x, digits] = numberAndDigits(a, n);
-    return ret(formatFixed(x, digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)));
+    return ret(formatFixed(x, digits, tri(a, n, 2, kTrue), tri(a, n, 3, 0), tri(a, n, 4, kTrue)));
 }
+
+// Fills a currency picture of the locale: '$' the symbol, 'n' the number.
+std::string currencyText(std::string_view picture, const std::string& number, const char* symbol)
+{
+    std::string out;
+    for (char c : picture) {
+        if (c == '$')
+            out += symbol;
+        else if (c == 'n')
+            out += number;
+        else
+            out += c;
+    }
+    return out;
+}
+
 Variant fnFormatCurrency(Frame&, Variant* a, int n)
 {
-    const auto [d, digits] = numberAndDigits(a, n);
-    std::string s = formatFixed(std::fabs(d), digits, tri(a, n, 2, -1), 0, tri(a, n, 4, -1));
-    bool isZero = s.find_first_not_of("0.,") == std::string::npos;
-    if (d < 0 && !isZero)
-        return ret(tri(a, n, 3, -1) ? "($" + s + ")" : "-$" + s);
-    return ret("$" + s);
+    const automation::LocaleFormats& locale = automation::currentLocale();
+    auto [d, digits] = numberAndDigits(a, n);
+    if (digits < 0)
+        digits = locale.currencyDigits;
+    const std::string s = formatFixed(std::fabs(d), digits, tri(a, n, 2, kTrue), 0, tri(a, n, 4, kTrue));
+    const bool isZero = s.find_first_not_of("0.,") == std::string::npos;
+    if (d >= 0 || isZero)
+        return ret(currencyText(locale.currencyPositive, s, locale.currencySymbol));
+    // Parentheses asked for or refused override the locale's negative form.
+    const bool localeParens = locale.currencyNegative[0] == '(';
+    const int parens = tri(a, n, 3, localeParens ? kTrue : 0);
+    if (parens == kTrue && !localeParens)
+        return ret("(" + currencyText(locale.currencyPositive, s, locale.currencySymbol) + ")");
+    if (parens != kTrue && localeParens)
+        return ret("-" + currencyText(locale.currencyPositive, s, locale.currencySymbol));
+    return ret(currencyText(locale.currencyNegative, s, locale.currencySymbol));
 }
 Variant fnFormatPercent(Frame&, Variant* a, int n)
 {
     const auto [x, digits] = numberAndDigits(a, n);
-    return ret(formatFixed(x * 100.0, digits, tri(a, n, 2, -1), tri(a, n, 3, 0), tri(a, n, 4, -1)) + "%");
+    return ret(formatFixed(x * 100.0, digits, tri(a, n, 2, kTrue), tri(a, n, 3, 0), tri(a, n, 4, kTrue)) + "%");
 }
 
 } // namespace vbs::library

@@ -1,5 +1,7 @@
 #include "platform/vbscript/Engine.h"
 
+#include <optional>
+
 #include <sys/resource.h>
 
 #include "platform/vbscript/Nodes.h"
@@ -123,11 +125,13 @@ namespace {
 struct RunScope {
     Runtime& rt;
     bool outer;
+    std::optional<automation::LocaleScope> locale; // the host's conventions come back after the run
     explicit RunScope(Runtime& r)
         : rt(r)
         , outer(r.depth == 0)
     {
         if (outer) {
+            locale.emplace(*rt.locale->formats);
             char probe;
             rt.stackBase = &probe;
             rt.stackLimit = stackBudget();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/automation/Locale.h"
 #include "platform/vbscript/Errors.h"
 
 namespace vbs {
@@ -400,14 +401,14 @@ private:
         push(Tok::String, start).value = Variant::str(std::move(str));
     }
 
-    // #date# on one line.
+    // #date# on one line, in the en-US order whatever the locale set.
     void readDate()
     {
         size_t j = s_.find('#', i_ + 1);
         size_t nl = s_.find_first_of("\r\n", i_ + 1);
         double d;
         if (j == std::string_view::npos || (nl != std::string_view::npos && nl < j)
-            || !automation::parseDate(s_.substr(i_ + 1, j - i_ - 1), d))
+            || !automation::parseDate(s_.substr(i_ + 1, j - i_ - 1), d, automation::englishUs()))
             fail(VbsError::SyntaxError, i_);
         push(Tok::Date, i_).value = Variant::date(d);
         i_ = j + 1;

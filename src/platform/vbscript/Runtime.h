@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/automation/Dispatch.h"
+#include "platform/automation/Locale.h"
 #include "platform/vbscript/Engine.h"
 #include "platform/vbscript/Errors.h"
 
@@ -340,7 +341,9 @@ struct Runtime {
     size_t stackLimit = 0;
     int depth = 0;
 
-    int32_t locale = 1033; // SetLocale's; en-US whatever the machine's
+    // SetLocale's; en-US whatever the machine's. Conversions follow it while
+    // the engine runs.
+    const automation::LocaleDef* locale = automation::findLocale(automation::kEnglishUs);
     std::mt19937 rng;
     float lastRnd = 0;
     uint32_t rndState = 0x50000;
