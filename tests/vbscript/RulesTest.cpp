@@ -335,6 +335,29 @@ TEST(Rules, Library)
     });
 }
 
+// The engine's objects: a member's argument counts, read-only and write-only
+// members, the default member.
+TEST(Rules, ObjectMembers)
+{
+    const char* dict = "Set d = CreateObject(\"Scripting.Dictionary\")\nd(\"k\") = 5";
+    const char* fso = "Set fso = CreateObject(\"Scripting.FileSystemObject\")";
+    check({
+        { dict, "d(\"k\") & d.Item(\"k\") & d.Count", "551" },
+        { dict, "d.Count(1)", "error 450" },
+        { dict, "d.Key(\"k\")", "error 438" },
+        { "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Count = 2", "", "error 438" },
+        { "Set d = CreateObject(\"Scripting.Dictionary\")\nd.Add 1", "", "error 450" },
+        { "Err.Clear 1", "", "error 450" },
+        { "On Error Resume Next : Err.Raise 6, \"src\"", "Err & \"|\" & Err.Source & \"|\" & Err.Description",
+            "6|src|Overflow" },
+        { fso, "fso.GetBaseName()", "error 450" },
+        { fso, "fso.BuildPath(\"a\", \"b\") & \"|\" & fso.GetExtensionName(\"x.tar.gz\")", "a/b|gz" },
+        { "Set re = New RegExp : re.Pattern = \"b+\"", "re & \"|\" & re.Replace(\"abbc\", \"-\") & re.Test(\"x\")",
+            "b+|a-cFalse" },
+        { "Set re = New RegExp", "re.Execute(\"\").Count(1)", "error 450" },
+    });
+}
+
 TEST(Rules, TextFollowsTheLocaleSet)
 {
     const char* when = "d = #12/9/2024 14:05:09# : ";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/automation/Members.h"
 #include "platform/vbscript/Runtime.h"
 #include "platform/vbscript/Text.h"
 
@@ -23,14 +24,6 @@ namespace {
 std::string argText(Args args, size_t i)
 {
     return valueOf(*args[i]).toText();
-}
-bool present(Args args, size_t i)
-{
-    return i < args.size() && !(args[i]->type() == vtError && args[i]->asError() == int32_t(0x80020004));
-}
-bool isPut(InvokeKind k)
-{
-    return k == InvokeKind::PropertyPut || k == InvokeKind::PropertyPutRef;
 }
 
 double dateOfTime(time_t t)
@@ -87,170 +80,164 @@ bool isDir(const std::string& p)
 Variant makeFile(const std::string& path);
 Variant makeFolder(const std::string& path);
 
-class NamedList : public Dispatch {
+// The Files and SubFolders of a folder: items by name, counted, enumerable.
+class NamedList : public TableDispatch<NamedList> {
 public:
     NamedList(std::vector<std::string> names, std::vector<Variant> items)
         : names_(std::move(names))
         , items_(std::move(items))
     {
     }
-    DispId getIdOfName(std::string_view n) override { return table().find(n); }
-    const void* classKey() const override { return &table(); }
-    void invoke(DispId id, InvokeKind, Args args, Variant* result) override
-    {
-        if (id == 2) {
-            setResult(result, Variant::longv(int32_t(items_.size())));
-            return;
-        }
-        if (id != 1 && id != kDispIdValue)
-            throwNoMember();
-        requireArgs(args, 1, 1);
-        std::string key = argText(args, 0);
-        for (size_t i = 0; i < names_.size(); ++i)
-            if (names_[i] == key) {
-                setResult(result, items_[i]);
-                return;
-            }
-        raise(VbsError::FileNotFound);
-    }
     Ref<Enumerator> newEnum() override { return Ref<Enumerator>(new VectorEnumerator(items_)); }
 
-private:
-    static const NameTable& table()
+    static const MemberTable<NamedList>& members()
     {
-        static const NameTable t { "Item", "Count" };
+        using L = NamedList;
+        static const MemberTable<L> t { { { "Item", 1, 1, &L::item }, { "Count", 0, 0, &L::count } }, "Item" };
         return t;
     }
+
+private:
+    Variant item(Args args)
+    {
+        const std::string key = argText(args, 0);
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == key)
+                return items_[i];
+        raise(VbsError::FileNotFound);
+    }
+    Variant count(Args) { return Variant::longv(int32_t(items_.size())); }
+
     std::vector<std::string> names_;
     std::vector<Variant> items_;
 };
 
-class FileItem : public Dispatch {
+constexpr int32_t kAttrReadOnly = 1, kAttrHidden = 2, kAttrDirectory = 16, kAttrArchive = 32;
+
+// A File or a Folder: the two share most members; a folder adds its Files
+// and SubFolders.
+class FileItem : public TableDispatch<FileItem> {
 public:
     FileItem(std::string path, bool folder)
         : path_(std::move(path))
         , folder_(folder)
     {
     }
-    DispId getIdOfName(std::string_view n) override { return table().find(n); }
-    const void* classKey() const override { return folder_ ? static_cast<const void*>(&path_) : &table(); }
     std::string typeName() const override { return folder_ ? "Folder" : "File"; }
 
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
-    {
-        if (isPut(kind) && id != 2)
-            throwNoMember();
-        struct stat st;
-        auto need = [&] {
-            if (::stat(path_.c_str(), &st) != 0)
-                raise(folder_ ? VbsError::PathNotFound : VbsError::FileNotFound);
-        };
-        switch (id) {
-        case kDispIdValue:
-        case 1:
-            setResult(result, Variant::str(path_));
-            return; // Path
-        case 2: // Name
-            if (isPut(kind)) {
-                std::string to = parentOf(path_) + "/" + argText(args, 0);
-                if (::access(to.c_str(), F_OK) == 0)
-                    raise(VbsError::FileAlreadyExists);
-                if (::rename(path_.c_str(), to.c_str()) != 0)
-                    raise(VbsError::PermissionDenied);
-                path_ = to;
-                return;
-            }
-            setResult(result, Variant::str(fileName(path_)));
-            return;
-        case 3: { // Size
-            need();
-            if (!folder_) {
-                setResult(result, Variant::dbl(double(st.st_size)));
-                return;
-            }
-            double total = 0;
-            std::error_code ec;
-            for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
-                 it != fs::recursive_directory_iterator(); it.increment(ec)) {
-                if (ec)
-                    break;
-                if (it->is_regular_file(ec))
-                    total += double(it->file_size(ec));
-            }
-            setResult(result, Variant::dbl(total));
-            return;
-        }
-        case 4: // DateLastModified
-            need();
-            setResult(result, Variant::date(dateOfTime(st.st_mtime)));
-            return;
-        case 5: { // ParentFolder
-            std::string parent = parentOf(path_);
-            if (parent.empty()) {
-                setResult(result, Variant::nothing());
-                return;
-            }
-            setResult(result, makeFolder(parent));
-            return;
-        }
-        case 6:
-        case 7: { // Files, SubFolders
-            if (!folder_)
-                throwNoMember();
-            need();
-            std::vector<std::string> names;
-            std::error_code ec;
-            for (auto& e : fs::directory_iterator(path_, ec)) {
-                bool dir = e.is_directory(ec);
-                if ((id == 7) == dir && (dir || e.is_regular_file(ec)))
-                    names.push_back(e.path().filename().string());
-            }
-            std::sort(names.begin(), names.end());
-            std::vector<Variant> items;
-            for (auto& n : names)
-                items.push_back(id == 6 ? makeFile(path_ + "/" + n) : makeFolder(path_ + "/" + n));
-            Ref<Dispatch> c(new NamedList(names, std::move(items)));
-            setResult(result, Variant::object(c.get()));
-            return;
-        }
-        case 8: // DateCreated
-        case 9: // DateLastAccessed
-            need();
-            setResult(result, Variant::date(dateOfTime(id == 8 ? st.st_ctime : st.st_atime)));
-            return;
-        case 10: // Type
-            setResult(result, Variant::str(folder_ ? "File folder" : "File"));
-            return;
-        case 11: { // Delete
-            std::error_code ec;
-            if (folder_ ? fs::remove_all(path_, ec) == 0 || ec : !fs::remove(path_, ec))
-                raise(VbsError::PermissionDenied);
-            return;
-        }
-        case 12: // IsRootFolder
-            setResult(result, Variant::boolean(path_ == "/"));
-            return;
-        case 13: // ShortName
-            setResult(result, Variant::str(fileName(path_)));
-            return;
-        case 14: // Attributes
-            need();
-            setResult(result,
-                Variant::longv((folder_ ? 16 : 32) | ((st.st_mode & 0222) ? 0 : 1)
-                    | (fileName(path_).rfind('.', 0) == 0 ? 2 : 0)));
-            return;
-        default:
-            throwNoMember();
-        }
-    }
+    static const MemberTable<FileItem>& members() { return fileMembers(); }
+
+protected:
+    const MemberTable<FileItem>& table() const override { return folder_ ? folderMembers() : fileMembers(); }
 
 private:
-    static const NameTable& table()
+    using F = FileItem;
+    static const MemberTable<F>& fileMembers()
     {
-        static const NameTable t { "Path", "Name", "Size", "DateLastModified", "ParentFolder", "Files", "SubFolders",
-            "DateCreated", "DateLastAccessed", "Type", "Delete", "IsRootFolder", "ShortName", "Attributes" };
+        static const MemberTable<F> t {
+            {
+                { "Path", 0, 0, &F::path },
+                { "Name", 0, 0, &F::name, &F::rename },
+                { "Size", 0, 0, &F::size },
+                { "DateLastModified", 0, 0, &F::dateLastModified },
+                { "ParentFolder", 0, 0, &F::parentFolder },
+                { "DateCreated", 0, 0, &F::dateCreated },
+                { "DateLastAccessed", 0, 0, &F::dateLastAccessed },
+                { "Type", 0, 0, &F::type },
+                { "Delete", 0, 1, &F::remove },
+                { "IsRootFolder", 0, 0, &F::isRootFolder },
+                { "ShortName", 0, 0, &F::name },
+                { "Attributes", 0, 0, &F::attributes },
+            },
+            "Path",
+        };
         return t;
     }
+    static const MemberTable<F>& folderMembers()
+    {
+        static const MemberTable<F> t { fileMembers(),
+            { { "Files", 0, 0, &F::files }, { "SubFolders", 0, 0, &F::subFolders } } };
+        return t;
+    }
+
+    struct stat need() const
+    {
+        struct stat st;
+        if (::stat(path_.c_str(), &st) != 0)
+            raise(folder_ ? VbsError::PathNotFound : VbsError::FileNotFound);
+        return st;
+    }
+    Variant path(Args) { return Variant::str(path_); }
+    Variant name(Args) { return Variant::str(fileName(path_)); }
+    void rename(Args, const Variant& value, InvokeKind)
+    {
+        std::string to = parentOf(path_) + "/" + valueOf(value).toText();
+        if (::access(to.c_str(), F_OK) == 0)
+            raise(VbsError::FileAlreadyExists);
+        if (::rename(path_.c_str(), to.c_str()) != 0)
+            raise(VbsError::PermissionDenied);
+        path_ = to;
+    }
+    // A folder's size is the sum of the files below it.
+    Variant size(Args)
+    {
+        const struct stat st = need();
+        if (!folder_)
+            return Variant::dbl(double(st.st_size));
+        double total = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec)
+                break;
+            if (it->is_regular_file(ec))
+                total += double(it->file_size(ec));
+        }
+        return Variant::dbl(total);
+    }
+    Variant dateLastModified(Args) { return Variant::date(dateOfTime(need().st_mtime)); }
+    Variant dateCreated(Args) { return Variant::date(dateOfTime(need().st_ctime)); }
+    Variant dateLastAccessed(Args) { return Variant::date(dateOfTime(need().st_atime)); }
+    Variant parentFolder(Args)
+    {
+        std::string parent = parentOf(path_);
+        return parent.empty() ? Variant::nothing() : makeFolder(parent);
+    }
+    Variant files(Args) { return listing(false); }
+    Variant subFolders(Args) { return listing(true); }
+    Variant listing(bool folders)
+    {
+        need();
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(path_, ec)) {
+            bool dir = e.is_directory(ec);
+            if (folders == dir && (dir || e.is_regular_file(ec)))
+                names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        std::vector<Variant> items;
+        for (auto& n : names)
+            items.push_back(folders ? makeFolder(path_ + "/" + n) : makeFile(path_ + "/" + n));
+        Ref<Dispatch> c(new NamedList(names, std::move(items)));
+        return Variant::object(c.get());
+    }
+    Variant type(Args) { return Variant::str(folder_ ? "File folder" : "File"); }
+    Variant remove(Args)
+    {
+        std::error_code ec;
+        if (folder_ ? fs::remove_all(path_, ec) == 0 || ec : !fs::remove(path_, ec))
+            raise(VbsError::PermissionDenied);
+        return {};
+    }
+    Variant isRootFolder(Args) { return Variant::boolean(path_ == "/"); }
+    Variant attributes(Args)
+    {
+        const struct stat st = need();
+        return Variant::longv((folder_ ? kAttrDirectory : kAttrArchive) | ((st.st_mode & 0222) ? 0 : kAttrReadOnly)
+            | (fileName(path_).rfind('.', 0) == 0 ? kAttrHidden : 0));
+    }
+
     std::string path_;
     bool folder_;
 };
@@ -266,7 +253,7 @@ Variant makeFolder(const std::string& path)
     return Variant::object(d.get());
 }
 
-class TextStream : public Dispatch {
+class TextStream : public TableDispatch<TextStream> {
 public:
     // mode: 1 reading, 2 writing, 8 appending
     TextStream(std::string content, FILE* out, int mode)
@@ -280,124 +267,130 @@ public:
         if (out_)
             std::fclose(out_);
     }
-    DispId getIdOfName(std::string_view n) override { return table().find(n); }
-    const void* classKey() const override { return &table(); }
     std::string typeName() const override { return "TextStream"; }
 
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+    static const MemberTable<TextStream>& members()
     {
-        if (isPut(kind))
-            throwNoMember();
-        switch (id) {
-        case 1: { // ReadLine
-            reading();
-            if (pos_ >= data_.size())
-                raise(VbsError::InputPastEndOfFile);
-            size_t e = data_.find_first_of("\r\n", pos_);
-            std::string line = data_.substr(pos_, e == std::string::npos ? std::string::npos : e - pos_);
-            pos_ = e == std::string::npos ? data_.size() : e + 1;
-            if (e != std::string::npos && data_[e] == '\r' && pos_ < data_.size() && data_[pos_] == '\n')
-                ++pos_;
-            if (e != std::string::npos)
-                ++line_, column_ = 1;
-            setResult(result, Variant::str(std::move(line)));
-            return;
-        }
-        case 2: { // ReadAll
-            reading();
-            if (pos_ >= data_.size() && !data_.empty())
-                raise(VbsError::InputPastEndOfFile);
-            std::string rest = data_.substr(pos_);
-            advance(rest);
-            pos_ = data_.size();
-            setResult(result, Variant::str(std::move(rest)));
-            return;
-        }
-        case 3: { // Read
-            requireArgs(args, 1, 1);
-            reading();
-            long n = valueOf(*args[0]).toLong();
-            if (n < 0)
-                raise(VbsError::InvalidProcedureCall);
-            if (pos_ >= data_.size())
-                raise(VbsError::InputPastEndOfFile);
-            size_t len = text::offsetOf(std::string_view(data_).substr(pos_), size_t(n), false);
-            std::string s = data_.substr(pos_, len);
-            pos_ += len;
-            advance(s);
-            setResult(result, Variant::str(std::move(s)));
-            return;
-        }
-        case 4: // Write
-            requireArgs(args, 1, 1);
-            write(argText(args, 0));
-            return;
-        case 5: // WriteLine
-            requireArgs(args, 0, 1);
-            write((args.empty() ? std::string() : argText(args, 0)) + "\r\n");
-            return;
-        case 6: { // WriteBlankLines
-            requireArgs(args, 1, 1);
-            long n = valueOf(*args[0]).toLong();
-            if (n < 0)
-                raise(VbsError::InvalidProcedureCall);
-            std::string s;
-            for (long i = 0; i < n; ++i)
-                s += "\r\n";
-            write(s);
-            return;
-        }
-        case 7: // AtEndOfStream
-            reading();
-            setResult(result, Variant::boolean(pos_ >= data_.size()));
-            return;
-        case 8:
-            setResult(result, Variant::longv(line_));
-            return; // Line
-        case 9: // Close
-            if (out_)
-                std::fclose(out_);
-            out_ = nullptr;
-            closed_ = true;
-            return;
-        case 10: // AtEndOfLine
-            reading();
-            setResult(result, Variant::boolean(pos_ >= data_.size() || data_[pos_] == '\r' || data_[pos_] == '\n'));
-            return;
-        case 11:
-            setResult(result, Variant::longv(column_));
-            return; // Column
-        case 12: { // SkipLine
-            reading();
-            if (pos_ >= data_.size())
-                raise(VbsError::InputPastEndOfFile);
-            size_t e = data_.find('\n', pos_);
-            pos_ = e == std::string::npos ? data_.size() : e + 1;
-            ++line_;
-            column_ = 1;
-            return;
-        }
-        case 13: { // Skip
-            requireArgs(args, 1, 1);
-            reading();
-            long n = valueOf(*args[0]).toLong();
-            size_t len = text::offsetOf(std::string_view(data_).substr(pos_), size_t(std::max(0L, n)), false);
-            advance(data_.substr(pos_, len));
-            pos_ += len;
-            return;
-        }
-        default:
-            throwNoMember();
-        }
+        using T = TextStream;
+        static const MemberTable<T> t { {
+            { "ReadLine", 0, 0, &T::readLine },
+            { "ReadAll", 0, 0, &T::readAll },
+            { "Read", 1, 1, &T::read },
+            { "Write", 1, 1, &T::writeText },
+            { "WriteLine", 0, 1, &T::writeLine },
+            { "WriteBlankLines", 1, 1, &T::writeBlankLines },
+            { "AtEndOfStream", 0, 0, &T::atEndOfStream },
+            { "Line", 0, 0, &T::line },
+            { "Close", 0, 0, &T::close },
+            { "AtEndOfLine", 0, 0, &T::atEndOfLine },
+            { "Column", 0, 0, &T::column },
+            { "SkipLine", 0, 0, &T::skipLine },
+            { "Skip", 1, 1, &T::skip },
+        } };
+        return t;
     }
 
 private:
-    static const NameTable& table()
+    Variant readLine(Args)
     {
-        static const NameTable t { "ReadLine", "ReadAll", "Read", "Write", "WriteLine", "WriteBlankLines",
-            "AtEndOfStream", "Line", "Close", "AtEndOfLine", "Column", "SkipLine", "Skip" };
-        return t;
+        reading();
+        if (pos_ >= data_.size())
+            raise(VbsError::InputPastEndOfFile);
+        size_t e = data_.find_first_of("\r\n", pos_);
+        std::string text = data_.substr(pos_, e == std::string::npos ? std::string::npos : e - pos_);
+        pos_ = e == std::string::npos ? data_.size() : e + 1;
+        if (e != std::string::npos && data_[e] == '\r' && pos_ < data_.size() && data_[pos_] == '\n')
+            ++pos_;
+        if (e != std::string::npos)
+            ++line_, column_ = 1;
+        return Variant::str(std::move(text));
     }
+    Variant readAll(Args)
+    {
+        reading();
+        if (pos_ >= data_.size() && !data_.empty())
+            raise(VbsError::InputPastEndOfFile);
+        std::string rest = data_.substr(pos_);
+        advance(rest);
+        pos_ = data_.size();
+        return Variant::str(std::move(rest));
+    }
+    Variant read(Args args)
+    {
+        reading();
+        long n = valueOf(*args[0]).toLong();
+        if (n < 0)
+            raise(VbsError::InvalidProcedureCall);
+        if (pos_ >= data_.size())
+            raise(VbsError::InputPastEndOfFile);
+        size_t len = text::offsetOf(std::string_view(data_).substr(pos_), size_t(n), false);
+        std::string s = data_.substr(pos_, len);
+        pos_ += len;
+        advance(s);
+        return Variant::str(std::move(s));
+    }
+    Variant writeText(Args args)
+    {
+        write(argText(args, 0));
+        return {};
+    }
+    Variant writeLine(Args args)
+    {
+        write((args.empty() ? std::string() : argText(args, 0)) + "\r\n");
+        return {};
+    }
+    Variant writeBlankLines(Args args)
+    {
+        long n = valueOf(*args[0]).toLong();
+        if (n < 0)
+            raise(VbsError::InvalidProcedureCall);
+        std::string s;
+        for (long i = 0; i < n; ++i)
+            s += "\r\n";
+        write(s);
+        return {};
+    }
+    Variant atEndOfStream(Args)
+    {
+        reading();
+        return Variant::boolean(pos_ >= data_.size());
+    }
+    Variant atEndOfLine(Args)
+    {
+        reading();
+        return Variant::boolean(pos_ >= data_.size() || data_[pos_] == '\r' || data_[pos_] == '\n');
+    }
+    Variant line(Args) { return Variant::longv(line_); }
+    Variant column(Args) { return Variant::longv(column_); }
+    Variant close(Args)
+    {
+        if (out_)
+            std::fclose(out_);
+        out_ = nullptr;
+        closed_ = true;
+        return {};
+    }
+    Variant skipLine(Args)
+    {
+        reading();
+        if (pos_ >= data_.size())
+            raise(VbsError::InputPastEndOfFile);
+        size_t e = data_.find('\n', pos_);
+        pos_ = e == std::string::npos ? data_.size() : e + 1;
+        ++line_;
+        column_ = 1;
+        return {};
+    }
+    Variant skip(Args args)
+    {
+        reading();
+        long n = valueOf(*args[0]).toLong();
+        size_t len = text::offsetOf(std::string_view(data_).substr(pos_), size_t(std::max(0L, n)), false);
+        advance(data_.substr(pos_, len));
+        pos_ += len;
+        return {};
+    }
+
     void reading()
     {
         if (closed_ || mode_ != 1)
@@ -500,221 +493,216 @@ std::vector<std::string> expand(const std::string& src, bool folders)
     return out;
 }
 
-class FileSystemObject : public Dispatch {
+class FileSystemObject : public TableDispatch<FileSystemObject> {
 public:
-    DispId getIdOfName(std::string_view n) override { return table().find(n); }
-    const void* classKey() const override { return &table(); }
     std::string typeName() const override { return "FileSystemObject"; }
 
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+    static const MemberTable<FileSystemObject>& members()
     {
-        if (isPut(kind))
-            throwNoMember();
-        switch (id) {
-        case 1:
-            requireArgs(args, 1, 1);
-            setResult(result, Variant::boolean(isFile(argText(args, 0))));
-            return; // FileExists
-        case 2:
-            requireArgs(args, 1, 1);
-            setResult(result, Variant::boolean(isDir(argText(args, 0))));
-            return; // FolderExists
-        case 3: { // GetFile
-            requireArgs(args, 1, 1);
-            std::string p = argText(args, 0);
-            if (!isFile(p))
-                raise(VbsError::FileNotFound);
-            setResult(result, makeFile(absolute(p)));
-            return;
-        }
-        case 4: { // GetFolder
-            requireArgs(args, 1, 1);
-            std::string p = argText(args, 0);
-            if (!isDir(p))
-                raise(VbsError::PathNotFound);
-            setResult(result, makeFolder(absolute(p)));
-            return;
-        }
-        case 5: { // OpenTextFile
-            requireArgs(args, 1, 4);
-            int mode = present(args, 1) ? int(valueOf(*args[1]).toLong()) : 1;
-            if (mode != 1 && mode != 2 && mode != 8)
-                raise(VbsError::InvalidProcedureCall);
-            bool create = present(args, 2) && valueOf(*args[2]).toBool();
-            setResult(result, openStream(argText(args, 0), mode, create, true));
-            return;
-        }
-        case 6: { // CreateTextFile
-            requireArgs(args, 1, 3);
-            bool overwrite = present(args, 1) ? valueOf(*args[1]).toBool() : true;
-            setResult(result, openStream(argText(args, 0), 2, true, overwrite));
-            return;
-        }
-        case 7: // CopyFile
-        case 8: { // MoveFile
-            requireArgs(args, 2, id == 7 ? 3 : 2);
-            bool overwrite = id == 7 && present(args, 2) ? valueOf(*args[2]).toBool() : id == 7;
-            std::string dst = argText(args, 1);
-            auto srcs = expand(argText(args, 0), false);
-            bool toFolder = !dst.empty() && (dst.back() == '/' || srcs.size() > 1 || hasWildcard(argText(args, 0)));
-            for (auto& s : srcs) {
-                if (!isFile(s))
-                    raise(VbsError::FileNotFound);
-                std::string target = toFolder ? (dst.back() == '/' ? dst : dst + "/") + fileName(s) : dst;
-                if (toFolder && !isDir(parentOf(target)))
-                    raise(VbsError::PathNotFound);
-                if (isDir(target))
-                    raise(VbsError::PermissionDenied);
-                if (isFile(target) && !overwrite)
-                    raise(VbsError::FileAlreadyExists);
-                std::error_code ec;
-                if (id == 7) {
-                    fs::copy_file(s, target, fs::copy_options::overwrite_existing, ec);
-                } else {
-                    fs::rename(s, target, ec);
-                    if (ec) {
-                        ec.clear();
-                        fs::copy_file(s, target, fs::copy_options::overwrite_existing, ec);
-                        if (!ec)
-                            fs::remove(s, ec);
-                    }
-                }
-                if (ec)
-                    raise(isDir(parentOf(target).empty() ? "." : parentOf(target)) ? VbsError::PermissionDenied
-                                                                                   : VbsError::PathNotFound);
-            }
-            return;
-        }
-        case 9: { // DeleteFile
-            requireArgs(args, 1, 2);
-            for (auto& s : expand(argText(args, 0), false)) {
-                if (!isFile(s))
-                    raise(VbsError::FileNotFound);
-                if (::unlink(s.c_str()) != 0)
-                    raise(VbsError::PermissionDenied);
-            }
-            return;
-        }
-        case 10: { // CreateFolder
-            requireArgs(args, 1, 1);
-            std::string p = argText(args, 0);
-            if (isDir(p) || isFile(p))
-                raise(VbsError::FileAlreadyExists);
-            if (::mkdir(p.c_str(), 0777) != 0)
-                raise(VbsError::PathNotFound);
-            setResult(result, makeFolder(absolute(p)));
-            return;
-        }
-        case 11: { // DeleteFolder
-            requireArgs(args, 1, 2);
-            for (auto& s : expand(argText(args, 0), true)) {
-                if (!isDir(s))
-                    raise(VbsError::PathNotFound);
-                std::error_code ec;
-                fs::remove_all(s, ec);
-                if (ec)
-                    raise(VbsError::PermissionDenied);
-            }
-            return;
-        }
-        case 12: { // BuildPath
-            requireArgs(args, 2, 2);
-            std::string a = argText(args, 0), b = argText(args, 1);
-            if (a.empty())
-                setResult(result, Variant::str(b));
-            else if (a.back() == '/' || (!b.empty() && b.front() == '/'))
-                setResult(result, Variant::str(a + b));
-            else
-                setResult(result, Variant::str(a + "/" + b));
-            return;
-        }
-        case 13: { // GetBaseName
-            requireArgs(args, 1, 1);
-            std::string n = fileName(argText(args, 0));
-            size_t dot = n.rfind('.');
-            setResult(result, Variant::str(dot == std::string::npos ? n : n.substr(0, dot)));
-            return;
-        }
-        case 14: { // GetExtensionName
-            requireArgs(args, 1, 1);
-            std::string n = fileName(argText(args, 0));
-            size_t dot = n.rfind('.');
-            setResult(result, Variant::str(dot == std::string::npos ? "" : n.substr(dot + 1)));
-            return;
-        }
-        case 15: // GetFileName
-            requireArgs(args, 1, 1);
-            setResult(result, Variant::str(fileName(argText(args, 0))));
-            return;
-        case 16: // GetParentFolderName
-            requireArgs(args, 1, 1);
-            setResult(result, Variant::str(parentOf(argText(args, 0))));
-            return;
-        case 17: // GetAbsolutePathName
-            requireArgs(args, 1, 1);
-            setResult(result, Variant::str(absolute(argText(args, 0))));
-            return;
-        case 18: { // GetTempName
-            static std::mt19937 rng { std::random_device {}() };
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "rad%05X.tmp", unsigned(rng() & 0xFFFFF));
-            setResult(result, Variant::str(buf));
-            return;
-        }
-        case 19: { // CopyFolder
-            requireArgs(args, 2, 3);
-            bool overwrite = present(args, 2) ? valueOf(*args[2]).toBool() : true;
-            std::string src = argText(args, 0), dst = argText(args, 1);
-            if (!isDir(src))
-                raise(VbsError::PathNotFound);
-            std::error_code ec;
-            fs::copy(src, dst,
-                fs::copy_options::recursive
-                    | (overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing),
-                ec);
-            if (ec)
-                raise(VbsError::PermissionDenied);
-            return;
-        }
-        case 20: { // MoveFolder
-            requireArgs(args, 2, 2);
-            std::string src = argText(args, 0), dst = argText(args, 1);
-            if (!isDir(src))
-                raise(VbsError::PathNotFound);
-            if (isDir(dst) || isFile(dst))
-                raise(VbsError::FileAlreadyExists);
-            if (::rename(src.c_str(), dst.c_str()) != 0)
-                raise(VbsError::PermissionDenied);
-            return;
-        }
-        case 21: { // GetSpecialFolder: 2 is the temporary folder
-            requireArgs(args, 1, 1);
-            long which = valueOf(*args[0]).toLong();
-            if (which < 0 || which > 2)
-                raise(VbsError::InvalidProcedureCall);
-            const char* tmp = std::getenv("TMPDIR");
-            setResult(result, makeFolder(which == 2 ? (tmp && *tmp ? tmp : "/tmp") : "/"));
-            return;
-        }
-        case 22: { // GetDriveName: there are no drives
-            requireArgs(args, 1, 1);
-            setResult(result, Variant::str(""));
-            return;
-        }
-        default:
-            throwNoMember();
-        }
+        using O = FileSystemObject;
+        static const MemberTable<O> t { {
+            { "FileExists", 1, 1, &O::fileExists },
+            { "FolderExists", 1, 1, &O::folderExists },
+            { "GetFile", 1, 1, &O::getFile },
+            { "GetFolder", 1, 1, &O::getFolder },
+            { "OpenTextFile", 1, 4, &O::openTextFile },
+            { "CreateTextFile", 1, 3, &O::createTextFile },
+            { "CopyFile", 2, 3, &O::copyFile },
+            { "MoveFile", 2, 2, &O::moveFile },
+            { "DeleteFile", 1, 2, &O::deleteFile },
+            { "CreateFolder", 1, 1, &O::createFolder },
+            { "DeleteFolder", 1, 2, &O::deleteFolder },
+            { "BuildPath", 2, 2, &O::buildPath },
+            { "GetBaseName", 1, 1, &O::getBaseName },
+            { "GetExtensionName", 1, 1, &O::getExtensionName },
+            { "GetFileName", 1, 1, &O::getFileName },
+            { "GetParentFolderName", 1, 1, &O::getParentFolderName },
+            { "GetAbsolutePathName", 1, 1, &O::getAbsolutePathName },
+            { "GetTempName", 0, 0, &O::getTempName },
+            { "CopyFolder", 2, 3, &O::copyFolder },
+            { "MoveFolder", 2, 2, &O::moveFolder },
+            { "GetSpecialFolder", 1, 1, &O::getSpecialFolder },
+            { "GetDriveName", 1, 1, &O::getDriveName },
+        } };
+        return t;
     }
 
 private:
-    static const NameTable& table()
+    static constexpr int kForReading = 1, kForWriting = 2, kForAppending = 8;
+    static constexpr long kTemporaryFolder = 2;
+
+    Variant fileExists(Args args) { return Variant::boolean(isFile(argText(args, 0))); }
+    Variant folderExists(Args args) { return Variant::boolean(isDir(argText(args, 0))); }
+    Variant getFile(Args args)
     {
-        static const NameTable t { "FileExists", "FolderExists", "GetFile", "GetFolder", "OpenTextFile",
-            "CreateTextFile", "CopyFile", "MoveFile", "DeleteFile", "CreateFolder", "DeleteFolder", "BuildPath",
-            "GetBaseName", "GetExtensionName", "GetFileName", "GetParentFolderName", "GetAbsolutePathName",
-            "GetTempName", "CopyFolder", "MoveFolder", "GetSpecialFolder", "GetDriveName" };
-        return t;
+        std::string p = argText(args, 0);
+        if (!isFile(p))
+            raise(VbsError::FileNotFound);
+        return makeFile(absolute(p));
     }
+    Variant getFolder(Args args)
+    {
+        std::string p = argText(args, 0);
+        if (!isDir(p))
+            raise(VbsError::PathNotFound);
+        return makeFolder(absolute(p));
+    }
+    Variant openTextFile(Args args)
+    {
+        int mode = argPresent(args, 1) ? int(valueOf(*args[1]).toLong()) : kForReading;
+        if (mode != kForReading && mode != kForWriting && mode != kForAppending)
+            raise(VbsError::InvalidProcedureCall);
+        bool create = argPresent(args, 2) && valueOf(*args[2]).toBool();
+        return openStream(argText(args, 0), mode, create, true);
+    }
+    Variant createTextFile(Args args)
+    {
+        bool overwrite = argPresent(args, 1) ? valueOf(*args[1]).toBool() : true;
+        return openStream(argText(args, 0), kForWriting, true, overwrite);
+    }
+    Variant copyFile(Args args)
+    {
+        transfer(args, true, argPresent(args, 2) ? valueOf(*args[2]).toBool() : true);
+        return {};
+    }
+    Variant moveFile(Args args)
+    {
+        transfer(args, false, false);
+        return {};
+    }
+    // CopyFile and MoveFile: one file to a name, or several (wildcards, or a
+    // destination ending in "/") into a folder.
+    void transfer(Args args, bool copy, bool overwrite)
+    {
+        std::string dst = argText(args, 1);
+        auto srcs = expand(argText(args, 0), false);
+        bool toFolder = !dst.empty() && (dst.back() == '/' || srcs.size() > 1 || hasWildcard(argText(args, 0)));
+        for (auto& s : srcs) {
+            if (!isFile(s))
+                raise(VbsError::FileNotFound);
+            std::string target = toFolder ? (dst.back() == '/' ? dst : dst + "/") + fileName(s) : dst;
+            if (toFolder && !isDir(parentOf(target)))
+                raise(VbsError::PathNotFound);
+            if (isDir(target))
+                raise(VbsError::PermissionDenied);
+            if (isFile(target) && !overwrite)
+                raise(VbsError::FileAlreadyExists);
+            std::error_code ec;
+            if (copy) {
+                fs::copy_file(s, target, fs::copy_options::overwrite_existing, ec);
+            } else {
+                fs::rename(s, target, ec);
+                if (ec) {
+                    ec.clear();
+                    fs::copy_file(s, target, fs::copy_options::overwrite_existing, ec);
+                    if (!ec)
+                        fs::remove(s, ec);
+                }
+            }
+            if (ec)
+                raise(isDir(parentOf(target).empty() ? "." : parentOf(target)) ? VbsError::PermissionDenied
+                                                                               : VbsError::PathNotFound);
+        }
+    }
+    Variant deleteFile(Args args)
+    {
+        for (auto& s : expand(argText(args, 0), false)) {
+            if (!isFile(s))
+                raise(VbsError::FileNotFound);
+            if (::unlink(s.c_str()) != 0)
+                raise(VbsError::PermissionDenied);
+        }
+        return {};
+    }
+    Variant createFolder(Args args)
+    {
+        std::string p = argText(args, 0);
+        if (isDir(p) || isFile(p))
+            raise(VbsError::FileAlreadyExists);
+        if (::mkdir(p.c_str(), 0777) != 0)
+            raise(VbsError::PathNotFound);
+        return makeFolder(absolute(p));
+    }
+    Variant deleteFolder(Args args)
+    {
+        for (auto& s : expand(argText(args, 0), true)) {
+            if (!isDir(s))
+                raise(VbsError::PathNotFound);
+            std::error_code ec;
+            fs::remove_all(s, ec);
+            if (ec)
+                raise(VbsError::PermissionDenied);
+        }
+        return {};
+    }
+    Variant buildPath(Args args)
+    {
+        std::string a = argText(args, 0), b = argText(args, 1);
+        if (a.empty())
+            return Variant::str(b);
+        if (a.back() == '/' || (!b.empty() && b.front() == '/'))
+            return Variant::str(a + b);
+        return Variant::str(a + "/" + b);
+    }
+    Variant getBaseName(Args args)
+    {
+        std::string n = fileName(argText(args, 0));
+        size_t dot = n.rfind('.');
+        return Variant::str(dot == std::string::npos ? n : n.substr(0, dot));
+    }
+    Variant getExtensionName(Args args)
+    {
+        std::string n = fileName(argText(args, 0));
+        size_t dot = n.rfind('.');
+        return Variant::str(dot == std::string::npos ? "" : n.substr(dot + 1));
+    }
+    Variant getFileName(Args args) { return Variant::str(fileName(argText(args, 0))); }
+    Variant getParentFolderName(Args args) { return Variant::str(parentOf(argText(args, 0))); }
+    Variant getAbsolutePathName(Args args) { return Variant::str(absolute(argText(args, 0))); }
+    Variant getTempName(Args)
+    {
+        static std::mt19937 rng { std::random_device {}() };
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "rad%05X.tmp", unsigned(rng() & 0xFFFFF));
+        return Variant::str(buf);
+    }
+    Variant copyFolder(Args args)
+    {
+        bool overwrite = argPresent(args, 2) ? valueOf(*args[2]).toBool() : true;
+        std::string src = argText(args, 0), dst = argText(args, 1);
+        if (!isDir(src))
+            raise(VbsError::PathNotFound);
+        std::error_code ec;
+        fs::copy(src, dst,
+            fs::copy_options::recursive
+                | (overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing),
+            ec);
+        if (ec)
+            raise(VbsError::PermissionDenied);
+        return {};
+    }
+    Variant moveFolder(Args args)
+    {
+        std::string src = argText(args, 0), dst = argText(args, 1);
+        if (!isDir(src))
+            raise(VbsError::PathNotFound);
+        if (isDir(dst) || isFile(dst))
+            raise(VbsError::FileAlreadyExists);
+        if (::rename(src.c_str(), dst.c_str()) != 0)
+            raise(VbsError::PermissionDenied);
+        return {};
+    }
+    // Only the temporary folder has a place of its own; the others are "/".
+    Variant getSpecialFolder(Args args)
+    {
+        long which = valueOf(*args[0]).toLong();
+        if (which < 0 || which > kTemporaryFolder)
+            raise(VbsError::InvalidProcedureCall);
+        const char* tmp = std::getenv("TMPDIR");
+        return makeFolder(which == kTemporaryFolder ? (tmp && *tmp ? tmp : "/tmp") : "/");
+    }
+    // There are no drives.
+    Variant getDriveName(Args) { return Variant::str(""); }
 };
 
 } // namespace

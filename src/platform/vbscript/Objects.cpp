@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "platform/automation/Creation.h"
+#include "platform/automation/Members.h"
 #include "platform/vbscript/Runtime.h"
 #include "platform/vbscript/Text.h"
 
@@ -71,86 +72,55 @@ constexpr HresultMapping kHresults[] = {
     { 0x80080005, VbsError::CannotCreateObject }, // CO_E_SERVER_EXEC_FAILURE
 };
 
-class ErrObject : public Dispatch {
+class ErrObject : public TableDispatch<ErrObject> {
 public:
     explicit ErrObject(Runtime* rt)
         : rt_(rt)
     {
     }
-    DispId getIdOfName(std::string_view name) override { return names().find(name); }
-    const void* classKey() const override { return &names(); }
     std::string typeName() const override { return "ErrObject"; }
 
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+    static const MemberTable<ErrObject>& members()
     {
-        ErrState& e = rt_->err;
-        bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
-        switch (id) {
-        case kDispIdValue:
-        case 1: // Number
-            if (put) {
-                requireArgs(args, 1, 1);
-                e.number = valueOf(*args[0]).toLong();
-                return;
-            }
-            setResult(result, Variant::longv(e.number));
-            return;
-        case 2: // Description
-            if (put) {
-                e.description = valueOf(*args[0]).toText();
-                return;
-            }
-            setResult(result, Variant::str(e.description));
-            return;
-        case 3: // Source
-            if (put) {
-                e.source = valueOf(*args[0]).toText();
-                return;
-            }
-            setResult(result, Variant::str(e.source));
-            return;
-        case 4: { // Raise
-            requireArgs(args, 1, 5);
-            auto present = [&](size_t i) {
-                return i < args.size() && !(args[i]->type() == vtError && args[i]->asError() == int32_t(0x80020004));
-            };
-            throw raised(args, present);
-        }
-        case 5: // Clear
-            e.clear();
-            return;
-        case 6: // HelpFile
-            if (put) {
-                requireArgs(args, 1, 1);
-                e.helpFile = valueOf(*args[0]).toText();
-                return;
-            }
-            setResult(result, Variant::str(e.helpFile));
-            return;
-        case 7: // HelpContext
-            if (put) {
-                requireArgs(args, 1, 1);
-                e.helpContext = valueOf(*args[0]).toLong();
-                return;
-            }
-            setResult(result, Variant::longv(e.helpContext));
-            return;
-        default:
-            throwNoMember();
-        }
-    }
-
-private:
-    static const NameTable& names()
-    {
-        static const NameTable t { "Number", "Description", "Source", "Raise", "Clear", "HelpFile", "HelpContext" };
+        using E = ErrObject;
+        static const MemberTable<E> t {
+            {
+                { "Number", 0, 0, &E::number, &E::setNumber },
+                { "Description", 0, 0, &E::description, &E::setDescription },
+                { "Source", 0, 0, &E::source, &E::setSource },
+                { "Raise", 1, 5, &E::raiseError },
+                { "Clear", 0, 0, &E::clear },
+                { "HelpFile", 0, 0, &E::helpFile, &E::setHelpFile },
+                { "HelpContext", 0, 0, &E::helpContext, &E::setHelpContext },
+            },
+            "Number",
+        };
         return t;
     }
 
+private:
+    Variant number(Args) { return Variant::longv(rt_->err.number); }
+    void setNumber(Args, const Variant& v, InvokeKind) { rt_->err.number = valueOf(v).toLong(); }
+    Variant description(Args) { return Variant::str(rt_->err.description); }
+    void setDescription(Args, const Variant& v, InvokeKind) { rt_->err.description = valueOf(v).toText(); }
+    Variant source(Args) { return Variant::str(rt_->err.source); }
+    void setSource(Args, const Variant& v, InvokeKind) { rt_->err.source = valueOf(v).toText(); }
+    Variant helpFile(Args) { return Variant::str(rt_->err.helpFile); }
+    void setHelpFile(Args, const Variant& v, InvokeKind) { rt_->err.helpFile = valueOf(v).toText(); }
+    Variant helpContext(Args) { return Variant::longv(rt_->err.helpContext); }
+    void setHelpContext(Args, const Variant& v, InvokeKind) { rt_->err.helpContext = valueOf(v).toLong(); }
+    Variant clear(Args)
+    {
+        rt_->err.clear();
+        return {};
+    }
+    Variant raiseError(Args args) { throw raised(args); }
+
     // The error Err.Raise raises. What it omits stays as the last raise
     // left it, until Err.Clear.
-    template <class Present> Error raised(Args args, Present present)
+    Error raised(Args args)
     {
+        auto present = [&](size_t i) { return argPresent(args, i); };
         constexpr int32_t kLargestNumber = 0xFFFF;
         int32_t n = valueOf(*args[0]).toLong();
         if (n == 0 || n > kLargestNumber)
@@ -175,113 +145,9 @@ private:
     Runtime* rt_;
 };
 
-class Dictionary : public Dispatch {
+class Dictionary : public TableDispatch<Dictionary> {
 public:
-    DispId getIdOfName(std::string_view name) override { return names().find(name); }
-    const void* classKey() const override { return &names(); }
     std::string typeName() const override { return "Dictionary"; }
-
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
-    {
-        bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
-        switch (id) {
-        case 1: { // Add
-            requireArgs(args, 2, 2);
-            if (find(*args[0]) >= 0)
-                raise(VbsError::KeyAlreadyExists);
-            insert(*args[0], *args[1]);
-            return;
-        }
-        case 2: // Exists
-            requireArgs(args, 1, 1);
-            setResult(result, Variant::boolean(find(*args[0]) >= 0));
-            return;
-        case 3: // Items
-        case 4: { // Keys
-            requireArgs(args, 0, 0);
-            reindexIfRemoved();
-            Variant arr = Variant::newArray({ int32_t(keys_.size()) - 1 });
-            ArrayRep* a = arr.mutableArray();
-            for (size_t i = 0; i < keys_.size(); ++i)
-                a->data[i] = id == 3 ? items_[i] : keys_[i];
-            setResult(result, std::move(arr));
-            return;
-        }
-        case 5: { // Remove
-            requireArgs(args, 1, 1);
-            long i = find(*args[0]);
-            if (i < 0)
-                raise(VbsError::ElementNotFound);
-            bury(size_t(i));
-            return;
-        }
-        case 6: // RemoveAll
-            keys_.clear();
-            items_.clear();
-            norm_.clear();
-            slots_.clear();
-            removed_ = 0;
-            return;
-        case 7: // Count
-            setResult(result, Variant::longv(int32_t(keys_.size() - removed_)));
-            return;
-        case kDispIdValue:
-        case 8: { // Item
-            if (put) {
-                requireArgs(args, 2, 2);
-                long i = find(*args[0]);
-                Variant v = *args[1];
-                if (kind == InvokeKind::PropertyPut && v.isObject())
-                    v = defaultValue(v);
-                if (i < 0)
-                    insert(*args[0], v);
-                else
-                    items_[size_t(i)] = v;
-                return;
-            }
-            requireArgs(args, 1, 1);
-            long i = find(*args[0]);
-            if (i < 0) {
-                insert(*args[0], Variant());
-                i = long(keys_.size()) - 1;
-            }
-            setResult(result, items_[size_t(i)]);
-            return;
-        }
-        case 9: { // Key (put only)
-            if (!put)
-                raise(VbsError::NoSuchMember);
-            requireArgs(args, 2, 2);
-            long i = find(*args[0]);
-            if (i < 0)
-                raise(VbsError::ElementNotFound);
-            if (find(*args[1]) >= 0)
-                raise(VbsError::KeyAlreadyExists);
-            keys_[size_t(i)] = *args[1];
-            norm_[size_t(i)] = keyFor(*args[1]);
-            reindex();
-            return;
-        }
-        case 10: // CompareMode
-            if (put) {
-                if (keys_.size() != removed_)
-                    raise(VbsError::InvalidProcedureCall);
-                long m = valueOf(*args[0]).toLong();
-                if (m < 0)
-                    raise(VbsError::InvalidProcedureCall);
-                textMode_ = m == 1;
-                return;
-            }
-            setResult(result, Variant::longv(textMode_ ? 1 : 0));
-            return;
-        case 11: // HashVal
-            requireArgs(args, 1, 1);
-            setResult(result, Variant::longv(int32_t(Hash()(keyOf(*args[0])) % 1201)));
-            return;
-        default:
-            throwNoMember();
-        }
-    }
 
     Ref<Enumerator> newEnum() override
     {
@@ -289,12 +155,113 @@ public:
         return Ref<Enumerator>(new VectorEnumerator(keys_));
     }
 
-private:
-    static const NameTable& names()
+    static const MemberTable<Dictionary>& members()
     {
-        static const NameTable t { "Add", "Exists", "Items", "Keys", "Remove", "RemoveAll", "Count", "Item", "Key",
-            "CompareMode", "HashVal" };
+        using D = Dictionary;
+        static const MemberTable<D> t {
+            {
+                { "Add", 2, 2, &D::add },
+                { "Exists", 1, 1, &D::exists },
+                { "Items", 0, 0, &D::itemList },
+                { "Keys", 0, 0, &D::keyList },
+                { "Remove", 1, 1, &D::remove },
+                { "RemoveAll", 0, 0, &D::removeAll },
+                { "Count", 0, 0, &D::count },
+                { "Item", 1, 1, &D::item, &D::setItem },
+                { "Key", 1, 1, nullptr, &D::setKey },
+                { "CompareMode", 0, 0, &D::compareMode, &D::setCompareMode },
+                { "HashVal", 1, 1, &D::hashVal },
+            },
+            "Item",
+        };
         return t;
+    }
+
+private:
+    Variant add(Args args)
+    {
+        if (find(*args[0]) >= 0)
+            raise(VbsError::KeyAlreadyExists);
+        insert(*args[0], *args[1]);
+        return {};
+    }
+    Variant exists(Args args) { return Variant::boolean(find(*args[0]) >= 0); }
+    Variant itemList(Args) { return listOf(items_); }
+    Variant keyList(Args) { return listOf(keys_); }
+    Variant listOf(const std::vector<Variant>& entries)
+    {
+        reindexIfRemoved();
+        Variant arr = Variant::newArray({ int32_t(entries.size()) - 1 });
+        ArrayRep* a = arr.mutableArray();
+        for (size_t i = 0; i < entries.size(); ++i)
+            a->data[i] = entries[i];
+        return arr;
+    }
+    Variant remove(Args args)
+    {
+        long i = find(*args[0]);
+        if (i < 0)
+            raise(VbsError::ElementNotFound);
+        bury(size_t(i));
+        return {};
+    }
+    Variant removeAll(Args)
+    {
+        keys_.clear();
+        items_.clear();
+        norm_.clear();
+        slots_.clear();
+        removed_ = 0;
+        return {};
+    }
+    Variant count(Args) { return Variant::longv(int32_t(keys_.size() - removed_)); }
+    // Reading a missing key adds it, holding Empty.
+    Variant item(Args args)
+    {
+        long i = find(*args[0]);
+        if (i < 0) {
+            insert(*args[0], Variant());
+            i = long(keys_.size()) - 1;
+        }
+        return items_[size_t(i)];
+    }
+    void setItem(Args args, const Variant& value, InvokeKind kind)
+    {
+        long i = find(*args[0]);
+        Variant v = value;
+        if (kind == InvokeKind::PropertyPut && v.isObject())
+            v = defaultValue(v);
+        if (i < 0)
+            insert(*args[0], v);
+        else
+            items_[size_t(i)] = v;
+    }
+    void setKey(Args args, const Variant& key, InvokeKind)
+    {
+        long i = find(*args[0]);
+        if (i < 0)
+            raise(VbsError::ElementNotFound);
+        if (find(key) >= 0)
+            raise(VbsError::KeyAlreadyExists);
+        keys_[size_t(i)] = key;
+        norm_[size_t(i)] = keyFor(key);
+        reindex();
+    }
+    Variant compareMode(Args) { return Variant::longv(textMode_ ? 1 : 0); }
+    // The mode can change only while the dictionary is empty.
+    void setCompareMode(Args, const Variant& mode, InvokeKind)
+    {
+        if (keys_.size() != removed_)
+            raise(VbsError::InvalidProcedureCall);
+        long m = valueOf(mode).toLong();
+        if (m < 0)
+            raise(VbsError::InvalidProcedureCall);
+        textMode_ = m == 1;
+    }
+    Variant hashVal(Args args)
+    {
+        constexpr uint32_t kHashBuckets = 1201;
+        return Variant::longv(int32_t(Hash()(keyOf(*args[0])) % kHashBuckets));
     }
 
     // Keys compare by kind and value: strings (folded in text mode), numbers

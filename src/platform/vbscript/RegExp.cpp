@@ -2,6 +2,7 @@
 // with JIT).
 #include <memory>
 
+#include "platform/automation/Members.h"
 #include "platform/regex/Regex.h"
 #include "platform/vbscript/Runtime.h"
 #include "platform/vbscript/Text.h"
@@ -13,44 +14,38 @@ using namespace automation;
 namespace {
 
 // Matches and SubMatches: read-only lists counted from 0.
-class ItemList : public Dispatch {
+class ItemList : public TableDispatch<ItemList> {
 public:
     ItemList(std::vector<Variant> items, const char* name)
         : items_(std::move(items))
         , name_(name)
     {
     }
-    DispId getIdOfName(std::string_view n) override { return names().find(n); }
-    const void* classKey() const override { return &names(); }
     std::string typeName() const override { return name_; }
-    void invoke(DispId id, InvokeKind, Args args, Variant* result) override
-    {
-        if (id == kDispIdValue || id == 1) {
-            requireArgs(args, 1, 1);
-            long i = valueOf(*args[0]).toLong();
-            if (i < 0 || size_t(i) >= items_.size())
-                raise(VbsError::InvalidProcedureCall);
-            setResult(result, items_[size_t(i)]);
-        } else if (id == 2) {
-            requireArgs(args, 0, 0);
-            setResult(result, Variant::longv(int32_t(items_.size())));
-        } else {
-            throwNoMember();
-        }
-    }
     Ref<Enumerator> newEnum() override { return Ref<Enumerator>(new VectorEnumerator(items_)); }
 
-private:
-    static const NameTable& names()
+    static const MemberTable<ItemList>& members()
     {
-        static const NameTable t { "Item", "Count" };
+        using L = ItemList;
+        static const MemberTable<L> t { { { "Item", 1, 1, &L::item }, { "Count", 0, 0, &L::count } }, "Item" };
         return t;
     }
+
+private:
+    Variant item(Args args)
+    {
+        long i = valueOf(*args[0]).toLong();
+        if (i < 0 || size_t(i) >= items_.size())
+            raise(VbsError::InvalidProcedureCall);
+        return items_[size_t(i)];
+    }
+    Variant count(Args) { return Variant::longv(int32_t(items_.size())); }
+
     std::vector<Variant> items_;
     const char* name_;
 };
 
-class Match : public Dispatch {
+class Match : public TableDispatch<Match> {
 public:
     Match(std::string value, int32_t first, int32_t length, std::vector<Variant> subs)
         : value_(std::move(value))
@@ -59,154 +54,59 @@ public:
         , subs_(std::move(subs))
     {
     }
-    DispId getIdOfName(std::string_view n) override { return names().find(n); }
-    const void* classKey() const override { return &names(); }
     std::string typeName() const override { return "IMatch2"; }
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+
+    static const MemberTable<Match>& members()
     {
-        if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef)
-            throwNoMember();
-        requireArgs(args, 0, 0);
-        switch (id) {
-        case kDispIdValue:
-        case 1:
-            setResult(result, Variant::str(value_));
-            return;
-        case 2:
-            setResult(result, Variant::longv(first_));
-            return;
-        case 3:
-            setResult(result, Variant::longv(length_));
-            return;
-        case 4: {
-            Ref<Dispatch> s(new ItemList(subs_, "ISubMatches"));
-            setResult(result, Variant::object(s.get()));
-            return;
-        }
-        default:
-            throwNoMember();
-        }
+        using M = Match;
+        static const MemberTable<M> t {
+            {
+                { "Value", 0, 0, &M::value },
+                { "FirstIndex", 0, 0, &M::firstIndex },
+                { "Length", 0, 0, &M::length },
+                { "SubMatches", 0, 0, &M::subMatches },
+            },
+            "Value",
+        };
+        return t;
     }
 
 private:
-    static const NameTable& names()
+    Variant value(Args) { return Variant::str(value_); }
+    Variant firstIndex(Args) { return Variant::longv(first_); }
+    Variant length(Args) { return Variant::longv(length_); }
+    Variant subMatches(Args)
     {
-        static const NameTable t { "Value", "FirstIndex", "Length", "SubMatches" };
-        return t;
+        Ref<Dispatch> s(new ItemList(subs_, "ISubMatches"));
+        return Variant::object(s.get());
     }
+
     std::string value_;
     int32_t first_, length_;
     std::vector<Variant> subs_;
 };
 
-class RegExp : public Dispatch {
+class RegExp : public TableDispatch<RegExp> {
 public:
     ~RegExp() override { freeCode(); }
-    DispId getIdOfName(std::string_view n) override { return names().find(n); }
-    const void* classKey() const override { return &names(); }
     std::string typeName() const override { return "IRegExp2"; }
 
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+    static const MemberTable<RegExp>& members()
     {
-        bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
-        auto flag = [&](bool& f) {
-            if (put) {
-                requireArgs(args, 1, 1);
-                bool v = valueOf(*args[0]).toBool();
-                if (v != f)
-                    f = v, freeCode();
-            } else {
-                setResult(result, Variant::boolean(f));
-            }
+        using R = RegExp;
+        static const MemberTable<R> t {
+            {
+                { "Pattern", 0, 0, &R::pattern, &R::setPattern },
+                { "IgnoreCase", 0, 0, &R::ignoreCase, &R::setIgnoreCase },
+                { "Global", 0, 0, &R::global, &R::setGlobal },
+                { "Multiline", 0, 0, &R::multiline, &R::setMultiline },
+                { "Test", 1, 1, &R::test },
+                { "Execute", 1, 1, &R::execute },
+                { "Replace", 2, 2, &R::replace },
+            },
+            "Pattern",
         };
-        switch (id) {
-        case kDispIdValue:
-        case 1: // Pattern
-            if (put) {
-                requireArgs(args, 1, 1);
-                pattern_ = valueOf(*args[0]).toText();
-                freeCode();
-            } else {
-                setResult(result, Variant::str(pattern_));
-            }
-            return;
-        case 2:
-            flag(ignoreCase_);
-            return;
-        case 3:
-            flag(global_);
-            return;
-        case 4:
-            flag(multiline_);
-            return;
-        case 5: { // Test
-            requireArgs(args, 1, 1);
-            std::string s = valueOf(*args[0]).toText();
-            Found m;
-            setResult(result, Variant::boolean(matchAt(s, 0, m)));
-            return;
-        }
-        case 6: { // Execute
-            requireArgs(args, 1, 1);
-            Variant sv = valueOf(*args[0]);
-            std::string s = sv.toText();
-            bool ascii = text::isAscii(s);
-            std::vector<Variant> items;
-            size_t pos = 0;
-            Found m;
-            while (pos <= s.size() && matchAt(s, pos, m)) {
-                std::vector<Variant> subs;
-                for (size_t g = 1; g < m.groups.size(); ++g) {
-                    if (!m.groups[g].isSet())
-                        subs.emplace_back();
-                    else
-                        subs.push_back(Variant::str(s.substr(m.groups[g].start, m.groups[g].end - m.groups[g].start)));
-                }
-                size_t b = m.groups[0].start, e = m.groups[0].end;
-                int32_t first = int32_t(text::countChars(std::string_view(s).substr(0, b), ascii));
-                int32_t len = int32_t(text::countChars(std::string_view(s).substr(b, e - b), ascii));
-                Ref<Dispatch> md(new Match(s.substr(b, e - b), first, len, std::move(subs)));
-                items.push_back(Variant::object(md.get()));
-                if (!global_)
-                    break;
-                pos = e > b ? e : e + (e < s.size() ? text::charLen(s, e) : 1);
-            }
-            Ref<Dispatch> c(new ItemList(std::move(items), "IMatchCollection2"));
-            setResult(result, Variant::object(c.get()));
-            return;
-        }
-        case 7: { // Replace
-            requireArgs(args, 2, 2);
-            std::string s = valueOf(*args[0]).toText();
-            std::string rep = valueOf(*args[1]).toText();
-            std::string out;
-            size_t pos = 0, copied = 0;
-            Found m;
-            while (pos <= s.size() && matchAt(s, pos, m)) {
-                size_t b = m.groups[0].start, e = m.groups[0].end;
-                out.append(s, copied, b - copied);
-                expand(out, rep, s, m);
-                copied = e;
-                if (!global_)
-                    break;
-                if (e > b) {
-                    pos = e;
-                } else {
-                    if (e >= s.size())
-                        break;
-                    size_t n = text::charLen(s, e);
-                    out.append(s, e, n);
-                    copied = e + n;
-                    pos = e + n;
-                }
-            }
-            out.append(s, std::min(copied, s.size()), std::string::npos);
-            setResult(result, Variant::str(std::move(out)));
-            return;
-        }
-        default:
-            throwNoMember();
-        }
+        return t;
     }
 
 private:
@@ -214,10 +114,86 @@ private:
         std::vector<Regex::Group> groups;
     };
 
-    static const NameTable& names()
+    Variant pattern(Args) { return Variant::str(pattern_); }
+    void setPattern(Args, const Variant& v, InvokeKind)
     {
-        static const NameTable t { "Pattern", "IgnoreCase", "Global", "Multiline", "Test", "Execute", "Replace" };
-        return t;
+        pattern_ = valueOf(v).toText();
+        freeCode();
+    }
+    Variant ignoreCase(Args) { return Variant::boolean(ignoreCase_); }
+    void setIgnoreCase(Args, const Variant& v, InvokeKind) { setFlag(ignoreCase_, v); }
+    Variant global(Args) { return Variant::boolean(global_); }
+    void setGlobal(Args, const Variant& v, InvokeKind) { setFlag(global_, v); }
+    Variant multiline(Args) { return Variant::boolean(multiline_); }
+    void setMultiline(Args, const Variant& v, InvokeKind) { setFlag(multiline_, v); }
+    // A changed flag compiles the pattern again at the next use.
+    void setFlag(bool& flag, const Variant& v)
+    {
+        const bool on = valueOf(v).toBool();
+        if (on != flag)
+            flag = on, freeCode();
+    }
+    Variant test(Args args)
+    {
+        std::string s = valueOf(*args[0]).toText();
+        Found m;
+        return Variant::boolean(matchAt(s, 0, m));
+    }
+    Variant execute(Args args)
+    {
+        Variant sv = valueOf(*args[0]);
+        std::string s = sv.toText();
+        bool ascii = text::isAscii(s);
+        std::vector<Variant> items;
+        size_t pos = 0;
+        Found m;
+        while (pos <= s.size() && matchAt(s, pos, m)) {
+            std::vector<Variant> subs;
+            for (size_t g = 1; g < m.groups.size(); ++g) {
+                if (!m.groups[g].isSet())
+                    subs.emplace_back();
+                else
+                    subs.push_back(Variant::str(s.substr(m.groups[g].start, m.groups[g].end - m.groups[g].start)));
+            }
+            size_t b = m.groups[0].start, e = m.groups[0].end;
+            int32_t first = int32_t(text::countChars(std::string_view(s).substr(0, b), ascii));
+            int32_t len = int32_t(text::countChars(std::string_view(s).substr(b, e - b), ascii));
+            Ref<Dispatch> md(new Match(s.substr(b, e - b), first, len, std::move(subs)));
+            items.push_back(Variant::object(md.get()));
+            if (!global_)
+                break;
+            pos = e > b ? e : e + (e < s.size() ? text::charLen(s, e) : 1);
+        }
+        Ref<Dispatch> c(new ItemList(std::move(items), "IMatchCollection2"));
+        return Variant::object(c.get());
+    }
+    Variant replace(Args args)
+    {
+        std::string s = valueOf(*args[0]).toText();
+        std::string rep = valueOf(*args[1]).toText();
+        std::string out;
+        size_t pos = 0, copied = 0;
+        Found m;
+        while (pos <= s.size() && matchAt(s, pos, m)) {
+            size_t b = m.groups[0].start, e = m.groups[0].end;
+            out.append(s, copied, b - copied);
+            expand(out, rep, s, m);
+            copied = e;
+            if (!global_)
+                break;
+            if (e > b) {
+                pos = e;
+            } else {
+                if (e >= s.size())
+                    break;
+                size_t n = text::charLen(s, e);
+                out.append(s, e, n);
+                copied = e + n;
+                pos = e + n;
+            }
+        }
+        out.append(s, std::min(copied, s.size()), std::string::npos);
+        return Variant::str(std::move(out));
     }
 
     void freeCode() { re_.reset(); }

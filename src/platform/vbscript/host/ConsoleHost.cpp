@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "platform/automation/Creation.h"
+#include "platform/automation/Members.h"
+#include "platform/vbscript/Errors.h"
 #include "platform/vbscript/Text.h"
 
 namespace vbs::host {
@@ -17,9 +19,9 @@ using namespace automation;
 
 namespace {
 
-[[noreturn]] void raise(int32_t n)
+[[noreturn]] void raise(VbsError e)
 {
-    throw Error(n);
+    throw Error(int32_t(e));
 }
 
 void writeOut(FILE* f, const std::string& s)
@@ -55,135 +57,111 @@ Variant plain(const Variant& v)
     return v.isObject() ? defaultValue(v) : v;
 }
 
-class StdStream : public Dispatch {
+// StdIn, StdOut and StdErr: a stream reads or writes, never both.
+class StdStream : public TableDispatch<StdStream> {
 public:
     explicit StdStream(FILE* f)
         : f_(f)
     {
     }
-    DispId getIdOfName(std::string_view n) override { return table().find(n); }
-    const void* classKey() const override { return &table(); }
     std::string typeName() const override { return "TextStream"; }
-    void invoke(DispId id, InvokeKind, Args args, Variant* result) override
+
+    static const MemberTable<StdStream>& members()
     {
-        bool input = f_ == stdin;
-        switch (id) {
-        case 1: // Write
-            requireArgs(args, 1, 1);
-            if (input)
-                raise(54);
-            writeOut(f_, plain(*args[0]).toText());
-            return;
-        case 2: // WriteLine
-            requireArgs(args, 0, 1);
-            if (input)
-                raise(54);
-            writeOut(f_, (args.empty() ? std::string() : plain(*args[0]).toText()) + "\n");
-            return;
-        case 3: { // WriteBlankLines
-            requireArgs(args, 1, 1);
-            if (input)
-                raise(54);
-            long n = plain(*args[0]).toLong();
-            for (long i = 0; i < n; ++i)
-                writeOut(f_, "\n");
-            return;
-        }
-        case 4: { // ReadLine
-            if (!input)
-                raise(54);
-            std::string line;
-            if (!readLine(line))
-                raise(62);
-            setResult(result, Variant::str(line));
-            return;
-        }
-        case 5: { // ReadAll
-            if (!input)
-                raise(54);
-            std::fflush(stdout);
-            std::string all;
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0)
-                all.append(buf, n);
-            setResult(result, Variant::str(all));
-            return;
-        }
-        case 6: { // AtEndOfStream
-            if (!input)
-                raise(54);
-            std::fflush(stdout);
-            int c = std::fgetc(stdin);
-            if (c != EOF)
-                std::ungetc(c, stdin);
-            setResult(result, Variant::boolean(c == EOF));
-            return;
-        }
-        case 7: { // Read
-            requireArgs(args, 1, 1);
-            if (!input)
-                raise(54);
-            std::fflush(stdout);
-            long n = plain(*args[0]).toLong();
-            std::string s;
-            int c;
-            while (long(s.size()) < n && (c = std::fgetc(stdin)) != EOF)
-                s += char(c);
-            setResult(result, Variant::str(s));
-            return;
-        }
-        case 8: // Close
-            return;
-        default:
-            throwNoMember();
-        }
+        using S = StdStream;
+        static const MemberTable<S> t { {
+            { "Write", 1, 1, &S::write },
+            { "WriteLine", 0, 1, &S::writeLine },
+            { "WriteBlankLines", 1, 1, &S::writeBlankLines },
+            { "ReadLine", 0, 0, &S::readLineOf },
+            { "ReadAll", 0, 0, &S::readAll },
+            { "AtEndOfStream", 0, 0, &S::atEndOfStream },
+            { "Read", 1, 1, &S::read },
+            { "Close", 0, 0, &S::close },
+        } };
+        return t;
     }
 
 private:
-    static const NameTable& table()
+    void writing() const
     {
-        static const NameTable t { "Write", "WriteLine", "WriteBlankLines", "ReadLine", "ReadAll", "AtEndOfStream",
-            "Read", "Close" };
-        return t;
+        if (f_ == stdin)
+            raise(VbsError::BadFileMode);
     }
+    void reading() const
+    {
+        if (f_ != stdin)
+            raise(VbsError::BadFileMode);
+        std::fflush(stdout);
+    }
+    Variant write(Args args)
+    {
+        writing();
+        writeOut(f_, plain(*args[0]).toText());
+        return {};
+    }
+    Variant writeLine(Args args)
+    {
+        writing();
+        writeOut(f_, (args.empty() ? std::string() : plain(*args[0]).toText()) + "\n");
+        return {};
+    }
+    Variant writeBlankLines(Args args)
+    {
+        writing();
+        long n = plain(*args[0]).toLong();
+        for (long i = 0; i < n; ++i)
+            writeOut(f_, "\n");
+        return {};
+    }
+    Variant readLineOf(Args)
+    {
+        reading();
+        std::string line;
+        if (!readLine(line))
+            raise(VbsError::InputPastEndOfFile);
+        return Variant::str(line);
+    }
+    Variant readAll(Args)
+    {
+        reading();
+        std::string all;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0)
+            all.append(buf, n);
+        return Variant::str(all);
+    }
+    Variant atEndOfStream(Args)
+    {
+        reading();
+        int c = std::fgetc(stdin);
+        if (c != EOF)
+            std::ungetc(c, stdin);
+        return Variant::boolean(c == EOF);
+    }
+    Variant read(Args args)
+    {
+        reading();
+        long n = plain(*args[0]).toLong();
+        std::string s;
+        int c;
+        while (long(s.size()) < n && (c = std::fgetc(stdin)) != EOF)
+            s += char(c);
+        return Variant::str(s);
+    }
+    Variant close(Args) { return {}; }
+
     FILE* f_;
 };
 
-class Arguments : public Dispatch {
+class Arguments : public TableDispatch<Arguments> {
 public:
     explicit Arguments(std::vector<std::string> a)
         : args_(std::move(a))
     {
     }
-    DispId getIdOfName(std::string_view n) override { return table().find(n); }
-    const void* classKey() const override { return &table(); }
     std::string typeName() const override { return "IArguments2"; }
-    void invoke(DispId id, InvokeKind, Args args, Variant* result) override
-    {
-        switch (id) {
-        case kDispIdValue:
-        case 1: { // Item
-            requireArgs(args, 1, 1);
-            long i = plain(*args[0]).toLong();
-            if (i < 0 || size_t(i) >= args_.size())
-                raise(9);
-            setResult(result, Variant::str(args_[size_t(i)]));
-            return;
-        }
-        case 2: // Count
-        case 3: // Length
-            setResult(result, Variant::longv(int32_t(args_.size())));
-            return;
-        case 4: { // Unnamed: every argument here
-            Ref<Dispatch> d(new Arguments(args_));
-            setResult(result, Variant::object(d.get()));
-            return;
-        }
-        default:
-            throwNoMember();
-        }
-    }
     Ref<Enumerator> newEnum() override
     {
         std::vector<Variant> v;
@@ -192,16 +170,41 @@ public:
         return Ref<Enumerator>(new VectorEnumerator(std::move(v)));
     }
 
-private:
-    static const NameTable& table()
+    static const MemberTable<Arguments>& members()
     {
-        static const NameTable t { "Item", "Count", "Length", "Unnamed" };
+        using A = Arguments;
+        static const MemberTable<A> t {
+            {
+                { "Item", 1, 1, &A::item },
+                { "Count", 0, 0, &A::count },
+                { "Length", 0, 0, &A::count },
+                { "Unnamed", 0, 0, &A::unnamed },
+            },
+            "Item",
+        };
         return t;
     }
+
+private:
+    Variant item(Args args)
+    {
+        long i = plain(*args[0]).toLong();
+        if (i < 0 || size_t(i) >= args_.size())
+            raise(VbsError::SubscriptOutOfRange);
+        return Variant::str(args_[size_t(i)]);
+    }
+    Variant count(Args) { return Variant::longv(int32_t(args_.size())); }
+    // Every argument here is unnamed.
+    Variant unnamed(Args)
+    {
+        Ref<Dispatch> d(new Arguments(args_));
+        return Variant::object(d.get());
+    }
+
     std::vector<std::string> args_;
 };
 
-class WScript : public Dispatch {
+class WScript : public TableDispatch<WScript> {
 public:
     WScript(std::string fullName, std::vector<std::string> args)
         : fullName_(std::move(fullName))
@@ -211,106 +214,89 @@ public:
         , in_(new StdStream(stdin))
     {
     }
-    DispId getIdOfName(std::string_view n) override { return table().find(n); }
-    const void* classKey() const override { return &table(); }
     std::string typeName() const override { return "IHost"; }
 
-    void invoke(DispId id, InvokeKind kind, Args args, Variant* result) override
+    static const MemberTable<WScript>& members()
     {
-        if (kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef) {
-            if (id == 14)
-                return; // Timeout is set on the command line
-            throwNoMember();
-        }
-        if (id != 1 && id != 3 && id != 9 && id != 10 && id != 17)
-            requireArgs(args, 0, 0);
-        switch (id) {
-        case 1: { // Echo
-            std::string line;
-            for (size_t i = 0; i < args.size(); ++i) {
-                if (i)
-                    line += ' ';
-                line += plain(*args[i]).toText();
-            }
-            writeOut(stdout, line + "\n");
-            return;
-        }
-        case 2:
-            setResult(result, Variant::object(args_.get()));
-            return;
-        case 3: { // Quit
-            int code = args.empty() ? 0 : int(plain(*args[0]).toLong());
-            throw QuitRequest { code };
-        }
-        case 4:
-            setResult(result, Variant::str(baseName()));
-            return; // ScriptName
-        case 5:
-            setResult(result, Variant::str(fullName_));
-            return; // ScriptFullName
-        case 6:
-            setResult(result, Variant::object(out_.get()));
-            return;
-        case 7:
-            setResult(result, Variant::object(err_.get()));
-            return;
-        case 8:
-            setResult(result, Variant::object(in_.get()));
-            return;
-        case 9: { // Sleep
-            requireArgs(args, 1, 1);
-            long ms = plain(*args[0]).toLong();
-            if (ms > 0)
-                ::usleep(useconds_t(ms) * 1000);
-            return;
-        }
-        case 10: { // CreateObject
-            requireArgs(args, 1, 2);
-            Ref<Dispatch> d = createObject(text(args, 0));
-            setResult(result, Variant::object(d.get()));
-            return;
-        }
-        case kDispIdValue:
-        case 11:
-            setResult(result, Variant::str("Quorvel Script Host"));
-            return; // Name
-        case 12:
-            setResult(result, Variant::str("5.8"));
-            return; // Version
-        case 13:
-            setResult(result, Variant::str(applicationFolder()));
-            return; // Path
-        case 14:
-            setResult(result, Variant::longv(0));
-            return; // Timeout
-        case 15:
-            setResult(result, Variant::str(applicationFolder() + "/quorvel-vbs"));
-            return; // FullName
-        case 16:
-            setResult(result, Variant::boolean(false));
-            return; // Interactive
-        case 17:
-            raise(5); // GetObject
-        case 18:
-            setResult(result, Variant::longv(5));
-            return; // BuildVersion
-        default:
-            throwNoMember();
-        }
+        using W = WScript;
+        static const MemberTable<W> t {
+            {
+                { "Echo", 0, kAnyArgs, &W::echo },
+                { "Arguments", 0, 0, &W::arguments },
+                { "Quit", 0, 1, &W::quit },
+                { "ScriptName", 0, 0, &W::scriptName },
+                { "ScriptFullName", 0, 0, &W::scriptFullName },
+                { "StdOut", 0, 0, &W::stdOut },
+                { "StdErr", 0, 0, &W::stdErr },
+                { "StdIn", 0, 0, &W::stdIn },
+                { "Sleep", 1, 1, &W::sleep },
+                { "CreateObject", 1, 2, &W::createObjectOf },
+                { "Name", 0, 0, &W::name },
+                { "Version", 0, 0, &W::version },
+                { "Path", 0, 0, &W::path },
+                { "Timeout", 0, 0, &W::timeout, &W::setTimeout },
+                { "FullName", 0, 0, &W::fullName },
+                { "Interactive", 0, 0, &W::interactive },
+                { "GetObject", 0, 3, &W::getObject },
+                { "BuildVersion", 0, 0, &W::buildVersion },
+            },
+            "Name",
+        };
+        return t;
     }
 
 private:
+    static constexpr int kMicrosecondsPerMs = 1000;
+
+    Variant echo(Args args)
+    {
+        std::string line;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (i)
+                line += ' ';
+            line += plain(*args[i]).toText();
+        }
+        writeOut(stdout, line + "\n");
+        return {};
+    }
+    Variant arguments(Args) { return Variant::object(args_.get()); }
+    Variant quit(Args args)
+    {
+        const int code = args.empty() ? 0 : int(plain(*args[0]).toLong());
+        throw QuitRequest { code };
+    }
+    Variant scriptName(Args) { return Variant::str(baseName()); }
+    Variant scriptFullName(Args) { return Variant::str(fullName_); }
+    Variant stdOut(Args) { return Variant::object(out_.get()); }
+    Variant stdErr(Args) { return Variant::object(err_.get()); }
+    Variant stdIn(Args) { return Variant::object(in_.get()); }
+    Variant sleep(Args args)
+    {
+        long ms = plain(*args[0]).toLong();
+        if (ms > 0)
+            ::usleep(useconds_t(ms) * kMicrosecondsPerMs);
+        return {};
+    }
+    Variant createObjectOf(Args args)
+    {
+        Ref<Dispatch> d = createObject(text(args, 0));
+        return Variant::object(d.get());
+    }
+    Variant name(Args) { return Variant::str("Quorvel Script Host"); }
+    Variant version(Args) { return Variant::str("5.8"); }
+    Variant path(Args) { return Variant::str(applicationFolder()); }
+    Variant timeout(Args) { return Variant::longv(0); }
+    // The time-out is set on the command line; a script's is ignored.
+    void setTimeout(Args, const Variant&, InvokeKind) { }
+    Variant fullName(Args) { return Variant::str(applicationFolder() + "/quorvel-vbs"); }
+    Variant interactive(Args) { return Variant::boolean(false); }
+    Variant getObject(Args) { raise(VbsError::InvalidProcedureCall); }
+    Variant buildVersion(Args) { return Variant::longv(5); }
+
     std::string baseName() const
     {
         size_t k = fullName_.rfind('/');
         return k == std::string::npos ? fullName_ : fullName_.substr(k + 1);
-    }
-    static const NameTable& table()
-    {
-        static const NameTable t { "Echo", "Arguments", "Quit", "ScriptName", "ScriptFullName", "StdOut", "StdErr",
-            "StdIn", "Sleep", "CreateObject", "Name", "Version", "Path", "Timeout", "FullName", "Interactive",
-            "GetObject", "BuildVersion" };
-        return t;
     }
     std::string fullName_;
     Ref<Dispatch> args_, out_, err_, in_;
