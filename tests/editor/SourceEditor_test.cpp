@@ -305,6 +305,33 @@ TEST_F(SourceEditorTest, ReplacingFileBytesKeepsBreaksAndWhatLiesOutsideTheChang
     editor.releaseDocument(doc);
 }
 
+// Long texts are compared a block at a time: a change on either side of a
+// block's edge, at the ends, or one that makes the text longer or shorter
+// must come out exactly, and go back in one undo step.
+TEST_F(SourceEditorTest, ChangingTheWholeTextReplacesExactlyWhatDiffers)
+{
+    std::string base;
+    for (int i = 0; base.size() < 10000; ++i)
+        base += "line " + std::to_string(i) + "\n";
+    struct Case {
+        std::size_t at, remove;
+        std::string put;
+    };
+    const Case cases[] = { { 0, 1, "L" }, { 4095, 1, "#" }, { 4096, 0, "++" }, { 8190, 3, "" },
+        { base.size() - 1, 1, "!" }, { base.size(), 0, "tail" }, { 100, 9000, "x" } };
+    for (const Case& c : cases) {
+        SourceEditor::Document doc = editor.createDocument(base);
+        editor.showDocument(doc);
+        std::string changed = base;
+        changed.replace(c.at, c.remove, c.put);
+        editor.changeTextBytes(changed);
+        EXPECT_EQ(editor.fileBytes(), changed) << "at " << c.at;
+        editor.undo();
+        EXPECT_EQ(editor.fileBytes(), base) << "at " << c.at;
+        editor.releaseDocument(doc);
+    }
+}
+
 // The widget's own screen-reader interface counts every character before the
 // caret at each caret move, which made a jump to the end of a large document
 // cost a tenth of a second; it is there only while a screen reader listens.

@@ -15,6 +15,7 @@
 #include <Qsci/qscicommandset.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -44,19 +45,82 @@ std::string_view breakAt(std::string_view text, std::size_t i)
     return i + 1 < text.size() && text[i + 1] == '\n' ? kCrLf : std::string_view("\r");
 }
 
-constexpr const char* kBreakBytes = "\r\n";
+constexpr std::size_t npos = std::string_view::npos;
+
+// Finds CR and LF bytes with one memchr for each kind, many times faster than
+// testing every byte for either: texts here run to hundreds of megabytes.
+class BreakFinder {
+public:
+    explicit BreakFinder(std::string_view text)
+        : text_(text)
+        , cr_(find('\r', 0))
+        , lf_(find('\n', 0))
+    {
+    }
+
+    // The first CR or LF at or after `from`; npos when there is none.
+    std::size_t next(std::size_t from)
+    {
+        if (cr_ < from)
+            cr_ = find('\r', from);
+        if (lf_ < from)
+            lf_ = find('\n', from);
+        return std::min(cr_, lf_);
+    }
+
+private:
+    std::size_t find(char c, std::size_t from) const
+    {
+        if (from >= text_.size())
+            return npos;
+        const void* at = std::memchr(text_.data() + from, c, text_.size() - from);
+        return at ? std::size_t(static_cast<const char*>(at) - text_.data()) : npos;
+    }
+
+    std::string_view text_;
+    std::size_t cr_, lf_;
+};
 
 // Whether every line break of the text is `wanted`.
 bool allBreaksAre(std::string_view text, std::string_view wanted)
 {
-    for (std::size_t i = text.find_first_of(kBreakBytes); i != std::string_view::npos;
-         i = text.find_first_of(kBreakBytes, i)) {
+    BreakFinder breaks(text);
+    for (std::size_t i = breaks.next(0); i != npos; i = breaks.next(i)) {
         const std::string_view b = breakAt(text, i);
         if (b != wanted)
             return false;
         i += b.size();
     }
     return true;
+}
+
+// Texts are compared a block at a time with memcmp before the differing byte
+// is looked for: a change of a whole document compares hundreds of megabytes.
+constexpr std::size_t kCompareBlock = 4096;
+
+// How many bytes `a` and `b` have in common at their starts.
+std::size_t commonPrefix(std::string_view a, std::string_view b)
+{
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t n = 0;
+    while (n + kCompareBlock <= shorter && std::memcmp(a.data() + n, b.data() + n, kCompareBlock) == 0)
+        n += kCompareBlock;
+    while (n < shorter && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// How many bytes `a` and `b` have in common at their ends, at most `limit`.
+std::size_t commonSuffix(std::string_view a, std::string_view b, std::size_t limit)
+{
+    std::size_t n = 0;
+    while (n + kCompareBlock <= limit
+        && std::memcmp(a.data() + a.size() - n - kCompareBlock, b.data() + b.size() - n - kCompareBlock, kCompareBlock)
+            == 0)
+        n += kCompareBlock;
+    while (n < limit && a[a.size() - 1 - n] == b[b.size() - 1 - n])
+        ++n;
+    return n;
 }
 
 int eolModeOf(std::string_view lineBreak)
@@ -123,8 +187,8 @@ std::string SourceEditor::convertedBreaks(std::string_view bytes, std::string_vi
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 16);
     std::size_t from = 0;
-    for (std::size_t at = bytes.find_first_of(kBreakBytes); at != std::string_view::npos;
-         at = bytes.find_first_of(kBreakBytes, from)) {
+    BreakFinder breaks(bytes);
+    for (std::size_t at = breaks.next(0); at != npos; at = breaks.next(from)) {
         out.append(bytes.substr(from, at - from));
         out.append(lineBreak);
         from = at + breakAt(bytes, at).size();
@@ -227,14 +291,10 @@ void SourceEditor::replaceSelectionBytes(std::string_view bytes)
 void SourceEditor::replaceFileBytes(std::string_view bytes)
 {
     const std::string old = fileBytes();
-    const auto differs = std::mismatch(old.begin(), old.end(), bytes.begin(), bytes.end());
-    const auto front = std::size_t(differs.first - old.begin());
+    const std::size_t front = commonPrefix(old, bytes);
     if (front == old.size() && front == bytes.size())
         return;
-    const std::size_t room = std::min(old.size(), bytes.size()) - front;
-    std::size_t back = 0;
-    while (back < room && old[old.size() - 1 - back] == bytes[bytes.size() - 1 - back])
-        ++back;
+    const std::size_t back = commonSuffix(old, bytes, std::min(old.size(), bytes.size()) - front);
     const std::string_view put = bytes.substr(front, bytes.size() - front - back);
     SendScintilla(SB::SCI_BEGINUNDOACTION);
     SendScintilla(SB::SCI_SETTARGETRANGE, long(front), long(old.size() - back));
@@ -319,19 +379,15 @@ void SourceEditor::replaceRangeAtOnce(long from, long to, std::string_view bytes
 
 void SourceEditor::changeTextBytes(std::string_view bytes)
 {
-    const std::string text = documentForm(bytes);
+    bool converted = false;
+    const std::string normal = inDocumentBreaks(bytes, converted);
+    const std::string_view text = converted ? std::string_view(normal) : bytes;
     const std::string_view old = documentView();
-    const std::size_t shorter = std::min(old.size(), text.size());
-    std::size_t prefix = 0;
-    while (prefix < shorter && old[prefix] == text[prefix])
-        ++prefix;
+    const std::size_t prefix = commonPrefix(old, text);
     if (prefix == old.size() && prefix == text.size())
         return;
-    std::size_t suffix = 0;
-    while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
-        ++suffix;
-    replaceRangeBytes(
-        long(prefix), long(old.size() - suffix), std::string_view(text).substr(prefix, text.size() - prefix - suffix));
+    const std::size_t suffix = commonSuffix(old, text, std::min(old.size(), text.size()) - prefix);
+    replaceRangeBytes(long(prefix), long(old.size() - suffix), text.substr(prefix, text.size() - prefix - suffix));
 }
 
 std::string SourceEditor::documentForm(std::string_view bytes) const
