@@ -1,12 +1,17 @@
-// Speed of the script engine: the same scripts run under quorvel-vbs, under
-// the VBScript engine of Wine's console script host and, as the same
-// algorithm in Lua, under lua5.4, all in this run. Each script times itself
-// with Timer (os.clock in Lua) and prints "time SECONDS check VALUE", so no
-// process start-up is counted; the check values must agree. A script repeats
-// its work as often as its first argument says and prints the time of one
-// round: Timer is a Single and counts in steps of 1/256 s late in the day,
-// so fast runs are repeated until they last long enough to measure.
+// Speed and memory of the script engine: the same scripts run under
+// quorvel-vbs, under the VBScript engine of Wine's console script host and,
+// as the same algorithm in Lua, under lua5.4, all in this run. Each script
+// times itself with Timer (os.clock in Lua) and prints "time SECONDS check
+// VALUE", so no process start-up is counted; the check values must agree.
+// A script repeats its work as often as its first argument says and prints
+// the time of one round. A row repeats the work until one run lasts long
+// enough to measure (Timer counts in steps of 1/256 s late in the day), then
+// runs three times and prints the minimum and the median.
+// The memory scripts run once a time; their figure is the peak resident size
+// of the process.
 //   vbscript_bench [--quick]     (--quick skips the Wine peer)
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,9 +28,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kRuns = 3;
+constexpr double kMinRunSeconds = 0.5; // shortest run whose time is trusted
+constexpr double kTimerStep = 1.0 / 256;
+constexpr double kMaxReps = 1e8;
+constexpr double kKibPerMib = 1024;
+constexpr double kTimeTarget = 2.0; // ours / Lua
+constexpr double kMemoryTarget = 1.5;
+
 struct Result {
     bool ok = false;
     double seconds = 0;
+    double peakMib = 0; // the largest resident size of the command's processes
     std::string check;
 };
 
@@ -35,13 +49,32 @@ bool onPath(const char* tool)
     return std::system(cmd.c_str()) == 0;
 }
 
+// Runs a shell command and waits for it; false when it fails. `peakKib`
+// receives the largest resident size among the command's processes.
+bool runShell(const std::string& command, long& peakKib)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    peakKib = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Runs a command with its output sent to a file (Wine keeps a pipe open
 // through its background processes) and reads "time X check Y" from it.
 Result run(const std::string& command, const fs::path& outFile)
 {
-    std::string cmd = command + " > '" + outFile.string() + "' 2>&1";
     Result r;
-    if (std::system(cmd.c_str()) != 0)
+    long peakKib = 0;
+    if (!runShell(command + " > '" + outFile.string() + "' 2>&1", peakKib))
         return r;
     std::ifstream in(outFile);
     std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -50,34 +83,59 @@ Result run(const std::string& command, const fs::path& outFile)
     if (t == std::string::npos || c == std::string::npos)
         return r;
     r.seconds = std::atof(text.c_str() + t + 5);
+    r.peakMib = double(peakKib) / kKibPerMib;
     size_t end = text.find_first_of("\r\n", c + 7);
     r.check = text.substr(c + 7, end == std::string::npos ? std::string::npos : end - c - 7);
     r.ok = true;
     return r;
 }
 
-Result best(int runs, const std::string& command, const fs::path& outFile)
+// Minimum and median of kRuns runs.
+struct Figures {
+    bool ok = false;
+    double min = 0, median = 0;
+    std::string check;
+};
+
+Figures runs(const std::string& command, const fs::path& outFile, double Result::*field)
 {
-    Result b;
-    for (int i = 0; i < runs; ++i) {
+    std::vector<double> values;
+    Figures f;
+    for (int i = 0; i < kRuns; ++i) {
         Result r = run(command, outFile);
         if (!r.ok)
-            return r;
-        if (!b.ok || r.seconds < b.seconds)
-            b = r;
+            return f;
+        values.push_back(r.*field);
+        f.check = r.check;
     }
-    return b;
+    std::sort(values.begin(), values.end());
+    f.ok = true;
+    f.min = values.front();
+    f.median = values[values.size() / 2];
+    return f;
 }
 
-// Best of several runs, each repeating the script's work so that one run
-// lasts about half a second.
-Result bestRepeated(int runs, const std::string& command, const fs::path& outFile)
+// The repetitions after which one run lasts at least kMinRunSeconds: grown
+// from one until a measured run is long enough.
+double calibrate(const std::string& command, const fs::path& outFile)
 {
-    Result once = run(command + " 1", outFile);
-    if (!once.ok)
-        return once;
-    int reps = int(std::min(1000.0, std::ceil(0.5 / std::max(once.seconds, 1.0 / 256))));
-    return best(runs, command + " " + std::to_string(std::max(reps, 1)), outFile);
+    double reps = 1;
+    for (;;) {
+        Result r = run(command + " " + std::to_string(long(reps)), outFile);
+        if (!r.ok)
+            return reps;
+        const double total = r.seconds * reps;
+        if (total >= kMinRunSeconds || reps >= kMaxReps)
+            return reps;
+        const double factor = total < kTimerStep ? 100 : std::ceil(kMinRunSeconds * 1.2 / total);
+        reps = std::min(kMaxReps, reps * std::max(2.0, factor));
+    }
+}
+
+Figures timed(const std::string& command, const fs::path& outFile)
+{
+    const double reps = calibrate(command, outFile);
+    return runs(command + " " + std::to_string(long(reps)), outFile, &Result::seconds);
 }
 
 std::string windowsPath(const fs::path& p)
@@ -87,87 +145,174 @@ std::string windowsPath(const fs::path& p)
     return s;
 }
 
+// Wine's prefix lives in the user's cache folder, so that the build tree may
+// be read-only; without one, in the temporary folder of this run.
+fs::path winePrefix(const fs::path& work)
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path base = cache && *cache ? fs::path(cache) : home && *home ? fs::path(home) / ".cache" : fs::path();
+    if (!base.empty()) {
+        std::error_code ec;
+        fs::create_directories(base / "quorvel", ec);
+        if (!ec)
+            return base / "quorvel" / "vbscript-bench-wineprefix";
+    }
+    return work / "wineprefix";
+}
+
+// A folder of its own for the outputs of this run.
+fs::path makeWorkFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "vbscript-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+std::vector<std::string> scriptNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".vbs")
+            names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string number(bool ok, double v, const char* format)
+{
+    char buf[32];
+    if (!ok)
+        return "-";
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+std::string ratio(bool ok, double a, double b)
+{
+    return number(ok && b > 0, b > 0 ? a / b : 0, "%.2fx");
+}
+
+struct Peers {
+    bool wine = false, lua = false;
+    std::string wineCommand;
+};
+
+bool checkAgrees(const Figures& ours, const Figures& peer)
+{
+    if (!peer.ok || peer.check == ours.check)
+        return true;
+    std::printf("  check differs: ours %s, peer %s\n", ours.check.c_str(), peer.check.c_str());
+    return false;
+}
+
+bool timeTable(const fs::path& scripts, const fs::path& out, const Peers& peers)
+{
+    std::printf("time of one round, s (min and median of %d runs); target ours/lua <= %.1f\n", kRuns, kTimeTarget);
+    std::printf("%-12s %9s %9s %9s %10s %9s %9s %11s %11s\n", "script", "ours min", "ours med", "wine s", "wine/ours",
+        "lua min", "lua med", "/lua (min)", "/lua (med)");
+    bool agree = true;
+    for (const auto& name : scriptNames(scripts)) {
+        const fs::path vbs = scripts / (name + ".vbs");
+        const fs::path lua = scripts / (name + ".lua");
+        Figures ours = timed("'" QUORVEL_VBS "' //nologo '" + vbs.string() + "'", out);
+        if (!ours.ok) {
+            std::printf("%-12s quorvel-vbs failed: %s\n", name.c_str(), out.string().c_str());
+            agree = false;
+            continue;
+        }
+        Figures w, l;
+        if (peers.wine) {
+            Result once = run(peers.wineCommand + "'" + windowsPath(vbs) + "'", out);
+            w = Figures { once.ok, once.seconds, once.seconds, once.check };
+        }
+        if (peers.lua && fs::exists(lua))
+            l = timed("lua5.4 '" + lua.string() + "'", out);
+        std::printf("%-12s %9s %9s %9s %10s %9s %9s %11s %11s\n", name.c_str(), number(true, ours.min, "%.5f").c_str(),
+            number(true, ours.median, "%.5f").c_str(), number(w.ok, w.min, "%.4f").c_str(),
+            ratio(w.ok, w.min, ours.median).c_str(), number(l.ok, l.min, "%.5f").c_str(),
+            number(l.ok, l.median, "%.5f").c_str(), ratio(l.ok, ours.min, l.min).c_str(),
+            ratio(l.ok, ours.median, l.median).c_str());
+        agree = checkAgrees(ours, w) && agree;
+        agree = checkAgrees(ours, l) && agree;
+        std::fflush(stdout);
+    }
+    return agree;
+}
+
+bool memoryTable(const fs::path& scripts, const fs::path& out, const Peers& peers)
+{
+    std::printf(
+        "\npeak resident size, MiB (min and median of %d runs); target ours/lua <= %.1f\n", kRuns, kMemoryTarget);
+    std::printf("%-12s %9s %9s %9s %9s %11s %11s\n", "script", "ours min", "ours med", "lua min", "lua med",
+        "/lua (min)", "/lua (med)");
+    bool agree = true;
+    for (const auto& name : scriptNames(scripts)) {
+        const fs::path vbs = scripts / (name + ".vbs");
+        const fs::path lua = scripts / (name + ".lua");
+        Figures ours = runs("'" QUORVEL_VBS "' //nologo '" + vbs.string() + "'", out, &Result::peakMib);
+        if (!ours.ok) {
+            std::printf("%-12s quorvel-vbs failed: %s\n", name.c_str(), out.string().c_str());
+            agree = false;
+            continue;
+        }
+        Figures l;
+        if (peers.lua && fs::exists(lua))
+            l = runs("lua5.4 '" + lua.string() + "'", out, &Result::peakMib);
+        std::printf("%-12s %9s %9s %9s %9s %11s %11s\n", name.c_str(), number(true, ours.min, "%.1f").c_str(),
+            number(true, ours.median, "%.1f").c_str(), number(l.ok, l.min, "%.1f").c_str(),
+            number(l.ok, l.median, "%.1f").c_str(), ratio(l.ok, ours.min, l.min).c_str(),
+            ratio(l.ok, ours.median, l.median).c_str());
+        agree = checkAgrees(ours, l) && agree;
+        std::fflush(stdout);
+    }
+    return agree;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool quick = argc > 1 && std::string(argv[1]) == "--quick";
-    const fs::path scripts(VBS_BENCH_SCRIPTS);
-    const fs::path work = fs::path(VBS_BENCH_WORK);
-    fs::create_directories(work);
+    const fs::path work = makeWorkFolder();
+    if (work.empty()) {
+        std::printf("cannot make a temporary folder\n");
+        return 1;
+    }
     const fs::path out = work / "out.txt";
 
-    bool haveWine = !quick && onPath("wine");
-    bool haveLua = onPath("lua5.4");
+    Peers peers;
+    peers.wine = !quick && onPath("wine");
+    peers.lua = onPath("lua5.4");
     if (quick)
         std::printf("--quick: the Wine peer is skipped\n");
-    else if (!haveWine)
+    else if (!peers.wine)
         std::printf("wine is not installed: the Wine peer is skipped (apt-get install wine)\n");
-    if (!haveLua)
+    if (!peers.lua)
         std::printf("lua5.4 is not installed: the Lua peer is skipped (apt-get install lua5.4)\n");
-    const std::string prefix = (work / "wineprefix").string();
-    std::string wine = "WINEDEBUG=-all WINEPREFIX='" + prefix + "' wine cscript.exe //nologo ";
-    if (haveWine && !fs::exists(work / "wineprefix")) {
-        std::printf("creating the Wine prefix (once)...\n");
+    const std::string prefix = winePrefix(work).string();
+    peers.wineCommand = "WINEDEBUG=-all WINEPREFIX='" + prefix + "' wine cscript.exe //nologo ";
+    if (peers.wine && !fs::exists(prefix)) {
+        std::printf("creating the Wine prefix in %s (once)...\n", prefix.c_str());
         std::fflush(stdout);
         std::string init = "WINEDEBUG=-all WINEPREFIX='" + prefix + "' wineboot -i > /dev/null 2>&1";
         if (std::system(init.c_str()) != 0) {
             std::printf("wineboot failed: the Wine peer is skipped\n");
-            haveWine = false;
+            peers.wine = false;
         }
     }
 
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(scripts))
-        if (e.path().extension() == ".vbs")
-            names.push_back(e.path().stem().string());
-    std::sort(names.begin(), names.end());
+    bool agree = timeTable(fs::path(VBS_BENCH_SCRIPTS), out, peers);
+    agree = memoryTable(fs::path(VBS_BENCH_MEMORY_SCRIPTS), out, peers) && agree;
 
-    std::printf("%-12s %10s %10s %12s %10s %12s\n", "script", "ours s", "wine s", "wine/ours", "lua s", "ours/lua");
-    bool mismatch = false;
-    for (const auto& name : names) {
-        const fs::path vbs = scripts / (name + ".vbs");
-        const fs::path lua = scripts / (name + ".lua");
-        Result ours = bestRepeated(3, "'" QUORVEL_VBS "' //nologo '" + vbs.string() + "'", out);
-        if (!ours.ok) {
-            std::printf("%-12s quorvel-vbs failed: %s\n", name.c_str(), out.string().c_str());
-            mismatch = true;
-            continue;
-        }
-        Result w, l;
-        if (haveWine)
-            w = best(1, wine + "'" + windowsPath(vbs) + "'", out);
-        if (haveLua && fs::exists(lua))
-            l = bestRepeated(3, "lua5.4 '" + lua.string() + "'", out);
-        auto seconds = [](const Result& r) {
-            char buf[32];
-            if (!r.ok)
-                return std::string("-");
-            std::snprintf(buf, sizeof buf, "%.4f", r.seconds);
-            return std::string(buf);
-        };
-        auto ratio = [](bool ok, double a, double b) {
-            char buf[32];
-            if (!ok)
-                return std::string("-");
-            std::snprintf(buf, sizeof buf, "%.1fx", a / std::max(b, 1e-3));
-            return std::string(buf);
-        };
-        std::printf("%-12s %10s %10s %12s %10s %12s\n", name.c_str(), seconds(ours).c_str(), seconds(w).c_str(),
-            ratio(w.ok, w.seconds, ours.seconds).c_str(), seconds(l).c_str(),
-            ratio(l.ok, ours.seconds, l.seconds).c_str());
-        for (const Result* p : { &w, &l })
-            if (p->ok && p->check != ours.check) {
-                std::printf("  check differs: ours %s, peer %s\n", ours.check.c_str(), p->check.c_str());
-                mismatch = true;
-            }
-        std::fflush(stdout);
-    }
-    if (haveWine) {
+    if (peers.wine) {
         std::string kill = "WINEPREFIX='" + prefix + "' wineserver -k > /dev/null 2>&1";
         if (std::system(kill.c_str()) != 0) {
             // The server may already be gone.
         }
     }
-    return mismatch ? 1 : 0;
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    return agree ? 0 : 1;
 }
