@@ -13,6 +13,7 @@
 #include "shell/QuorvelF.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     const std::string n = std::to_string(calls);
 
     QTemporaryDir folder;
+    // The program keeps its lists in the application folder's `user` folder.
+    QDir(folder.path()).mkpath(QStringLiteral("user"));
     StartOptions options;
     options.appFolder = folder.path().toStdString() + "/";
     options.settingsFile = options.appFolder + "bench.ini";
