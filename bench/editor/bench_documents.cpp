@@ -1,9 +1,15 @@
-// Opens a generated 50 MB, one-million-line file as a document and compares:
-//  - reading it (ReadFileText) with `cat FILE > /dev/null`;
-//  - opening it as a document with QScintilla alone taking the same bytes (SCI_SETTEXT);
-//  - switching between two such documents with the opening time;
-//  - the memory one open document costs with its size.
+// Opens generated files as documents and compares, every figure the minimum
+// and the median of three runs:
+//  - reading a file (ReadFileText) with one read() of it into a buffer of its
+//    size that was already touched;
+//  - opening it as a document with QScintilla alone taking the same bytes
+//    (SCI_SETTEXT, undo recording off as the program's open has it);
+//  - opening 10 MB on one line with the same bytes broken every 100 bytes,
+//    and a key typed at the end of each, until the editor has redrawn;
+//  - switching between two documents with the opening time;
+//  - the peak memory of opening 10, 50 and 200 MB, each in a fresh process.
 // Usage: bench_documents [megabytes]
+//        bench_documents --peak FILE   (one opening, prints its peak in bytes)
 #include "base/Documents.h"
 #include "base/vopStrings.h"
 #include "platform/browser/WebBrowser.h"
@@ -11,45 +17,64 @@
 #include "shell/QuorvelF.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 3;
+constexpr std::size_t kOneLineMegabytes = 10;
+constexpr std::size_t kBrokenEvery = 100;
+const std::size_t kPeakSizes[] = { 10, 50, 200 };
 
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+struct Figure {
+    double min = 0, median = 0;
+};
 
-template <typename F> double best(int runs, F f)
+template <typename F> Figure measure(F f)
 {
-    double m = 1e9;
-    for (int i = 0; i < runs; ++i) {
+    std::vector<double> t;
+    for (int i = 0; i < kRuns; ++i) {
         auto t0 = Clock::now();
         f();
-        m = std::min(m, seconds(t0, Clock::now()));
+        t.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
-    return m;
+    std::sort(t.begin(), t.end());
+    return { t.front(), t[t.size() / 2] };
 }
 
-long rssKb()
+void print(const char* what, Figure f, const char* peer, Figure p, const char* target)
+{
+    std::printf("%-22s min %9.2f ms  median %9.2f ms   ratio to %s %.2f / %.2f %s\n", what, f.min * 1e3, f.median * 1e3,
+        peer, f.min / p.min, f.median / p.median, target);
+}
+
+void printPeer(const char* what, Figure f)
+{
+    std::printf("%-22s min %9.2f ms  median %9.2f ms\n", what, f.min * 1e3, f.median * 1e3);
+}
+
+long statusKb(const char* key)
 {
     std::ifstream in("/proc/self/status");
-    std::string key;
+    std::string word;
     long value = 0;
-    while (in >> key) {
-        if (key == "VmRSS:") {
+    while (in >> word) {
+        if (word == key) {
             in >> value;
             return value;
         }
@@ -58,7 +83,7 @@ long rssKb()
     return 0;
 }
 
-std::string makeFile(const std::string& path, std::size_t megabytes, char seed)
+std::string makeText(std::size_t megabytes, char seed)
 {
     std::string text;
     text.reserve(megabytes << 20);
@@ -72,8 +97,124 @@ std::string makeFile(const std::string& path, std::size_t megabytes, char seed)
         text += "\r\n";
         ++line;
     }
-    std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
     return text;
+}
+
+// A minified script: no break at all.
+std::string makeOneLine(std::size_t megabytes)
+{
+    std::string text;
+    text.reserve(megabytes << 20);
+    for (std::size_t i = 0; text.size() < (megabytes << 20); ++i)
+        text += "{\"key\":\"value" + std::to_string(i % 9973) + "\",\"n\":[1,2,3]},";
+    text.resize(megabytes << 20);
+    return text;
+}
+
+std::string brokenEvery(std::string text, std::size_t width)
+{
+    for (std::size_t i = width - 1; i < text.size(); i += width)
+        text[i] = '\n';
+    return text;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+}
+
+// The physical limit of reading a whole file: one read() into memory that
+// is already there.
+void readOnce(const std::string& path, std::vector<char>& buffer)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ::close(fd);
+}
+
+struct Program {
+    std::string dir;
+    StartOptions options;
+    QtUserDialogs dialogs { QStringLiteral("bench") };
+    std::unique_ptr<TQuorvelF> window;
+
+    explicit Program(const std::string& folder)
+        : dir(folder)
+    {
+        options.appFolder = dir;
+        options.settingsFile = dir + "bench.ini";
+        window = std::make_unique<TQuorvelF>(options, dialogs);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    Figure open(const std::string& path)
+    {
+        return measure([&] {
+            window->OpenDocument(path);
+            QCoreApplication::processEvents();
+            window->docs().CloseAllDocuments();
+        });
+    }
+    // A key typed at the end of the document, until the editor has redrawn.
+    Figure typeAtEnd(const std::string& path)
+    {
+        window->OpenDocument(path);
+        SourceEditor& e = window->editor();
+        e.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QCoreApplication::processEvents();
+        const Figure f = measure([&] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(&e, &key);
+            e.viewport()->repaint();
+        });
+        window->docs().CloseAllDocuments();
+        return f;
+    }
+};
+
+// Run in a fresh process: memory freed by an earlier opening would be used
+// again and hide the peak.
+int peakOfOpening(const std::string& path)
+{
+    const std::string dir = std::filesystem::path(path).parent_path().string() + "/";
+    Program program(dir);
+    // Writing 5 there sets the peak back to what is in use now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKb("VmRSS:");
+    program.window->OpenDocument(path);
+    QCoreApplication::processEvents();
+    std::printf("%ld\n", (statusKb("VmHWM:") - before) * 1024);
+    program.window->docs().CloseAllDocuments();
+    return 0;
+}
+
+double peakRatio(const char* self, const std::string& parent, std::size_t megabytes, double& median)
+{
+    // A folder of its own, whose settings name no document to open again.
+    const std::string dir = parent + "peak/";
+    std::filesystem::create_directories(dir + "user");
+    const std::string path = dir + "peak.log";
+    const std::string text = makeText(megabytes, 'p');
+    writeFile(path, text);
+    std::vector<double> ratios;
+    for (int i = 0; i < kRuns; ++i) {
+        std::filesystem::remove(dir + "bench.ini");
+        const std::string command = std::string("'") + self + "' --peak '" + path + "' 2>/dev/null";
+        FILE* child = ::popen(command.c_str(), "r");
+        long long bytes = 0;
+        if (child) {
+            if (std::fscanf(child, "%lld", &bytes) != 1)
+                bytes = 0;
+            ::pclose(child);
+        }
+        ratios.push_back(double(bytes) / double(text.size()));
+    }
+    std::filesystem::remove(path);
+    std::sort(ratios.begin(), ratios.end());
+    median = ratios[ratios.size() / 2];
+    return ratios.front();
 }
 
 } // namespace
@@ -85,73 +226,82 @@ int main(int argc, char** argv)
     // The main window holds the web browsers, which need this before the application.
     WebBrowser::prepareApplication();
     QApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--peak") == 0)
+        return peakOfOpening(argv[2]);
     const std::size_t mb = argc > 1 ? std::size_t(std::atoi(argv[1])) : 50;
     const std::string dir = (std::filesystem::temp_directory_path() / "quorvel-bench-docs").string() + "/";
     std::filesystem::create_directories(dir + "user");
     const std::string a = dir + "a.log", b = dir + "b.log";
-    const std::string bytes = makeFile(a, mb, 'a');
-    makeFile(b, mb, 'b');
+    const std::string bytes = makeText(mb, 'a');
+    writeFile(a, bytes);
+    writeFile(b, makeText(mb, 'b'));
     std::printf("file: %zu bytes, %zu lines\n", bytes.size(), mb * 20000);
 
-    // Reading: ours against cat.
-    const std::string cat = "cat '" + a + "' > /dev/null";
-    const double tCat = best(5, [&] { [[maybe_unused]] int r = std::system(cat.c_str()); });
-    const double tRead = best(5, [&] {
+    // Reading: ours against one read() into a touched buffer.
+    std::vector<char> buffer(bytes.size() + 1, 1);
+    const Figure tReadOnce = measure([&] { readOnce(a, buffer); });
+    const Figure tRead = measure([&] {
         volatile auto n = vopStrings::ReadFileText(a).size();
         (void)n;
     });
 
-    // QScintilla alone taking the bytes.
+    // QScintilla alone taking the bytes, with undo recording off.
     QsciScintilla plain;
     plain.setUtf8(true);
     plain.resize(800, 600);
     plain.show();
-    const double tSci = best(3, [&] {
+    const Figure tSci = measure([&] {
+        plain.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
         plain.SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.c_str());
+        plain.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
         QCoreApplication::processEvents();
         plain.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
         plain.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     });
 
-    // Opening as a document in the program, until the editor shows it.
-    StartOptions options;
-    options.appFolder = dir;
-    options.settingsFile = dir + "bench.ini";
-    QtUserDialogs dialogs(QStringLiteral("bench"));
-    auto owner = std::make_unique<TQuorvelF>(options, dialogs);
-    TQuorvelF& window = *owner;
-    window.show();
-    QCoreApplication::processEvents();
-    const double tOpen = best(3, [&] {
-        window.OpenDocument(a);
-        QCoreApplication::processEvents();
-        window.docs().CloseAllDocuments();
-    });
+    Program program(dir);
+    TQuorvelF& window = *program.window;
+    const Figure tOpen = program.open(a);
 
-    const long before = rssKb();
+    // One long line against the same bytes in lines of 100.
+    const std::string oneLine = makeOneLine(kOneLineMegabytes);
+    const std::string one = dir + "one.js", lines = dir + "lines.js";
+    writeFile(one, oneLine);
+    writeFile(lines, brokenEvery(oneLine, kBrokenEvery));
+    const Figure tLines = program.open(lines);
+    const Figure tOne = program.open(one);
+    const Figure tKeyLines = program.typeAtEnd(lines);
+    const Figure tKeyOne = program.typeAtEnd(one);
+
     window.OpenDocument(a);
     QCoreApplication::processEvents();
-    const long after = rssKb();
     window.OpenDocument(b);
     window.editor().setCaret(900000, 5);
     QCoreApplication::processEvents();
     int item = 0;
-    const double tSwitch = best(10, [&] {
+    const Figure tSwitch = measure([&] {
         window.docs().WindowItemClick(item);
         item ^= 1;
         QCoreApplication::processEvents();
     });
-    const double perDoc = double(after - before) * 1024.0 / double(bytes.size());
-
-    std::printf("cat:            %8.1f ms\n", tCat * 1e3);
-    std::printf("ReadFileText:   %8.1f ms   ratio to cat  %.2f (target <= 1)\n", tRead * 1e3, tRead / tCat);
-    std::printf("SCI_SETTEXT:    %8.1f ms\n", tSci * 1e3);
-    std::printf("OpenDocument:   %8.1f ms   ratio to SCI_SETTEXT %.2f (target <= 1.5)\n", tOpen * 1e3, tOpen / tSci);
-    std::printf("switch:         %8.3f ms   ratio to opening %.4f (target < 0.05)\n", tSwitch * 1e3, tSwitch / tOpen);
-    std::printf("memory:         %8.1f MB   ratio to file size %.2f (target <= 2.5)\n", double(after - before) / 1024.0,
-        perDoc);
     window.docs().CloseAllDocuments();
-    owner.reset();
+
+    printPeer("one read():", tReadOnce);
+    print("ReadFileText:", tRead, "read()", tReadOnce, "(target <= 1.2)");
+    printPeer("SCI_SETTEXT:", tSci);
+    print("OpenDocument:", tOpen, "SCI_SETTEXT", tSci, "(target <= 1.5)");
+    print("switch:", tSwitch, "opening", tOpen, "(target < 0.05, under 2 ms)");
+    printPeer("open 10 MB in lines:", tLines);
+    print("open 10 MB one line:", tOne, "lines", tLines, "(target <= 3)");
+    printPeer("key, lines:", tKeyLines);
+    print("key, one line:", tKeyOne, "lines", tKeyLines, "(target under 50 ms)");
+    for (const std::size_t size : kPeakSizes) {
+        double median = 0;
+        const double min = peakRatio(argv[0], dir, size, median);
+        std::printf(
+            "peak memory %3zu MB:    ratio to file size min %.2f  median %.2f (target <= 2.5)\n", size, min, median);
+    }
+    program.window.reset();
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -343,3 +343,35 @@ TEST_F(SourceEditorTest, TheTextInterfaceForScreenReadersOnlyWhileOneListens)
     EXPECT_TRUE(editoraccessibility::hasTextInterface(&editor));
     QAccessible::setActive(false);
 }
+
+// A minified script is one line of megabytes: the caret goes to its start and
+// the view back to the left edge, while every byte stays as it was.
+TEST_F(SourceEditorTest, ACaretAtTheStartOfALongLineShowsTheLeftEdge)
+{
+    const std::string longLine = std::string(300000, 'x') + "\xE9\t;";
+    const std::string text = "short\n" + longLine + "\nend";
+    editor.setTextBytes(text);
+    editor.SendScintilla(SB::SCI_SETXOFFSET, 5000L);
+    editor.setTextBytes(longLine);
+    EXPECT_EQ(editor.fileBytes(), longLine);
+    EXPECT_EQ(editor.caretLine(), 1);
+    EXPECT_EQ(editor.caretColumn(), 1);
+    EXPECT_EQ(editor.SendScintilla(SB::SCI_GETXOFFSET), 0);
+
+    SourceEditor::Document doc = editor.createDocument(text);
+    editor.showDocument(doc);
+    for (int i = 0; i < 200; ++i)
+        editor.replaceSelectionBytes("\n");
+    editor.setTopLine(1);
+    editor.SendScintilla(SB::SCI_SETXOFFSET, 5000L);
+    editor.setCaret(202, 1);
+    EXPECT_EQ(editor.caretLine(), 202);
+    EXPECT_EQ(editor.caretColumn(), 1);
+    EXPECT_EQ(editor.SendScintilla(SB::SCI_GETXOFFSET), 0);
+    const int top = editor.topLine();
+    EXPECT_TRUE(top <= 202 && 202 < top + editor.SendScintilla(SB::SCI_LINESONSCREEN))
+        << "the line is scrolled into view";
+    editor.replaceSelectionBytes("<");
+    EXPECT_EQ(editor.lineBytes(201), "<" + longLine);
+    editor.releaseDocument(doc);
+}

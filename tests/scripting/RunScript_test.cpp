@@ -237,6 +237,22 @@ TEST_F(RunScript, BatchEditsSaveTheDocument)
     EXPECT_NE(app.read("quorvel6.ini").find("lastfile=" + app.file("page.htm")), std::string::npos);
 }
 
+// A minified script's single line of megabytes goes through a batch edit
+// byte for byte.
+TEST_F(RunScript, ALongLineComesBackExactly)
+{
+    app.mkdir("user");
+    const Outcome r = runScript(app,
+        "editor.Text = String(20000000, \"a\") & \"z\"\n"
+        "editor.SaveString \""
+            + app.file("out.txt")
+            + "\", editor.Text\n"
+              "editor.debug Len(editor.Text)\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "20000003\n");
+    EXPECT_TRUE(app.read("out.txt") == std::string(20000000, 'a') + "z\r\n") << "the saved bytes differ";
+}
+
 // A batch edit of a document it cannot open stops before the script runs:
 // the error on standard error, exit code 2, the last file kept.
 TEST_F(RunScript, ADocumentThatCannotBeOpenedRunsNoScript)

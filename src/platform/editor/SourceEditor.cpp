@@ -27,6 +27,10 @@ constexpr unsigned long kBookmarkMask = 0x3FF;
 // The bookmark margin is as wide as two digits of its font, so a digit is
 // never cut off at any font size.
 const QString kBookmarkDigits = QStringLiteral("00");
+// Scrolling the caret into view measures its whole line with the toolkit's
+// text shaping, about a second for every few megabytes: a line longer than
+// this is scrolled to its start without measuring it.
+constexpr long kLongLineBytes = 1L << 16;
 
 bool isBlank(char c)
 {
@@ -162,6 +166,9 @@ SourceEditor::SourceEditor(QWidget* parent)
     setCaretLineVisible(false);
     setFolding(QsciScintilla::NoFoldStyle);
     setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    // Shown annotations make every document switch visit each of its lines;
+    // the editor shows none.
+    SendScintilla(SB::SCI_ANNOTATIONSETVISIBLE, long(SB::ANNOTATION_HIDDEN));
 
     installKeyTable();
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &SourceEditor::onUpdateUi);
@@ -270,7 +277,7 @@ void SourceEditor::setTextBytes(std::string_view bytes)
     SendScintilla(SB::SCI_CLEARALL);
     SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
     SendScintilla(SB::SCI_ENDUNDOACTION);
-    SendScintilla(SB::SCI_GOTOPOS, 0);
+    gotoPosition(0, 0);
 }
 
 void SourceEditor::replaceSelectionBytes(std::string_view bytes)
@@ -710,7 +717,22 @@ void SourceEditor::setCaret(int line, int column)
     line = std::clamp(line, 1, std::max(1, lines)) - 1;
     const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
     const long length = lineLengthAt(line);
-    SendScintilla(SB::SCI_GOTOPOS, start + std::clamp<long>(column - 1, 0, length));
+    gotoPosition(start + std::clamp<long>(column - 1, 0, length), line);
+}
+
+void SourceEditor::gotoPosition(long position, int line)
+{
+    const bool atLongLineStart
+        = position == SendScintilla(SB::SCI_POSITIONFROMLINE, line) && lineLengthAt(line) > kLongLineBytes;
+    if (!atLongLineStart) {
+        SendScintilla(SB::SCI_GOTOPOS, position);
+        return;
+    }
+    // At a line's start the horizontal scroll is known without measuring the
+    // line: only the vertical one is left to the editor's policy.
+    SendScintilla(SB::SCI_SETEMPTYSELECTION, position);
+    SendScintilla(SB::SCI_SETXOFFSET, 0L);
+    SendScintilla(SB::SCI_ENSUREVISIBLEENFORCEPOLICY, line);
 }
 
 void SourceEditor::moveCaret(int line, int column)

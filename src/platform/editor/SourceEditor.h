@@ -211,6 +211,8 @@ private:
     void noteQuietChange(long position, long linesBefore);
     void replaceRangeAtOnce(long from, long to, std::string_view bytes);
     void applySelectionMode();
+    // Puts the caret at `position` on `line` (from 0) and scrolls it into view.
+    void gotoPosition(long position, int line);
     long lineLengthAt(int line) const;
     static std::string normalisedBreaks(std::string_view bytes, bool& changed);
     static std::string convertedBreaks(std::string_view bytes, std::string_view lineBreak, bool& changed);
