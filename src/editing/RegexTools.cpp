@@ -2,6 +2,7 @@
 
 #include "base/Workbench.h"
 #include "editing/EditingParts.h"
+#include "editing/MatchPlacement.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
 
@@ -158,7 +159,9 @@ void TRegexTools::regFindFind()
     const auto p = static_cast<long long>(regexEngine.matchPos());
     const auto n = static_cast<long long>(regexEngine.matchLen());
     SourceEditor& editor = w_.editor();
-    editor.SendScintilla(SB::SCI_SETSEL, positionOf(editor, findOffset + p), positionOf(editor, findOffset + p + n));
+    const long from = positionOf(editor, findOffset + p);
+    editor.SendScintilla(SB::SCI_SETSEL, from, positionOf(editor, findOffset + p + n));
+    keepFindWindowOffMatch(from);
     // The next step searches after the match; after a match of the empty
     // text, one character further on, so that every step makes progress.
     auto consumed = std::size_t(p - 1 + n);
@@ -170,6 +173,23 @@ void TRegexTools::regFindFind()
     }
     findRest.erase(0, consumed);
     findOffset += static_cast<long long>(consumed);
+}
+
+// The find window stays where the user put it unless it hides the match;
+// then it goes above or below the match's line as the replace question does.
+void TRegexTools::keepFindWindowOffMatch(long position)
+{
+    const QRect line = matchplacement::LineOnScreen(w_.editor(), position);
+    if (!regFind->isVisible() || !regFind->frameGeometry().intersects(line))
+        return;
+    QWidget& window = w_.mainWindow();
+    const QRect client(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QSize frame = regFind->frameGeometry().size();
+    const QPoint topLeft = matchplacement::BesideLine(client, frame, line.left(), line.top(), line.bottom() + 1);
+    // The place is the frame's; setGeometry takes the client area, which a
+    // window manager's title bar pushes down.
+    const QPoint frameToClient = regFind->geometry().topLeft() - regFind->frameGeometry().topLeft();
+    regFind->setGeometry(QRect(topLeft + frameToClient, regFind->size()));
 }
 
 void TRegexTools::reReplace1Click()

@@ -64,6 +64,7 @@ public:
 
 private:
     bool startFind();
+    void keepFindWindowOffMatch(long position);
 
     Workbench& w_;
     // Set when a match of the empty text ended the rest: nothing is left to find.

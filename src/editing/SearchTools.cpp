@@ -2,6 +2,7 @@
 
 #include "base/Workbench.h"
 #include "editing/EditingParts.h"
+#include "editing/MatchPlacement.h"
 #include "editing/RegexTools.h"
 #include "editing/dlgConfirmReplace.h"
 #include "editing/dlgReplaceText.h"
@@ -29,7 +30,6 @@ using editorsearch::ReplaceAction;
 using SB = QsciScintillaBase;
 
 // "Confirm replace" keeps this far from the line of the occurrence.
-constexpr int kConfirmGap = 4;
 
 std::vector<std::string> entriesOf(const std::string& history)
 {
@@ -237,16 +237,7 @@ void TSearchTools::FindInOpenedFile()
 
 QPoint TSearchTools::ConfirmPlacement(const QRect& window, const QSize& dialog, int x, int lineTop, int lineBottom)
 {
-    const int right = window.left() + window.width();
-    int left = 0;
-    if (window.width() <= dialog.width())
-        left = window.left() - (dialog.width() - window.width()) / 2;
-    else
-        left = x + dialog.width() > right ? right - dialog.width() : x;
-    // Two thirds of the height, to the nearest pixel.
-    const int lowerThird = window.top() + (window.height() * 2 + 1) / 3;
-    const int top = lineBottom > lowerThird ? lineTop - dialog.height() - kConfirmGap : lineBottom + kConfirmGap;
-    return { left, top };
+    return matchplacement::BesideLine(window, dialog, x, lineTop, lineBottom);
 }
 
 ReplaceAction TSearchTools::editorReplaceText(
@@ -255,12 +246,8 @@ ReplaceAction TSearchTools::editorReplaceText(
     if (sought == replacement)
         return ReplaceAction::Skip;
     SourceEditor& editor = w_.editor();
-    editor.SendScintilla(SB::SCI_SCROLLCARET);
     const long position = editor.SendScintilla(SB::SCI_POSITIONFROMLINE, long(line - 1)) + column - 1;
-    const QPoint at(int(editor.SendScintilla(SB::SCI_POINTXFROMPOSITION, 0L, position)),
-        int(editor.SendScintilla(SB::SCI_POINTYFROMPOSITION, 0L, position)));
-    const QPoint onScreen = editor.viewport()->mapToGlobal(at);
-    const int lineHeight = int(editor.SendScintilla(SB::SCI_TEXTHEIGHT, long(line - 1)));
+    const QRect onScreen = matchplacement::LineOnScreen(editor, position);
     QWidget& window = w_.mainWindow();
     const QRect client(window.mapToGlobal(QPoint(0, 0)), window.size());
 
@@ -268,7 +255,7 @@ ReplaceAction TSearchTools::editorReplaceText(
         ConfirmReplaceDialog = std::make_unique<TConfirmReplaceDialog>(&window);
     TConfirmReplaceDialog& dialog = *ConfirmReplaceDialog;
     dialog.setSearchText(std::string(sought));
-    dialog.move(ConfirmPlacement(client, dialog.size(), onScreen.x(), onScreen.y(), onScreen.y() + lineHeight));
+    dialog.move(ConfirmPlacement(client, dialog.size(), onScreen.x(), onScreen.top(), onScreen.bottom() + 1));
     dialog.setResult(TConfirmReplaceDialog::Unanswered);
     const bool accepted = w_.dialogs().showModal(dialog);
     // Accepted without a button pressed is the default button's answer.

@@ -1,3 +1,4 @@
+#include "editing/MatchPlacement.h"
 #include "editing/RegexTools.h"
 #include "editing/SearchTools.h"
 #include "editing/dlgConfirmReplace.h"
@@ -492,6 +493,24 @@ TEST_F(SearchTools, RegexFindStepsThroughTheMatchesAndClosesAfterTheLast)
     // The next step runs the expression that did not compile: the engine's error.
     dialogs.expectError("Regular expression error");
     find.btnFindNext->click();
+}
+
+// A find window the user left over the text moves off a match it would hide.
+TEST_F(SearchTools, RegexFindMovesItsWindowOffAMatchItWouldHide)
+{
+    SourceEditor& editor = editorWith("one\ntwo 1\nthree\nfour 2\nfive\n");
+    run("reFind1");
+    TRegFindWindow& find = *regex().regFind;
+    find.edFind->setText("[0-9]");
+    find.btnFindNext->click();
+    ASSERT_EQ(editor.selectedBytes(), "1");
+    const long second = long(std::string("one\ntwo 1\nthree\nfour ").size());
+    const QRect secondLine = matchplacement::LineOnScreen(editor, second);
+    find.move(secondLine.topLeft() - QPoint(10, find.height() / 2));
+    ASSERT_TRUE(find.frameGeometry().intersects(secondLine));
+    find.btnFindNext->click();
+    ASSERT_EQ(editor.selectedBytes(), "2");
+    EXPECT_FALSE(find.frameGeometry().intersects(matchplacement::LineOnScreen(editor, second)));
 }
 
 TEST_F(SearchTools, RegexReplaceReplacesTheWholeTextInOneStep)
