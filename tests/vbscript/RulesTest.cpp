@@ -335,6 +335,28 @@ TEST(Rules, Library)
     });
 }
 
+// Strings short enough to live inside a variable and longer ones behave
+// alike, across the length where one becomes the other.
+TEST(Rules, ShortAndLongStrings)
+{
+    check({
+        { "s = \"\" : For i = 1 To 20 : s = s & \"ab\" : Next", "Len(s) & Mid(s, 13, 3)", "40aba" },
+        { "a = \"1234567890123\" : b = a : b = b & \"4\"", "a & \"|\" & b & \"|\" & Len(a) & Len(b)",
+            "1234567890123|12345678901234|1314" },
+        { "a = \"abc\" : b = a : a = a & \"d\" : a = a & a", "a & \"|\" & b", "abcdabcd|abc" },
+        { "s = ChrW(233) : For i = 1 To 8 : s = s & ChrW(233 + i) : Next", "Len(s) & AscW(Mid(s, 7, 1)) & LenB(s)",
+            "923918" },
+        { "s = \"x\" : s = s & s & s & s : s = s & s & s & s", "s = String(16, \"x\")", "True" },
+        { "a = Array(\"short\", \"a longer text than that\") : b = a : b(0) = b(0) & \"!\" : b(1) = b(1) & \"!\"",
+            "a(0) & \"|\" & a(1) & \"|\" & b(0) & \"|\" & b(1)",
+            "short|a longer text than that|short!|a longer text than that!" },
+        { "Set d = CreateObject(\"Scripting.Dictionary\") : d(\"k1\") = 1 : d(\"a much longer key\") = 2",
+            "Join(d.Keys, \",\") & d(\"k\" & 1) & d(\"a much \" & \"longer key\")", "k1,a much longer key12" },
+        { "", "UCase(\"abcdefghijklm\") & LCase(\"ABCDEFGHIJKLMN\") & StrReverse(\"1234567890abcd\")",
+            "ABCDEFGHIJKLMabcdefghijklmndcba0987654321" },
+    });
+}
+
 // The engine's objects: a member's argument counts, read-only and write-only
 // members, the default member.
 TEST(Rules, ObjectMembers)

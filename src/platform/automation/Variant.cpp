@@ -133,11 +133,46 @@ size_t ArrayRep::offset(const int32_t* subs, size_t n) const
 
 Variant Variant::str(std::string s)
 {
-    chargeMemory(s.size() + sizeof(StrRep));
     Variant v;
+    if (s.size() <= kInlineChars) {
+        v.setInline(s);
+        return v;
+    }
+    chargeMemory(s.size() + sizeof(StrRep));
     v.t_ = vtString;
     v.u_.s = new StrRep(std::move(s));
     return v;
+}
+
+Variant Variant::str(std::string_view s)
+{
+    if (s.size() <= kInlineChars) {
+        Variant v;
+        v.setInline(s);
+        return v;
+    }
+    return str(std::string(s));
+}
+
+// Only for a variant that holds nothing counted.
+void Variant::setInline(std::string_view s)
+{
+    static_assert(sizeof(Variant) == 16 && offsetof(Variant, u_) == 8 && offsetof(Variant, head_) + kInlineChars == 16,
+        "an inline string fills the variant from head_ to its end");
+    t_ = vtString;
+    small_ = uint8_t(s.size() + 1);
+    u_.i64 = 0;
+    std::memcpy(inlineChars(), s.data(), s.size());
+}
+
+bool Variant::isAsciiString() const
+{
+    if (!small_)
+        return u_.s->isAscii();
+    for (unsigned char c : asString())
+        if (c >= 0x80)
+            return false;
+    return true;
 }
 
 Variant Variant::object(Dispatch* d)
@@ -162,7 +197,8 @@ void Variant::addRef() const noexcept
 {
     switch (t_) {
     case vtString:
-        ++u_.s->refs;
+        if (!small_)
+            ++u_.s->refs;
         break;
     case vtObject:
         if (u_.o)
@@ -198,7 +234,7 @@ void Variant::releaseSlow() noexcept
 {
     switch (t_) {
     case vtString:
-        if (--u_.s->refs == 0)
+        if (!small_ && --u_.s->refs == 0)
             delete u_.s;
         break;
     case vtObject:
@@ -269,7 +305,25 @@ void disposeValue(ArrayRep* array) noexcept
 
 bool Variant::tryAppend(std::string_view s)
 {
-    if (t_ != vtString || u_.s->refs != 1)
+    if (t_ != vtString)
+        return false;
+    if (small_) {
+        const size_t before = size_t(small_ - 1);
+        if (before + s.size() <= kInlineChars) {
+            std::memcpy(inlineChars() + before, s.data(), s.size());
+            small_ = uint8_t(before + s.size() + 1);
+            return true;
+        }
+        // Grown out of the variant: from here on a StrRep, appended in place.
+        std::string grown;
+        grown.reserve(std::max(2 * (before + s.size()), size_t(32)));
+        grown.append(asString()).append(s);
+        chargeMemory(grown.size() + sizeof(StrRep));
+        u_.s = new StrRep(std::move(grown));
+        small_ = 0;
+        return true;
+    }
+    if (u_.s->refs != 1)
         return false;
     chargeMemory(s.size());
     releaseMemory(s.size()); // the StrRep gives it back by its final size
@@ -364,9 +418,9 @@ double Variant::toDouble() const
         return double(u_.i64) / 10000.0;
     case vtString: {
         double d;
-        if (parseNumber(u_.s->s, d))
+        if (parseNumber(asString(), d))
             return d;
-        if (parseDate(u_.s->s, d))
+        if (parseDate(asString(), d))
             return d;
         fail(13);
     }
@@ -443,9 +497,9 @@ double Variant::toDate() const
 {
     if (t_ == vtString) {
         double d;
-        if (parseDate(u_.s->s, d))
+        if (parseDate(asString(), d))
             return d;
-        if (parseNumber(u_.s->s, d))
+        if (parseNumber(asString(), d))
             return d;
         fail(13);
     }
@@ -461,7 +515,7 @@ bool Variant::toBool() const
     case vtBoolean:
         return u_.b;
     case vtString: {
-        std::string_view s = trim(u_.s->s);
+        std::string_view s = trim(asString());
         // "#TRUE#" and "#FALSE#" are how Booleans are written to files.
         if (iequals(s, "true") || iequals(s, "#true#"))
             return true;
@@ -896,7 +950,7 @@ std::string Variant::toString() const
 {
     switch (t_) {
     case vtString:
-        return u_.s->s;
+        return std::string(asString());
     case vtEmpty:
         return {};
     case vtNull:

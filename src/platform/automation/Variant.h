@@ -5,6 +5,7 @@
 // store followed by a copy of the variant stalls the processor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -72,20 +73,28 @@ void releaseMemory(size_t bytes) noexcept;
 void setMemoryLimit(size_t bytes);
 size_t memoryInUse();
 
+// A string of up to kInlineChars bytes is held inside the variant itself,
+// without a StrRep: many short strings then cost no more than numbers.
 class Variant {
 public:
+    static constexpr size_t kInlineChars = 13;
+
     Variant() noexcept { u_.i64 = 0; }
     Variant(const Variant& o) noexcept
         : t_(o.t_)
+        , small_(o.small_)
         , u_(o.u_)
     {
+        std::memcpy(head_, o.head_, sizeof head_);
         if (counted(t_))
             addRef();
     }
     Variant(Variant&& o) noexcept
         : t_(o.t_)
+        , small_(o.small_)
         , u_(o.u_)
     {
+        std::memcpy(head_, o.head_, sizeof head_);
         o.t_ = vtEmpty;
     }
     ~Variant()
@@ -98,6 +107,10 @@ public:
         if (!counted(t_) && !counted(o.t_)) {
             t_ = o.t_;
             u_ = o.u_;
+        } else if (this != &o && isInline() && o.isInline()) {
+            small_ = o.small_;
+            std::memcpy(head_, o.head_, sizeof head_);
+            u_ = o.u_;
         } else {
             copySlow(o);
         }
@@ -108,6 +121,8 @@ public:
         if (!counted(t_)) {
             VarType t = o.t_;
             U u = o.u_;
+            small_ = o.small_;
+            std::memmove(head_, o.head_, sizeof head_);
             o.t_ = vtEmpty;
             t_ = t;
             u_ = u;
@@ -119,6 +134,8 @@ public:
     void swap(Variant& o) noexcept
     {
         std::swap(t_, o.t_);
+        std::swap(small_, o.small_);
+        std::swap(head_, o.head_);
         std::swap(u_, o.u_);
     }
 
@@ -195,7 +212,7 @@ public:
         return v;
     }
     static Variant str(std::string s);
-    static Variant str(std::string_view s) { return str(std::string(s)); }
+    static Variant str(std::string_view s);
     static Variant str(const char* s) { return str(std::string(s)); }
     static Variant object(Dispatch* d); // takes a new reference; nullptr is Nothing
     static Variant nothing()
@@ -224,8 +241,20 @@ public:
     int64_t asCurrency() const { return u_.i64; }
     double asDate() const { return u_.d; }
     int32_t asError() const { return u_.l; }
-    const std::string& asString() const { return u_.s->s; }
-    const StrRep* strRep() const { return u_.s; }
+    std::string_view asString() const
+    {
+        return small_ ? std::string_view(inlineChars(), size_t(small_ - 1)) : std::string_view(u_.s->s);
+    }
+    // Whether every byte of the string is below 0x80 (cached for long ones).
+    bool isAsciiString() const;
+    // Whether the string is known to be ASCII without looking at it.
+    bool knownAscii() const { return small_ ? isAsciiString() : u_.s->ascii == 1; }
+    // Records that the string is ASCII.
+    void markAscii() const
+    {
+        if (!small_)
+            u_.s->ascii = 1;
+    }
     Dispatch* asObject() const { return u_.o; }
     const ArrayRep* asArray() const { return u_.a; }
     // An array that this variant alone holds, copied first when shared.
@@ -283,8 +312,14 @@ public:
     }
 
 private:
-    // Strings, objects and arrays hold a counted reference.
+    // Strings, objects and arrays hold a counted reference (an inline
+    // string's is a no-op, decided in the slow path).
     static bool counted(VarType t) { return t == vtString || t == vtObject || t == vtArray; }
+    bool isInline() const { return t_ == vtString && small_ != 0; }
+    // An inline string starts in head_ and runs on into u_.
+    const char* inlineChars() const { return reinterpret_cast<const char*>(this) + offsetof(Variant, head_); }
+    char* inlineChars() { return reinterpret_cast<char*>(this) + offsetof(Variant, head_); }
+    void setInline(std::string_view s);
     void setScalar(VarType t, uint64_t bits) noexcept
     {
         if (counted(t_))
@@ -299,6 +334,8 @@ private:
     void releaseSlow() noexcept;
 
     VarType t_ = vtEmpty;
+    uint8_t small_ = 0; // a string held inline: its length + 1; else 0
+    char head_[5] = {};
     union U {
         bool b;
         uint8_t by;

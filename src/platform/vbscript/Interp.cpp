@@ -1049,16 +1049,9 @@ Flow AssignStmt::exec(Frame& f)
         if (p && p->isString()) {
             Variant add = bin->r->eval(f);
             p = ln->storage(f);
-            if (p->isString() && p->strRep()->refs == 1) {
-                if (add.isString()) {
-                    p->tryAppend(add.asString());
-                    return FlowNormal;
-                }
-                if (!add.isObject() && !add.isArray()) {
-                    p->tryAppend(add.toText());
-                    return FlowNormal;
-                }
-            }
+            if (add.isString() ? p->tryAppend(add.asString())
+                               : !add.isObject() && !add.isArray() && p->tryAppend(add.toText()))
+                return FlowNormal;
             Variant v = opConcat(*p, add);
             lhs->assign(f, std::move(v), false);
             return FlowNormal;

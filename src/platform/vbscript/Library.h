@@ -62,7 +62,7 @@ struct S {
     {
         if (v.isString()) {
             s = v.asString();
-            ascii = v.strRep()->isAscii();
+            ascii = v.isAsciiString();
         } else {
             own = val(v).toText();
             s = own;
@@ -84,7 +84,7 @@ inline Variant retAscii(std::string s, bool ascii)
 {
     Variant v = Variant::str(std::move(s));
     if (ascii)
-        v.strRep()->ascii = 1;
+        v.markAscii();
     return v;
 }
 

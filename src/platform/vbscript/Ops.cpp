@@ -133,7 +133,7 @@ template <class IntOp, class DblOp> Variant arith(const Variant& a0, const Varia
 Variant opAdd(const Variant& a, const Variant& b)
 {
     if (a.isString() && b.isString())
-        return Variant::str(a.asString() + b.asString());
+        return Variant::str(std::string(a.asString()).append(b.asString()));
     if ((a.isString() && b.isEmpty()) || (a.isEmpty() && b.isString()))
         return a.isString() ? a : b;
     return arith(
@@ -249,11 +249,11 @@ Variant opConcat(const Variant& a, const Variant& b)
         s.reserve(guess); // short results stay in the string's own buffer
     appendText(s, a);
     appendText(s, b);
-    bool ascii = (!a.isString() || a.strRep()->ascii == 1) && (!b.isString() || b.strRep()->ascii == 1)
+    bool ascii = (!a.isString() || a.knownAscii()) && (!b.isString() || b.knownAscii())
         && (a.isString() || b.isString()) && !a.isObject() && !b.isObject();
     Variant r = Variant::str(std::move(s));
     if (ascii)
-        r.strRep()->ascii = 1; // numbers, dates and Booleans print as ASCII
+        r.markAscii(); // numbers, dates and Booleans print as ASCII
     return r;
 }
 
@@ -437,7 +437,7 @@ int compareValues(const Variant& a0, const Variant& b0, bool aLit, bool bLit, bo
         return 2;
     if (a.isArray() || b.isArray())
         throw vbsError(VbsError::TypeMismatch);
-    auto strCmp = [&](const std::string& x, const std::string& y) {
+    auto strCmp = [&](std::string_view x, std::string_view y) {
         int c = textCompare ? lowerAscii(x).compare(lowerAscii(y)) : x.compare(y);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     };
@@ -452,7 +452,7 @@ int compareValues(const Variant& a0, const Variant& b0, bool aLit, bool bLit, bo
         // numeric; any other value compares as text (a Boolean as "True" or
         // "False").
         const Variant& other = a.isString() ? b : a;
-        const std::string& text = a.isString() ? a.asString() : b.asString();
+        const std::string_view text = a.isString() ? a.asString() : b.asString();
         int c;
         if (a.isString() ? bLit : aLit) {
             double y;
