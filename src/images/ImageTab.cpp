@@ -20,6 +20,23 @@
 
 namespace images {
 
+// Accepts a drag that brings a picture the tab takes, ignores any other.
+void answerDrag(TImageTab& tab, QDropEvent* event)
+{
+    if (tab.Image1DragOver(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void takeDrop(TImageTab& tab, Workbench& w, QDropEvent* event)
+{
+    if (!tab.Image1DragOver(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    w.runCommand([&] { tab.Image1DragDrop(event->mimeData()); });
+}
+
 // Image1: shows the picture's own pixels, at its size, and takes dropped
 // image files. It holds no copy of the picture.
 class TPictureView : public QWidget {
@@ -48,25 +65,43 @@ protected:
             picture.bits(), picture.width(), picture.height(), qsizetype(picture.stride()), QImage::Format_BGR888);
         QPainter(this).drawImage(event->rect(), pixels, event->rect());
     }
-    void dragEnterEvent(QDragEnterEvent* event) override { acceptIf(event); }
-    void dragMoveEvent(QDragMoveEvent* event) override { acceptIf(event); }
-    void dropEvent(QDropEvent* event) override
+    void dragEnterEvent(QDragEnterEvent* event) override { answerDrag(tab_, event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { answerDrag(tab_, event); }
+    void dropEvent(QDropEvent* event) override { takeDrop(tab_, w_, event); }
+
+private:
+    TImageTab& tab_;
+    Workbench& w_;
+};
+
+// The rest of the tab around the picture takes drops too: before the first
+// picture, the picture has no size to aim at.
+class TDropAround : public QObject {
+public:
+    TDropAround(TImageTab& tab, Workbench& w, QObject* parent)
+        : QObject(parent)
+        , tab_(tab)
+        , w_(w)
     {
-        if (!tab_.Image1DragOver(event->mimeData()))
-            return;
-        event->acceptProposedAction();
-        w_.runCommand([&] { tab_.Image1DragDrop(event->mimeData()); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            answerDrag(tab_, static_cast<QDropEvent*>(event));
+            return true;
+        case QEvent::Drop:
+            takeDrop(tab_, w_, static_cast<QDropEvent*>(event));
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
     }
 
 private:
-    template <typename Event> void acceptIf(Event* event)
-    {
-        if (tab_.Image1DragOver(event->mimeData()))
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-
     TImageTab& tab_;
     Workbench& w_;
 };
@@ -217,6 +252,8 @@ void TImageTab::buildPage()
     ScrollBox1->setWidget(Image1);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->viewport()->setAcceptDrops(true);
+    ScrollBox1->viewport()->installEventFilter(new images::TDropAround(*this, w_, ScrollBox1));
     TabSheet3 = pageparts::column("TabSheet3", { ScrollBox1 });
 }
 

@@ -9,7 +9,11 @@
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -243,6 +247,35 @@ TEST_F(ImageTab, ResizingNoPictureIsInvalid)
     dialogs.expectInput("Enter width:", "20");
     dialogs.expectMessage("20 is invalid");
     run("ResizeWidth1");
+}
+
+// Qt gives a drop to the widget under the pointer, or the nearest parent of
+// it that takes drops. Before the first picture the picture has no size, so
+// the drop lands on the tab around it, which must take it too.
+TEST_F(ImageTab, TheFirstPictureCanBeDroppedAnywhereOnTheTab)
+{
+    const Bitmap24 picture = testpictures::plain(6, 4, { 10, 200, 40 });
+    const std::string path = writePicture("first.png", picture);
+    window->resize(900, 600);
+    window->show();
+    auto* rbook = testsupport::control<QTabWidget>(*window, "Rbook");
+    rbook->setCurrentWidget(tab().TabSheet3);
+    QCoreApplication::processEvents();
+    QWidget* viewport = tab().ScrollBox1->viewport();
+    const QPoint middle = viewport->rect().center();
+    QWidget* target = viewport->childAt(middle) ? viewport->childAt(middle) : viewport;
+    while (target && !target->acceptDrops())
+        target = target->parentWidget();
+    ASSERT_NE(target, nullptr) << "nothing under the pointer takes a drop";
+    auto data = fromFileList(path);
+    const QPoint at = target->mapFrom(viewport, middle);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_EQ(tab().imageFileName, path);
+    EXPECT_EQ(tab().picture(), picture);
 }
 
 TEST_F(ImageTab, DropsLoadTheFourPictureKindsFromTheFileListAndTheDesktop)
