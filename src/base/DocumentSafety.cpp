@@ -216,6 +216,15 @@ void TDocumentSafety::highlighterChosen(const std::string& fileName)
         t->highlighterFor = fileName;
 }
 
+std::string TDocumentSafety::highlighterFor(const std::string& path)
+{
+    sync();
+    for (const auto& [doc, t] : tracked_)
+        if (t.path == path)
+            return t.highlighterFor;
+    return path;
+}
+
 // A change behind the copy under way is read by the copy as it goes on; one in
 // the part copied already starts it again, so a file never mixes two states
 // of a document.

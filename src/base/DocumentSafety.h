@@ -66,6 +66,8 @@ public:
 
     // The user chose the shown document's highlighter by a file name's extension.
     void highlighterChosen(const std::string& fileName);
+    // The file name whose extension gives an open document its highlighter.
+    std::string highlighterFor(const std::string& path);
     // The highlighter of the shown document follows a file name's extension.
     std::function<void(const std::string& fileName)> applyHighlighter;
 

@@ -213,6 +213,17 @@ void TDocuments::WindowItemClick(int tag)
     ShowCurrentDocument();
 }
 
+void TDocuments::MoveDocument(int from, int to)
+{
+    const int n = int(documents_.size());
+    if (from < 0 || to < 0 || from >= n || to >= n || from == to)
+        return;
+    Entry moved = std::move(documents_[std::size_t(from)]);
+    documents_.erase(documents_.begin() + from);
+    documents_.insert(documents_.begin() + to, std::move(moved));
+    RebuildWindowMenu();
+}
+
 void TDocuments::WriteEditorTo(const std::string& path)
 {
     vopStrings::WriteFileText(path, w_.editor().fileBytes());

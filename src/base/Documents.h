@@ -51,6 +51,8 @@ public:
     void CloseCurrentDocument();
     void CloseAllDocuments();
     void RebuildWindowMenu();
+    // Puts the document at `from` at place `to` of the list and the Window menu.
+    void MoveDocument(int from, int to);
     void ReleaseAll();
     // Writes the document's bytes to the path (temporary file renamed over it).
     void WriteEditorTo(const std::string& path);

@@ -4,6 +4,7 @@
 #include "editing/EditingParts.h"
 #include "editing/MatchPlacement.h"
 #include "platform/dialogs/UserDialogs.h"
+#include "platform/editor/EditorComfort.h"
 #include "platform/editor/SourceEditor.h"
 
 #include <QLabel>
@@ -159,8 +160,9 @@ void TRegexTools::regFindFind()
     const auto p = static_cast<long long>(regexEngine.matchPos());
     const auto n = static_cast<long long>(regexEngine.matchLen());
     SourceEditor& editor = w_.editor();
-    const long from = positionOf(editor, findOffset + p);
-    editor.SendScintilla(SB::SCI_SETSEL, from, positionOf(editor, findOffset + p + n));
+    const long from = positionOf(editor, findOffset + p), to = positionOf(editor, findOffset + p + n);
+    EditorComfort::reveal(editor, from, to);
+    editor.SendScintilla(SB::SCI_SETSEL, from, to);
     keepFindWindowOffMatch(from);
     // The next step searches after the match; after a match of the empty
     // text, one character further on, so that every step makes progress.

@@ -234,6 +234,9 @@ void TQuorvelF::buildMenus()
     cmd(view, "DocumentSize1", "Document Size");
     cmd(view, "DefaultSidebar1", "Default Sidebar");
     cmd(view, "ypeInfo1", "TypeInfo", QKeySequence(C | Qt::Key_T));
+    view->addSeparator();
+    cmd(view, "FoldAll1", "Fold All");
+    cmd(view, "UnfoldAll1", "Unfold All");
 
     QMenu* options = top("Options1", "&Options");
     QMenu* fontSize = sub(options, "Fontsize1", "&Font size");

@@ -5,6 +5,7 @@
 #include "base/PageParts.h"
 #include "base/Paths.h"
 #include "base/QuorvelError.h"
+#include "base/Session.h"
 #include "base/vopFileListBox.h"
 #include "base/vopStrings.h"
 #include "browser/BrowserTab.h"
@@ -19,6 +20,7 @@
 #include "platform/dialogs/ColorPickerButton.h"
 #include "platform/dialogs/UnattendedUserDialogs.h"
 #include "platform/dialogs/UserDialogs.h"
+#include "platform/editor/EditorComfort.h"
 #include "platform/editor/SourceEditor.h"
 #include "printing/Printing.h"
 #include "scripting/ScriptHost.h"
@@ -93,6 +95,7 @@ void TQuorvelF::FormCreate()
     });
 
     createSafety();
+    createComfort();
 
     try {
         ini_.LoadForm(*this);
@@ -124,6 +127,26 @@ void TQuorvelF::createSafety()
         editorOptions_->editorStatusChange(editor_->caretLine(), editor_->caretColumn());
     });
     editorOptions_->currentModified = [this] { return safety_->currentModified(); };
+}
+
+void TQuorvelF::createComfort()
+{
+    comfortChoice_ = ReadComfort(ini_);
+    comfort = new EditorComfort(*editor_);
+    comfort->apply(comfortChoice_.editor);
+    bindCommand(QStringLiteral("FoldAll1"), [this] { comfort->foldAll(); });
+    bindCommand(QStringLiteral("UnfoldAll1"), [this] { comfort->unfoldAll(); });
+    session_ = std::make_unique<TSessionFile>(*docs_, *editor_, userPath("user/session.txt"));
+    session_->highlighterFor = [this](const std::string& path) { return safety_->highlighterFor(path); };
+    session_->applyHighlighter = [this](const std::string& fileName) {
+        highlighting_->ApplyHighlighterFor(fileName);
+        safety_->highlighterChosen(fileName);
+    };
+}
+
+bool TQuorvelF::keepsSession() const
+{
+    return options_.session && comfortChoice_.session;
 }
 
 void TQuorvelF::createSubsystems()
@@ -259,6 +282,9 @@ void TQuorvelF::FormShow()
     lastFile_.clear();
     if (paths::IsFile(path))
         docs_->OpenDocument(path);
+    // A document named on the command line is all the user asked for.
+    if (keepsSession() && options_.arguments.empty())
+        session_->Restore();
     book->setCurrentWidget(filePanel->filestab);
     ShowEditor();
     // Asked over the window drawn, not over an empty frame.
@@ -325,6 +351,8 @@ void TQuorvelF::FormDestroy()
     // miss most. Each file is written on its own: one that cannot be written is
     // reported and the others are still saved.
     writeSettings();
+    if (keepsSession())
+        runCommand([this] { session_->Save(); });
     libraries->FormDestroy();
     userLists_.save("user/extensions.txt", highlighting_->highlighterMap);
     safety_->finish();

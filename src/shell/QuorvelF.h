@@ -4,6 +4,7 @@
 // as their Workbench, and wires them to each other.
 #include "base/UserLists.h"
 #include "base/Workbench.h"
+#include "shell/ComfortSettings.h"
 #include "shell/FormIni.h"
 
 #include <QMainWindow>
@@ -20,7 +21,9 @@ class QTabWidget;
 class QToolBar;
 
 class TBrowserTab;
+class EditorComfort;
 class TDocumentSafety;
+class TSessionFile;
 class TEditorOptions;
 class TFilePanel;
 class TFolderSearch;
@@ -45,6 +48,8 @@ struct StartOptions {
     // unless they say so.
     bool askOnExit = false;
     bool recovery = false;
+    // Reopening the documents of the last run, and keeping them for the next.
+    bool session = false;
 };
 
 class TQuorvelF : public QMainWindow, public Workbench {
@@ -127,6 +132,8 @@ public:
     TZADEdoF* ZADEdoF = nullptr;
     // Page setup, print preview, printing and the HTML and RTF exports.
     std::unique_ptr<TPrinting> printing;
+    // Folding, matching brackets and tags, several carets, auto-close.
+    EditorComfort* comfort = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -138,6 +145,8 @@ private:
     void FormClose();
     void FormDestroy();
     void createSafety();
+    void createComfort();
+    bool keepsSession() const;
     void createSubsystems();
     void wireSubsystems();
     void addPages();
@@ -177,6 +186,8 @@ private:
     std::string lastFile_;
     bool shown_ = false;
     std::string unopenedLastFile_;
+    ComfortChoice comfortChoice_;
+    std::unique_ptr<TSessionFile> session_;
     bool closed_ = false;
     bool destroyed_ = false;
 };

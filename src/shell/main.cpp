@@ -162,6 +162,7 @@ int main(int argc, char** argv)
 
     options.askOnExit = true;
     options.recovery = true;
+    options.session = true;
     QtUserDialogs dialogs(QStringLiteral("Quorvel 6"));
     app.dialogs = &dialogs;
     auto* window = new TQuorvelF(options, dialogs);

@@ -22,6 +22,7 @@ TQuorvelF& MainWindowFixture::start(std::vector<std::string> arguments)
     options.arguments = std::move(arguments);
     options.askOnExit = askOnExit;
     options.recovery = recovery;
+    options.session = session;
     window = std::make_unique<TQuorvelF>(options, dialogs);
     window->show();
     QApplication::processEvents();

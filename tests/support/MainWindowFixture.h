@@ -48,6 +48,8 @@ protected:
     // keeping recovery files. Tests turn them on before start().
     bool askOnExit = false;
     bool recovery = false;
+    // Reopening the last documents at start and keeping them at exit.
+    bool session = false;
     std::unique_ptr<TQuorvelF> window;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/editor/EditorSearch.h"
 
+#include "platform/editor/EditorComfort.h"
 #include "platform/editor/SourceEditor.h"
 #include "platform/text/ByteSearch.h"
 
@@ -140,6 +141,7 @@ private:
         const long from = long(at), to = long(at + length);
         const long anchor = options_.backwards ? to : from;
         const long caret = options_.backwards ? from : to;
+        EditorComfort::reveal(editor_, from, to);
         if (scroll) {
             editor_.SendScintilla(SB::SCI_SETSEL, anchor, caret);
             return;

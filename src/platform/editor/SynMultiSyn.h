@@ -4,6 +4,7 @@
 // by line), the matched markers drawn bold on yellow. Lines are coloured as the
 // editor needs them, each starting from the state the line above ended in.
 #include "platform/editor/SynAnySyn.h"
+#include "platform/editor/SynFolding.h"
 #include "platform/regex/Regex.h"
 
 #include <Qsci/qscilexercustom.h>
@@ -36,12 +37,20 @@ public:
     void styleText(int start, int end) override;
 
     // Colours [startLine, endLine) of `text` lines into per-byte styles; public so
-    // that tests and benchmarks drive it without an editor.
-    int lexLine(const char* text, std::size_t length, int state, std::uint8_t* styles) const;
+    // that tests and benchmarks drive it without an editor. With `fold`, adds
+    // the blocks the line opens and closes (an inner part counts as one).
+    int lexLine(const char* text, std::size_t length, int state, std::uint8_t* styles, FoldCount* fold = nullptr) const;
+
+    // Whether a style is a comment's or a string's, or markup's (of either
+    // highlighter); and the highlighter that gave a style, if any.
+    static bool isCommentOrString(int style);
+    bool isMarkup(int style) const;
+    const TSynAnySyn* highlighterOf(int style) const;
 
 private:
-    int lexSegment(
-        const TSynAnySyn& syn, int base, const char* t, std::size_t n, int state, std::uint8_t* styles) const;
+    int lexSegment(const TSynAnySyn& syn, int base, const char* t, std::size_t n, int state, std::uint8_t* styles,
+        FoldCount* fold) const;
+    void setFoldLevel(long line, int level, int next) const;
 
     const TSynAnySyn& outer_;
     const TSynAnySyn& inner_;
