@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -248,8 +249,10 @@ TEST_F(Comfort, TypingAtThreeCarets)
     clickLineEnd(2, Qt::ControlModifier);
     ASSERT_EQ(editor().SendScintilla(SB::SCI_GETSELECTIONS), 3);
 
-    type("s!");
-    EXPECT_EQ(text(), "ones!\ntwos!\nthrees!\n");
+    type("s");
+    QApplication::clipboard()->setText(QStringLiteral("!"));
+    QTest::keyClick(editor().viewport(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(), "ones!\ntwos!\nthrees!\n") << "typed and pasted at each caret";
     QTest::keyClick(editor().viewport(), Qt::Key_Backspace);
     EXPECT_EQ(text(), "ones\ntwos\nthrees\n");
     QTest::keyClick(editor().viewport(), Qt::Key_Escape);

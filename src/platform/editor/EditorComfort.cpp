@@ -283,12 +283,22 @@ void EditorComfort::styleUpTo(long position) const
         e_.SendScintilla(SB::SCI_COLOURISE, styled, position);
 }
 
-bool EditorComfort::isCode(long position) const
+EditorComfort::CodeTest EditorComfort::codeTest() const
+{
+    return CodeTest { *this, highlighter() != nullptr, e_.SendScintilla(SB::SCI_GETENDSTYLED) };
+}
+
+bool EditorComfort::CodeTest::operator()(long position) const
 {
     // Text not coloured yet counts as code: a stale colour must not hide a partner.
-    if (!highlighter() || position >= e_.SendScintilla(SB::SCI_GETENDSTYLED))
+    if (!coloured || position >= styledEnd)
         return true;
-    return !TSynMultiSyn::isCommentOrString(styleAt(position));
+    return !TSynMultiSyn::isCommentOrString(comfort.styleAt(position));
+}
+
+bool EditorComfort::isCode(long position) const
+{
+    return codeTest()(position);
 }
 
 bool EditorComfort::isMarkup(long position) const
@@ -308,9 +318,10 @@ long EditorComfort::matchBracket(long position) const
     const std::string_view text = rangeText(e_, from, to);
     int depth = 0;
     const long step = forward ? 1 : -1;
+    const CodeTest code = codeTest();
     for (long p = position; p >= from && p < to; p += step) {
         const char x = text[std::size_t(p - from)];
-        if ((x != c && x != partner) || !isCode(p))
+        if ((x != c && x != partner) || !code(p))
             continue;
         depth += x == c ? 1 : -1;
         if (depth == 0)
@@ -358,7 +369,7 @@ void EditorComfort::markTags()
     const long from = std::max(0L, pos - kTagScanLimit);
     const long to = std::min(length, pos + kTagScanLimit);
     const std::string_view text = rangeText(e_, from, to);
-    auto isCode = [this, from](std::size_t i) { return this->isCode(from + long(i)); };
+    auto isCode = [code = codeTest(), from](std::size_t i) { return code(from + long(i)); };
     // The tags of the range in order, and the one the caret is in or touches.
     std::vector<MarkupTag> tags;
     std::size_t at = std::string_view::npos;
@@ -479,7 +490,7 @@ bool EditorComfort::completeClosingTag()
         return false;
     const long from = std::max(0L, pos - kTagScanLimit);
     const std::string_view text = rangeText(e_, from, pos - 1);
-    auto isCode = [this, from](std::size_t i) { return this->isCode(from + long(i)); };
+    auto isCode = [code = codeTest(), from](std::size_t i) { return code(from + long(i)); };
     // The tags still open before the caret, innermost last.
     std::vector<std::string_view> open;
     for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {

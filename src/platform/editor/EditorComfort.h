@@ -73,6 +73,14 @@ private:
     TSynMultiSyn* highlighter() const;
     int styleAt(long position) const;
     bool isCode(long position) const;
+    // The same for many positions while the text does not change.
+    struct CodeTest {
+        const EditorComfort& comfort;
+        const bool coloured;
+        const long styledEnd;
+        bool operator()(long position) const;
+    };
+    CodeTest codeTest() const;
     bool isMarkup(long position) const;
     void styleUpTo(long position) const;
     long caret() const;
