@@ -170,8 +170,13 @@ void TSynMultiSyn::styleText(int start, int end)
             e->SendScintilla(SB::SCI_GETLINEENDPOSITION, lastLine));
     const char* text = reinterpret_cast<const char*>(
         e->SendScintilla(SB::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
-    if (!text)
+    if (!text || styling_)
         return;
+    // Setting a fold level may open a folded block, which asks for colours
+    // again: the levels go in once the colours are set, and a request that
+    // comes meanwhile finds the text coloured already.
+    styling_ = true;
+    levels_.clear();
     buffer_.assign(std::size_t(to - from), std::uint8_t(TSynAnySyn::Space));
     long stateLine = firstLine > 0 ? e->SendScintilla(SB::SCI_GETLINESTATE, firstLine) : 0;
     if (!(stateLine & kValid))
@@ -186,7 +191,7 @@ void TSynMultiSyn::styleText(int start, int end)
         fold.delta = 0;
         state = lexLine(text + (ls - from), std::size_t(le - ls), state, buffer_.data() + (ls - from), &fold);
         const int next = std::clamp(level + fold.delta, 0, kMaxFoldLevel);
-        setFoldLevel(line, level, next);
+        levels_.push_back({ level, next });
         level = next;
         // Each line starts from the state the line above ended in.
         e->SendScintilla(SB::SCI_SETLINESTATE, line + 1, long(state | packedFold(level, fold.inOpenTag) | kValid));
@@ -194,6 +199,9 @@ void TSynMultiSyn::styleText(int start, int end)
     startStyling(int(from));
     e->SendScintilla(
         SB::SCI_SETSTYLINGEX, static_cast<unsigned long>(to - from), reinterpret_cast<const char*>(buffer_.data()));
+    for (std::size_t i = 0; i < levels_.size(); ++i)
+        setFoldLevel(firstLine + long(i), levels_[i].first, levels_[i].second);
+    styling_ = false;
 }
 
 // A line that opens a block is its header; levels are set only when they

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TSynMultiSyn : public QsciLexerCustom {
@@ -57,4 +58,6 @@ private:
     Regex start_, end_;
     std::string schemeError_;
     mutable std::vector<std::uint8_t> buffer_;
+    std::vector<std::pair<int, int>> levels_; // each line's level and the next one's
+    bool styling_ = false;
 };
