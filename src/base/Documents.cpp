@@ -98,9 +98,12 @@ void TDocuments::OpenDocument(const std::string& path)
 
 void TDocuments::AddDocument()
 {
-    const std::string bytes = vopStrings::ReadFileText(currentFileName_);
+    // Straight from the file into the document: a whole copy in between would
+    // make the peak of opening a large file a third higher.
+    vopStrings::FileReader file(currentFileName_);
     auto record = std::make_unique<TFileObject>();
-    record->text = w_.editor().createDocument(bytes);
+    record->text
+        = w_.editor().createDocument(file.size(), [&file](const SourceEditor::Put& put) { file.readPieces(put); });
     documents_.push_back({ currentFileName_, std::move(record) });
     RebuildWindowMenu();
     ShowCurrentDocument();

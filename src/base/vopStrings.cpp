@@ -86,7 +86,8 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
     return FindLastNoCase(sought, text.substr(0, std::min(text.size(), position - 1)));
 }
 
-void ReadFileInto(const std::string& path, std::string& text)
+FileReader::FileReader(const std::string& path)
+    : path_(path)
 {
     // Only regular files: a pipe or a device may never end, and opening one
     // may already do something. It is looked at before it is opened, and the
@@ -94,12 +95,43 @@ void ReadFileInto(const std::string& path, std::string& text)
     struct stat st { };
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw notAFile(path, st);
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0)
-            ::close(fd);
-        throw fd < 0 ? QuorvelError("Cannot open file " + path) : notAFile(path, st);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        throw fd_ < 0 ? QuorvelError("Cannot open file " + path) : notAFile(path, st);
     }
+    size_ = static_cast<std::size_t>(st.st_size);
+}
+
+FileReader::~FileReader()
+{
+    ::close(fd_);
+}
+
+std::size_t FileReader::read(char* to, std::size_t room)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd_, to, room);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw QuorvelError("Cannot open file " + path_);
+    }
+}
+
+void FileReader::readPieces(const std::function<void(std::string_view)>& put)
+{
+    // Small beside a large file, large enough that a piece costs little.
+    constexpr std::size_t kPieceBytes = std::size_t(1) << 18;
+    std::vector<char> piece(kPieceBytes);
+    for (std::size_t n = read(piece.data(), piece.size()); n > 0; n = read(piece.data(), piece.size()))
+        put(std::string_view(piece.data(), n));
+}
+
+void ReadFileInto(const std::string& path, std::string& text)
+{
+    FileReader file(path);
     // Read straight into the result (huge pages for a large file: faulting
     // fresh memory in is most of the cost), with room for one byte more than
     // its size: a read that brings exactly the size and leaves the extra byte
@@ -107,7 +139,7 @@ void ReadFileInto(const std::string& path, std::string& text)
     // read. Files of the kernel's that report no size and a file that grew
     // read on to the end.
     text.clear();
-    const auto size = static_cast<std::size_t>(st.st_size) + 1;
+    const auto size = file.size() + 1;
     if (size > text.capacity()) {
         text.reserve(size);
         largeblocks::preferHugePages(text.data(), size);
@@ -118,23 +150,16 @@ void ReadFileInto(const std::string& path, std::string& text)
     for (;;) {
         const bool full = used == text.size();
         const std::size_t room = full ? sizeof chunk : text.size() - used;
-        ssize_t n = full ? ::read(fd, chunk, room) : ::read(fd, text.data() + used, room);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            throw QuorvelError("Cannot open file " + path);
-        }
+        const std::size_t n = file.read(full ? chunk : text.data() + used, room);
         if (n == 0)
             break;
         if (full)
-            text.append(chunk, static_cast<std::size_t>(n));
-        used += static_cast<std::size_t>(n);
-        if (!full && static_cast<std::size_t>(n) < room && used == static_cast<std::size_t>(st.st_size))
+            text.append(chunk, n);
+        used += n;
+        if (!full && n < room && used == file.size())
             break;
     }
     text.resize(used);
-    ::close(fd);
 }
 
 std::string ReadFileText(const std::string& path)

@@ -32,6 +32,27 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
 std::string ReadFileText(const std::string& path);
 // The same into `text`, whose memory is used again for file after file.
 void ReadFileInto(const std::string& path, std::string& text);
+// A regular file open for reading from start to end; it refuses what
+// ReadFileText refuses, with the same errors.
+class FileReader {
+public:
+    explicit FileReader(const std::string& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    // The size when it was opened; the reading goes on to the real end.
+    std::size_t size() const { return size_; }
+    // Up to `room` bytes into `to`; 0 at the end of the file.
+    std::size_t read(char* to, std::size_t room);
+    // The rest of the file, handed on piece by piece, so that a caller who
+    // keeps it elsewhere never holds a second whole copy.
+    void readPieces(const std::function<void(std::string_view)>& put);
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
 // Replaces the file's contents by exactly these bytes, keeping its owner, group,
 // mode, attributes and other names; through a symbolic link the file it names
 // is written (created when missing). Nothing is written over the old contents

@@ -8,6 +8,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace {
 
 using SB = QsciScintillaBase;
@@ -373,5 +377,33 @@ TEST_F(SourceEditorTest, ACaretAtTheStartOfALongLineShowsTheLeftEdge)
         << "the line is scrolled into view";
     editor.replaceSelectionBytes("<");
     EXPECT_EQ(editor.lineBytes(201), "<" + longLine);
+    editor.releaseDocument(doc);
+}
+
+// Files come into documents piece by piece; the pieces leave no trace, and a
+// filling that fails leaves no document and the shown one as it was.
+TEST_F(SourceEditorTest, ADocumentFilledInPiecesHoldsExactlyTheirBytes)
+{
+    const std::vector<std::string> pieces { "a\r", "\nb\r", "\n", std::string("\0c", 2) };
+    SourceEditor::Document doc = editor.createDocument(2, [&](const SourceEditor::Put& put) {
+        for (const std::string& piece : pieces)
+            put(piece);
+    });
+    editor.showDocument(doc);
+    EXPECT_EQ(editor.fileBytes(), std::string("a\r\nb\r\n\0c", 8));
+    EXPECT_EQ(editor.lineCountOfText(), 3);
+    editor.setCaret(3, 2);
+    EXPECT_EQ(editor.selStartNumber(), 8) << "every break counts two";
+    EXPECT_FALSE(editor.isUndoAvailable());
+    EXPECT_FALSE(editor.isModified());
+
+    EXPECT_THROW(editor.createDocument(100,
+                     [](const SourceEditor::Put& put) {
+                         put("partial");
+                         throw std::runtime_error("read failed");
+                     }),
+        std::runtime_error);
+    EXPECT_EQ(editor.currentDocument(), doc);
+    EXPECT_EQ(editor.fileBytes(), std::string("a\r\nb\r\n\0c", 8));
     editor.releaseDocument(doc);
 }

@@ -151,6 +151,14 @@ std::string pngBytes()
     return bytes.toStdString();
 }
 
+// Larger than the pieces a file is read in, with a CR LF across the first
+// edge between them and bytes that are no text.
+std::string largeBytes()
+{
+    constexpr std::size_t kPiece = std::size_t(1) << 18;
+    return std::string(kPiece - 1, 'a') + "\r\n" + std::string(3 * kPiece, '\xE9') + std::string("\0\r\nend", 6);
+}
+
 TEST_F(Documents, SavingKeepsEveryByteAndTheDocumentsOwnBreaks)
 {
     struct Case {
@@ -165,6 +173,7 @@ TEST_F(Documents, SavingKeepsEveryByteAndTheDocumentsOwnBreaks)
         { "mixed.txt", "a\r\nb\nc\rd", "x\r\n" },
         { "odd.bin", std::string("a\0\xFF\xE9\xC0 b", 7), "x\n" },
         { "picture.png", pngBytes(), "" },
+        { "large.txt", largeBytes(), "x\r\n" },
     };
     start();
     for (const Case& c : cases) {

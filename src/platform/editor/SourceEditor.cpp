@@ -31,6 +31,9 @@ const QString kBookmarkDigits = QStringLiteral("00");
 // text shaping, about a second for every few megabytes: a line longer than
 // this is scrolled to its start without measuring it.
 constexpr long kLongLineBytes = 1L << 16;
+// Room left over when a document is filled, so that reading it whole or the
+// first edits do not copy it to a larger buffer.
+constexpr std::size_t kSpareBytes = std::size_t(1) << 12;
 
 bool isBlank(char c)
 {
@@ -539,7 +542,7 @@ std::string SourceEditor::lineBytes(int line) const
 
 // ---------------------------------------------------------------- documents
 
-SourceEditor::Document SourceEditor::createDocument(std::string_view text)
+SourceEditor::DocInfo SourceEditor::breakInfoOf(std::string_view text)
 {
     // The text stays as it is; typed and inserted lines get its first break.
     DocInfo info;
@@ -551,22 +554,68 @@ SourceEditor::Document SourceEditor::createDocument(std::string_view text)
             break;
         }
     }
-    const int options = text.size() > (std::size_t(1) << 30) ? SB::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
+    return info;
+}
+
+SourceEditor::Document SourceEditor::createDocument(std::string_view text)
+{
+    return createDocument(text.size(), [text](const Put& put) { put(text); });
+}
+
+SourceEditor::Document SourceEditor::createDocument(std::size_t size, const std::function<void(const Put& put)>& fill)
+{
+    const int options = size > (std::size_t(1) << 30) ? SB::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
     Document previous = currentDocument();
     SendScintilla(SB::SCI_ADDREFDOCUMENT, 0, previous);
     Document doc = reinterpret_cast<Document>(SendScintilla(SB::SCI_CREATEDOCUMENT, 0, long(options)));
     SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
+    // Back to what was shown; the new document is ours alone then.
+    auto restore = [&] {
+        SendScintilla(SB::SCI_SETDOCPOINTER, 0, previous);
+        SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, previous);
+    };
+    try {
+        fillDocument(size, fill);
+    } catch (...) {
+        docs_.erase(doc);
+        restore();
+        SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, doc);
+        throw;
+    }
+    docs_[doc] = breakInfoOf(documentView());
+    owned_.insert(doc);
+    restore();
+    return doc;
+}
+
+void SourceEditor::fillDocument(std::size_t size, const std::function<void(const Put& put)>& fill)
+{
+    // Room for the whole text and for its colours at once: growing them piece
+    // by piece would copy what came before each time. The editor grows a
+    // buffer that has no more than one byte to spare even to read it whole
+    // (documentView), so a little more is left.
+    SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(size + kSpareBytes));
     SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0);
-    addLargeText(text);
-    SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
+    const bool quiet = quietChange(size);
+    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
+    if (quiet)
+        SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
+    struct Restore {
+        SourceEditor& e;
+        long mask;
+        ~Restore()
+        {
+            e.SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
+            e.SendScintilla(SB::SCI_SETUNDOCOLLECTION, 1);
+        }
+    } restoreAfterwards { *this, mask };
+    fill([this](std::string_view piece) {
+        SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
+    });
     SendScintilla(SB::SCI_EMPTYUNDOBUFFER);
     SendScintilla(SB::SCI_SETSAVEPOINT);
-    docs_[doc] = info;
-    owned_.insert(doc);
-    // Back to what was shown; the new document is ours alone now.
-    SendScintilla(SB::SCI_SETDOCPOINTER, 0, previous);
-    SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, previous);
-    return doc;
+    if (quiet)
+        noteQuietChange(0, 1);
 }
 
 void SourceEditor::releaseDocument(Document doc)

@@ -74,6 +74,11 @@ public:
     // A new document holding the bytes unchanged; the caller owns it and frees
     // it with releaseDocument.
     Document createDocument(std::string_view bytes);
+    // The same for a text handed over in pieces: `fill` calls `put` with each
+    // piece in turn. `size` is what is expected, room made at once; more or
+    // less may come. When `fill` throws, no document is left behind.
+    using Put = std::function<void(std::string_view piece)>;
+    Document createDocument(std::size_t size, const std::function<void(const Put& put)>& fill);
     void releaseDocument(Document doc);
     Document currentDocument() const;
     // A document's whole text as textBytes() gives it, whether shown or not.
@@ -211,6 +216,8 @@ private:
     void noteQuietChange(long position, long linesBefore);
     void replaceRangeAtOnce(long from, long to, std::string_view bytes);
     void applySelectionMode();
+    static DocInfo breakInfoOf(std::string_view text);
+    void fillDocument(std::size_t size, const std::function<void(const Put& put)>& fill);
     // Puts the caret at `position` on `line` (from 0) and scrolls it into view.
     void gotoPosition(long position, int line);
     long lineLengthAt(int line) const;
