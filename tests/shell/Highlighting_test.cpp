@@ -150,6 +150,9 @@ TEST_F(Highlighting, TheChosenFontSizeHoldsForEveryDocumentAndHighlighter)
     TQuorvelF& w = start();
     SourceEditor& e = w.editor();
     const std::string family = styleFamily(e, QsciScintillaBase::STYLE_DEFAULT);
+    // Chosen while a highlighter colours the text.
+    app.write("first.htm", "<p>zero</p>\n");
+    w.OpenDocument(app.file("first.htm"));
     w.action("Small1")->trigger();
     auto expectSmall = [&](const char* when) {
         EXPECT_EQ(w.editorFontSize(), 8) << when;

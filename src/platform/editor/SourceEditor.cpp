@@ -1027,6 +1027,10 @@ void SourceEditor::setFontPoints(int points)
         return;
     QFont f = font();
     f.setPointSize(points);
+    // The widget's font is where the chosen size is kept; the widget's own
+    // setFont leaves it alone while a highlighter colours the text, and the
+    // next highlighter or document would take the old size from it.
+    QWidget::setFont(f);
     setFont(f);
     setMarginsFont(f);
     setMarginWidth(kBookmarkMargin, kBookmarkDigits);
