@@ -1,13 +1,11 @@
 // Geometry and distortion: operations that move pixels rather than change them.
 #include "images/vopPaintFX.h"
 
+#include "images/RowWork.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace images {
@@ -132,35 +130,6 @@ void shadow(Bitmap24& bitmap, int ox, int oy)
     }
 }
 
-// Below this many pixels a picture is done on one core: starting threads
-// would cost more than they save.
-constexpr std::size_t kPixelsWorthThreads = std::size_t(1) << 18;
-
-// Runs `row` for every row of a picture, the rows shared among the machine's
-// cores. For effects whose every result row depends only on the source, so
-// the pixels come out the same whatever the order.
-void eachRowOnAllCores(int rows, std::size_t pixels, const std::function<void(int)>& row)
-{
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned workers = pixels < kPixelsWorthThreads ? 1u : std::min(cores, unsigned(std::max(rows, 1)));
-    std::atomic<int> next { 0 };
-    auto work = [&] {
-        for (int y; (y = next.fetch_add(1)) < rows;)
-            row(y);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < workers; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // the rows left go to the threads there are
-        }
-    }
-    work();
-    for (std::thread& t : helpers)
-        t.join();
-}
-
 } // namespace
 
 void TvopPaintFX::FlipDown(Bitmap24& bitmap) const
@@ -258,7 +227,7 @@ void TvopPaintFX::FishEye(const Bitmap24& source, Bitmap24& destination, double 
     const float cy = static_cast<float>(source.height() / 2.0);
     const float bigR = static_cast<float>(amount * destination.width());
     const std::size_t pixels = std::size_t(destination.width()) * std::size_t(destination.height());
-    eachRowOnAllCores(destination.height(), pixels, [&](int y) {
+    EachRow(destination.height(), WorkersFor(pixels, destination.height()), [&](int y) {
         for (int x = 0; x < destination.width(); ++x) {
             const float dx = static_cast<float>(x - static_cast<double>(cx));
             const float dy = static_cast<float>(y - static_cast<double>(cy));
@@ -304,7 +273,7 @@ void TvopPaintFX::Twist(const Bitmap24& source, Bitmap24& destination, int depth
     const float cx = static_cast<float>((source.width() - 1) / 2.0);
     const float cy = static_cast<float>((source.height() - 1) / 2.0);
     const std::size_t pixels = std::size_t(destination.width()) * std::size_t(destination.height());
-    eachRowOnAllCores(destination.height(), pixels, [&](int y) {
+    EachRow(destination.height(), WorkersFor(pixels, destination.height()), [&](int y) {
         for (int x = 0; x < destination.width(); ++x) {
             const float dx = static_cast<float>(x - static_cast<double>(cx));
             const float dy = static_cast<float>(y - static_cast<double>(cy));

@@ -1,8 +1,11 @@
 #include "PictureHelpers.h"
+#include "images/RowWork.h"
 #include "images/vopPaintFX.h"
 
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using images::Bitmap24;
 using images::Rgb;
@@ -164,4 +167,21 @@ TEST(Geometry, PolarAngle)
     EXPECT_EQ(TvopPaintFX::PolarAngle(-1, 0), static_cast<float>(M_PI));
     EXPECT_FLOAT_EQ(TvopPaintFX::PolarAngle(-1, -1), static_cast<float>(M_PI * 5 / 4));
     EXPECT_FLOAT_EQ(TvopPaintFX::PolarAngle(1, -1), static_cast<float>(-M_PI / 4));
+}
+
+// Twist and Fish Eye share rows among threads: every row is done exactly
+// once whatever the number of threads, and a small picture stays on one.
+TEST(Geometry, RowsAreSharedAmongThreadsEachDoneOnce)
+{
+    for (int rows : { 0, 1, 7, 1000 }) {
+        for (unsigned workers : { 1u, 2u, 3u, 8u }) {
+            std::vector<std::atomic<int>> done(static_cast<std::size_t>(rows));
+            images::EachRow(rows, workers, [&](int y) { ++done[std::size_t(y)]; });
+            for (int y = 0; y < rows; ++y)
+                ASSERT_EQ(done[std::size_t(y)].load(), 1) << rows << " rows, " << workers << " threads, row " << y;
+        }
+    }
+    EXPECT_EQ(images::WorkersFor(100 * 100, 100), 1u);
+    EXPECT_GE(images::WorkersFor(4000 * 3000, 3000), 1u);
+    EXPECT_EQ(images::WorkersFor(std::size_t(1) << 20, 1), 1u);
 }
