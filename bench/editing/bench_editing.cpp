@@ -15,6 +15,7 @@
 #include "platform/editor/EditorSearch.h"
 #include "platform/editor/SourceEditor.h"
 #include "shell/QuorvelF.h"
+#include "support/BenchSetup.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -99,8 +100,7 @@ void show()
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchsupport::prepareHeadless();
     WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     const std::size_t mb = argc > 1 ? std::size_t(std::max(1, std::atoi(argv[1]))) : 50;

@@ -15,6 +15,7 @@
 #include "platform/browser/WebBrowser.h"
 #include "platform/dialogs/QtUserDialogs.h"
 #include "shell/QuorvelF.h"
+#include "support/BenchSetup.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -221,8 +222,7 @@ double peakRatio(const char* self, const std::string& parent, std::size_t megaby
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchsupport::prepareHeadless();
     // The main window holds the web browsers, which need this before the application.
     WebBrowser::prepareApplication();
     QApplication app(argc, argv);

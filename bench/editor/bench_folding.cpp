@@ -8,6 +8,7 @@
 #include "platform/editor/EditorComfort.h"
 #include "platform/editor/SourceEditor.h"
 #include "platform/editor/SynMultiSyn.h"
+#include "support/BenchSetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,22 +113,16 @@ void print(const char* who, const Run& r)
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchsupport::prepareHeadless();
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_folding DATA_FOLDER [lines]\n");
+    const auto data = benchsupport::dataFolder(argc, argv, "bench_folding", "lines");
+    if (!data)
         return 2;
-    }
-    const std::string data = argv[1];
     const int lines = argc > 2 ? std::max(10, std::atoi(argv[2])) : kDefaultLines;
     const std::string text = aspPage(lines);
 
-    TSynAnySyn html, vbs;
-    html.LoadFromFile(data + "/highlighters/html.ini");
-    vbs.LoadFromFile(data + "/highlighters/vbscript.ini");
-    TSynMultiSyn ours(html, vbs);
-    ours.setScheme("<%", "%>");
+    benchsupport::PageHighlighter highlighters(*data, "vbscript", "<%", "%>");
+    TSynMultiSyn& ours = highlighters.multi;
 
     SourceEditor editor;
     editor.resize(1000, 800);

@@ -6,6 +6,7 @@
 // Usage: bench_highlight DATA_FOLDER [megabytes]
 #include "platform/editor/SourceEditor.h"
 #include "platform/editor/SynMultiSyn.h"
+#include "support/BenchSetup.h"
 
 #include <QApplication>
 #include <Qsci/qscilexerhtml.h>
@@ -49,21 +50,15 @@ double colourAll(SourceEditor& e)
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchsupport::prepareHeadless();
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_highlight DATA_FOLDER [megabytes]\n");
+    const auto data = benchsupport::dataFolder(argc, argv, "bench_highlight", "megabytes");
+    if (!data)
         return 2;
-    }
-    const std::string data = argv[1];
     const std::size_t mb = argc > 2 ? std::size_t(std::atoi(argv[2])) : 20;
 
-    TSynAnySyn html, js;
-    html.LoadFromFile(data + "/highlighters/html.ini");
-    js.LoadFromFile(data + "/highlighters/javascript.ini");
-    TSynMultiSyn ours(html, js);
-    ours.setScheme("(?i)<script[^>]*>", "(?i)</script>");
+    benchsupport::PageHighlighter highlighters(*data, "javascript", "(?i)<script[^>]*>", "(?i)</script>");
+    TSynMultiSyn& ours = highlighters.multi;
 
     SourceEditor editor;
     editor.resize(900, 700);

@@ -5,6 +5,7 @@
 #include "platform/editor/SourceEditor.h"
 #include "platform/editor/SynEditPrint.h"
 #include "platform/editor/SynMultiSyn.h"
+#include "support/BenchSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,21 +48,15 @@ void pdfPrinter(QPrinter& printer, const QString& file)
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchsupport::prepareHeadless();
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_printing DATA_FOLDER [lines]\n");
+    const auto data = benchsupport::dataFolder(argc, argv, "bench_printing", "lines");
+    if (!data)
         return 2;
-    }
-    const std::string data = argv[1];
     const int lineCount = argc > 2 ? std::atoi(argv[2]) : 10000;
 
-    TSynAnySyn html, js;
-    html.LoadFromFile(data + "/highlighters/html.ini");
-    js.LoadFromFile(data + "/highlighters/javascript.ini");
-    TSynMultiSyn highlighter(html, js);
-    highlighter.setScheme("(?i)<script[^>]*>", "(?i)</script>");
+    benchsupport::PageHighlighter highlighters(*data, "javascript", "(?i)<script[^>]*>", "(?i)</script>");
+    TSynMultiSyn& highlighter = highlighters.multi;
     SourceEditor editor;
     editor.setTextBytes(page(lineCount));
     editor.useLexer(&highlighter);

@@ -12,6 +12,7 @@
 #include "platform/dialogs/UnattendedUserDialogs.h"
 #include "platform/editor/SourceEditor.h"
 #include "shell/QuorvelF.h"
+#include "support/BenchSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -131,8 +132,7 @@ Run typeInto(const std::string& appFolder, bool recovery, std::size_t expectedBy
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchsupport::prepareHeadless();
     // The main window holds the web browsers, which need this before the application.
     WebBrowser::prepareApplication();
     QApplication app(argc, argv);
