@@ -12,7 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,7 +21,6 @@ namespace {
 const std::string kOddBytes = std::string("first\r\nsecond\rthird \xC3\x28 \xFF") + std::string(1, '\0') + "end\n";
 
 constexpr int kWaitMs = 10000;
-constexpr const char* kChildFolder = "QUORVEL_SAFETY_CHILD_APPDIR";
 
 class DocumentSafety : public testsupport::MainWindowFixture {
 protected:
@@ -185,14 +183,9 @@ TEST_F(DocumentSafety, RecoveryIsOffInTestsAndByTheSetting)
 TEST_F(DocumentSafety, AfterACrashTheUnsavedTextIsRecoveredExactly)
 {
     app.write("a.htm", kOddBytes);
-    // A run of this program's own child test, killed after typing.
+    // A child program that types into it and is killed.
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildFolder, QString::fromStdString(app.path()));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_also_run_disabled_tests"),
-            QStringLiteral("--gtest_filter=DocumentSafetyChild.DISABLED_TypesAndIsKilled") });
+    child.start(QStringLiteral(SAFETY_CRASH_CHILD), { QString::fromStdString(app.path()) });
     ASSERT_TRUE(child.waitForFinished(60000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
     ASSERT_EQ(recoveryFiles().size(), 1u);
@@ -213,34 +206,6 @@ TEST_F(DocumentSafety, AfterACrashTheUnsavedTextIsRecoveredExactly)
     EXPECT_EQ(app.read("a.htm"), "typed " + kOddBytes);
     safety().waitForWriter();
     EXPECT_TRUE(recoveryFiles().empty());
-}
-
-class DocumentSafetyChild : public DocumentSafety { };
-
-// The child of the crash test: types into the parent's document, waits for
-// the recovery file that typing leads to, and dies as a crash would.
-TEST_F(DocumentSafetyChild, DISABLED_TypesAndIsKilled)
-{
-    const char* folder = std::getenv(kChildFolder);
-    ASSERT_TRUE(folder);
-    StartOptions options;
-    options.appFolder = folder;
-    options.settingsFile = std::string(folder) + "quorvel6.ini";
-    options.arguments = { std::string(folder) + "a.htm" };
-    options.recovery = true;
-    TQuorvelF w(options, dialogs);
-    w.show();
-    QCoreApplication::processEvents();
-    SourceEditor& e = w.editor();
-    e.replaceSelectionBytes("typed ");
-    e.setBookmark(2, 4, 2);
-    e.setCaret(3, 7);
-    const QDir recoveryFolder(QString::fromStdString(std::string(folder) + "recovery"));
-    // Written a little after typing stops, by itself.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !recoveryFolder.entryList({ QStringLiteral("*.qrec") }, QDir::Files).isEmpty(); }, kWaitMs));
-    QTest::qWait(200); // the rename that completes it
-    std::raise(SIGKILL);
 }
 
 TEST_F(DocumentSafety, DiscardDeletesRecoveryFilesAndLaterKeepsThem)
