@@ -230,7 +230,9 @@ std::string TDocumentSafety::highlighterFor(const std::string& path)
 // of a document.
 void TDocumentSafety::onChangedAt(std::size_t position, int type)
 {
-    constexpr int kTextChanges = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+    // Told before the change: the editor's notices of finished changes are off
+    // while no screen reader listens.
+    constexpr int kTextChanges = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
     if (copy_ && (type & kTextChanges) && copy_->doc == w_.editor().currentDocument() && position < copy_->bytes.size())
         copy_->restart = true;
 }

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -132,6 +135,116 @@ TEST_F(SourceEditorTest, CharacterNumbersCountBreaksAsTwo)
         EXPECT_EQ(editor.textSize(), 12u);
         editor.releaseDocument(doc);
     }
+}
+
+// The line and column of every character number, found by walking the bytes:
+// each break, whatever its kind, counts two.
+std::vector<std::pair<int, int>> walkedLineColumns(const std::string& bytes)
+{
+    std::vector<std::pair<int, int>> out;
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const bool crLf = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+        if (bytes[i] != '\r' && bytes[i] != '\n') {
+            out.emplace_back(line, column++);
+            continue;
+        }
+        out.emplace_back(line, column);
+        out.emplace_back(line, column); // inside the break: end of the line
+        i += crLf ? 1 : 0;
+        ++line;
+        column = 1;
+    }
+    return out;
+}
+
+// Edits that keep or end the rule that every break is the document's own,
+// each seen at its edges (half of a CR LF left behind or joined), and undone.
+TEST_F(SourceEditorTest, CharacterNumbersFollowEditsThatSplitOrJoinBreaks)
+{
+    struct Case {
+        long position, removed;
+        const char* inserted;
+    };
+    const Case cases[] = {
+        { 3, 0, "x" }, // between CR and LF
+        { 2, 1, "" }, // the CR of a CR LF
+        { 3, 1, "" }, // its LF
+        { 1, 0, "\r\n" }, // a break of the document's own kind
+        { 4, 0, "y\r" }, // a lone CR
+        { 4, 0, "\n" }, // a lone LF
+        { 1, 2, "" }, // "b" and the CR after it
+        { 2, 3, "" }, // a whole break and the letter after it
+        { 1, 5, "q" }, // joining across a break
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + "/" + std::to_string(c.removed) + "/" + c.inserted);
+        SourceEditor::Document doc = editor.createDocument("ab\r\ncde\r\nf");
+        editor.showDocument(doc);
+        auto check = [&] {
+            const std::string bytes = text();
+            const auto expected = walkedLineColumns(bytes);
+            for (std::size_t n = 0; n < expected.size(); ++n) {
+                editor.setSelStartNumber(int(n));
+                ASSERT_EQ(std::make_pair(editor.caretLine(), editor.caretColumn()), expected[n])
+                    << "character " << n << " of " << testing::PrintToString(bytes);
+            }
+        };
+        editor.SendScintilla(SB::SCI_SETTARGETRANGE, c.position, c.position + c.removed);
+        editor.SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(std::strlen(c.inserted)), c.inserted);
+        check();
+        editor.undo();
+        check();
+        editor.releaseDocument(doc);
+    }
+}
+
+// Those who watch the editor hear of every change, typed or undone, and of
+// every change of the number of lines.
+TEST_F(SourceEditorTest, WatchersHearOfEveryEditAndEveryChangeOfLines)
+{
+    editor.setTextBytes("one\ntwo\n");
+    editor.setCaret(1, 4);
+    QCoreApplication::processEvents();
+    QSignalSpy changed(&editor, &QsciScintilla::textChanged);
+    QSignalSpy lines(&editor, &QsciScintilla::linesChanged);
+    struct Step {
+        std::function<void()> act;
+        bool linesChange;
+    };
+    const Step steps[] = {
+        { [&] { key(Qt::Key_A); }, false },
+        { [&] { key(Qt::Key_Return); }, true },
+        { [&] { key(Qt::Key_Backspace); }, true },
+        { [&] { key(Qt::Key_Backspace); }, false },
+        { [&] { key(Qt::Key_B); }, false },
+        { [&] { editor.undo(); }, false },
+        { [&] { editor.replaceSelectionBytes("x\r\ny"); }, true },
+        { [&] { editor.undo(); }, true },
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const int changedBefore = int(changed.count()), linesBefore = int(lines.count());
+        steps[i].act();
+        QCoreApplication::processEvents(); // lines are counted once the events of the moment are done
+        EXPECT_GT(changed.count(), changedBefore);
+        EXPECT_EQ(lines.count() > linesBefore, steps[i].linesChange);
+    }
+}
+
+// Leaving a line takes away the trailing blanks of the line typed on, and of
+// no other.
+TEST_F(SourceEditorTest, OnlyTheLineTypedOnLosesItsTrailingBlanks)
+{
+    editor.setTextBytes("first  \nsecond\nthird\n");
+    editor.setCaret(2, 7);
+    key(Qt::Key_Space);
+    key(Qt::Key_Space);
+    settle();
+    key(Qt::Key_Down);
+    settle();
+    EXPECT_EQ(editor.lineBytes(0), "first  ");
+    EXPECT_EQ(editor.lineBytes(1), "second");
 }
 
 TEST(EditorPositions, ArithmeticBothWays)
@@ -339,13 +452,38 @@ TEST_F(SourceEditorTest, ChangingTheWholeTextReplacesExactlyWhatDiffers)
 // The widget's own screen-reader interface counts every character before the
 // caret at each caret move, which made a jump to the end of a large document
 // cost a tenth of a second; it is there only while a screen reader listens.
+// A screen reader gets the widget's text interface and the widget's notices of
+// finished inserts, which count characters from the start of the text;
+// without one, neither is made, and watchers hear of each edit all the same.
 TEST_F(SourceEditorTest, TheTextInterfaceForScreenReadersOnlyWhileOneListens)
 {
     ASSERT_FALSE(QAccessible::isActive());
     EXPECT_FALSE(editoraccessibility::hasTextInterface(&editor));
-    QAccessible::setActive(true);
-    EXPECT_TRUE(editoraccessibility::hasTextInterface(&editor));
-    QAccessible::setActive(false);
+    editor.setTextBytes("hello\n");
+    editor.setCaret(1, 6);
+    QSignalSpy notices(&editor, &QsciScintillaBase::SCN_MODIFIED);
+    QSignalSpy changed(&editor, &QsciScintilla::textChanged);
+    auto finishedInserts = [&] {
+        return std::count_if(notices.begin(), notices.end(),
+            [](const QList<QVariant>& n) { return (n.at(1).toInt() & SB::SC_MOD_INSERTTEXT) != 0; });
+    };
+    struct Phase {
+        bool listening;
+        Qt::Key key;
+        long finished;
+    };
+    for (const Phase p : { Phase { true, Qt::Key_A, 1 }, Phase { false, Qt::Key_B, 0 } }) {
+        SCOPED_TRACE(p.listening);
+        QAccessible::setActive(p.listening);
+        if (p.listening)
+            EXPECT_TRUE(editoraccessibility::hasTextInterface(&editor));
+        notices.clear();
+        changed.clear();
+        key(p.key);
+        EXPECT_EQ(finishedInserts(), p.finished);
+        EXPECT_EQ(changed.count(), 1);
+    }
+    EXPECT_EQ(editor.lineBytes(0), "helloab");
 }
 
 // A minified script is one line of megabytes: the caret goes to its start and

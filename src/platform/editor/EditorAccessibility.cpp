@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QByteArray>
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -57,13 +58,40 @@ bool isPlain(QAccessibleInterface* iface)
     return iface && iface->role() == kPlainRole && !iface->textInterface();
 }
 
+struct ListeningWatch {
+    QPointer<QObject> context;
+    std::function<void()> changed;
+};
+
+std::vector<ListeningWatch>& watches()
+{
+    static std::vector<ListeningWatch> list;
+    return list;
+}
+
+void tellWatches()
+{
+    std::erase_if(watches(), [](const ListeningWatch& w) { return w.context.isNull(); });
+    // A copy: a watch may add another while it is told.
+    const std::vector<ListeningWatch> now = watches();
+    for (const ListeningWatch& w : now)
+        if (w.context)
+            w.changed();
+}
+
 class DropPlainOnActivation : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override
     {
         listening() = active;
-        if (!active)
-            return;
+        if (active)
+            dropPlainInterfaces();
+        tellWatches();
+    }
+
+private:
+    static void dropPlainInterfaces()
+    {
         for (QWidget* w : QApplication::allWidgets()) {
             if (!inheritsPlainClass(w))
                 continue;
@@ -74,6 +102,13 @@ public:
     }
 };
 
+void observeActivation()
+{
+    static DropPlainOnActivation observer;
+    static const bool installed = (QAccessible::installActivationObserver(&observer), true);
+    (void)installed;
+}
+
 } // namespace
 
 void useWidgetTextInterfaceOnlyWhenListened(const char* className)
@@ -82,12 +117,21 @@ void useWidgetTextInterfaceOnlyWhenListened(const char* className)
     for (const QByteArray& known : plainClasses())
         if (known == name)
             return;
-    if (plainClasses().empty()) {
+    if (plainClasses().empty())
         QAccessible::installFactory(plainInterface);
-        static DropPlainOnActivation observer;
-        QAccessible::installActivationObserver(&observer);
-    }
+    observeActivation();
     plainClasses().push_back(name);
+}
+
+bool screenReaderListening()
+{
+    return listening();
+}
+
+void whenListeningChanges(QObject* context, std::function<void()> changed)
+{
+    observeActivation();
+    watches().push_back({ context, std::move(changed) });
 }
 
 bool hasTextInterface(QWidget* editor)

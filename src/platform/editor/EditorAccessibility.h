@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace editoraccessibility {
@@ -12,6 +15,13 @@ namespace editoraccessibility {
 // interface; when one starts listening, the plain ones are dropped so that
 // the widget's own interface, which reads the text, takes their place.
 void useWidgetTextInterfaceOnlyWhenListened(const char* className);
+
+// Whether a screen reader listens now.
+bool screenReaderListening();
+
+// Calls `changed` whenever a screen reader starts or stops listening, for as
+// long as `context` lives.
+void whenListeningChanges(QObject* context, std::function<void()> changed);
 
 // Whether `editor` has the widget's own text interface now (for tests).
 bool hasTextInterface(QWidget* editor);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -130,6 +131,13 @@ std::size_t commonSuffix(std::string_view a, std::string_view b, std::size_t lim
     return n;
 }
 
+// Whether a CR and an LF meeting at a seam would not make one CR LF break:
+// a lone CR before the seam or a lone LF after it.
+bool halfBreakAt(char before, char after)
+{
+    return (before == '\r') != (after == '\n');
+}
+
 int eolModeOf(std::string_view lineBreak)
 {
     if (lineBreak == kCrLf)
@@ -176,6 +184,8 @@ SourceEditor::SourceEditor(QWidget* parent)
     installKeyTable();
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, &SourceEditor::onUpdateUi);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &SourceEditor::onModified);
+    editoraccessibility::whenListeningChanges(this, [this] { applyChangeNotices(); });
+    applyChangeNotices();
 }
 
 SourceEditor::~SourceEditor() = default;
@@ -260,7 +270,7 @@ std::size_t SourceEditor::textSize() const
     const auto length = std::size_t(SendScintilla(SB::SCI_GETLENGTH));
     if (length == 0)
         return 0;
-    const DocInfo& d = info();
+    const DocInfo& d = settledInfo();
     if (d.uniform) {
         // Every break counts two; a last line without one gets one.
         const auto breaks = std::size_t(SendScintilla(SB::SCI_GETLINECOUNT) - 1);
@@ -322,6 +332,16 @@ bool SourceEditor::quietChange(std::size_t bytes) const
     return bytes > (std::size_t(1) << 16) && !QAccessible::isActive();
 }
 
+// Stops every change notice until the mask returned is put back; the change
+// told of last is settled first, as the next one goes untold.
+long SourceEditor::muteChangeNotices()
+{
+    settleChange();
+    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
+    SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
+    return mask;
+}
+
 void SourceEditor::noteQuietChange(long position, long linesBefore)
 {
     if (SendScintilla(SB::SCI_GETUNDOCOLLECTION))
@@ -341,10 +361,7 @@ void SourceEditor::addLargeText(std::string_view text)
     }
     const long position = SendScintilla(SB::SCI_GETCURRENTPOS);
     const long linesBefore = SendScintilla(SB::SCI_GETLINECOUNT);
-    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
-    // The notice goes out when any of its flags is in the mask, not only the
-    // kind of change: nothing may pass.
-    SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
+    const long mask = muteChangeNotices();
     SendScintilla(SB::SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
     SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
     noteQuietChange(position, linesBefore);
@@ -373,8 +390,7 @@ void SourceEditor::replaceRangeAtOnce(long from, long to, std::string_view bytes
         SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
     } else {
         const long linesBefore = SendScintilla(SB::SCI_GETLINECOUNT);
-        const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
-        SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
+        const long mask = muteChangeNotices();
         SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
         SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
         // What the notices would have told of the breaks at the change's edges.
@@ -485,9 +501,7 @@ void SourceEditor::appendLines(std::span<const std::string_view> lines)
     // start of the text; with none listening, appends go without it. The text
     // has the document's own breaks only, so nothing this editor tracks is missed.
     const bool quiet = !QAccessible::isActive();
-    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
-    if (quiet)
-        SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
+    const long mask = quiet ? muteChangeNotices() : 0L;
     SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(add.size()), add.data());
     if (quiet) {
         SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
@@ -564,6 +578,7 @@ SourceEditor::Document SourceEditor::createDocument(std::string_view text)
 
 SourceEditor::Document SourceEditor::createDocument(std::size_t size, const std::function<void(const Put& put)>& fill)
 {
+    settleChange();
     const int options = size > (std::size_t(1) << 30) ? SB::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
     Document previous = currentDocument();
     SendScintilla(SB::SCI_ADDREFDOCUMENT, 0, previous);
@@ -597,9 +612,7 @@ void SourceEditor::fillDocument(std::size_t size, const std::function<void(const
     SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(size + kSpareBytes));
     SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0);
     const bool quiet = quietChange(size);
-    const long mask = SendScintilla(SB::SCI_GETMODEVENTMASK);
-    if (quiet)
-        SendScintilla(SB::SCI_SETMODEVENTMASK, 0L);
+    const long mask = quiet ? muteChangeNotices() : SendScintilla(SB::SCI_GETMODEVENTMASK);
     struct Restore {
         SourceEditor& e;
         long mask;
@@ -700,6 +713,7 @@ void SourceEditor::showDocument(Document doc)
 {
     if (doc == currentDocument())
         return;
+    settleChange();
     Document old = currentDocument();
     SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
     // A document only the view held is gone now.
@@ -714,6 +728,7 @@ void SourceEditor::showDocument(Document doc)
 
 void SourceEditor::showEmptyDocument()
 {
+    settleChange();
     Document old = currentDocument();
     if (!owned_.count(old))
         docs_.erase(old);
@@ -811,7 +826,7 @@ void SourceEditor::setTopLine(int line)
 int SourceEditor::charNumberAt(long position) const
 {
     const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, position);
-    const DocInfo& d = info();
+    const DocInfo& d = settledInfo();
     if (d.uniform)
         return int(position + line * (2 - d.breakBytes()) + 1);
     const long lineStart = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
@@ -833,7 +848,7 @@ long SourceEditor::positionOfCharNumber(int offset) const
     if (offset < 0)
         offset = 0;
     LineColumn lc;
-    const DocInfo& d = info();
+    const DocInfo& d = settledInfo();
     if (d.uniform) {
         if (std::size_t(offset) < textSize())
             lc = uniformLineColumn(offset, 2 - d.breakBytes(), lines);
@@ -1348,31 +1363,107 @@ void SourceEditor::trimTrailingBlanks(int line)
     }
 }
 
-void SourceEditor::onModified(int position, int type, const char* text, int length, int, int line, int, int, int, int)
+// The widget's own notice of a finished insert or delete counts the
+// characters from the start of the text to the change, for screen readers:
+// about 4 ns a byte, so a key typed in the middle of a 50 MB page took a fifth
+// of a second. While no screen reader listens those notices stay off, and what
+// this editor and its listeners need of a change is taken from the notice that
+// comes before it (which the widget passes on without counting) and from the
+// text once the change is made (settleChange).
+void SourceEditor::applyChangeNotices()
 {
-    if (!(type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)))
+    settleChange();
+    widgetHearsChanges_ = editoraccessibility::screenReaderListening();
+    // A notice goes out when any of its flags is in the mask, so the flags
+    // that tell who made a change go too; the notices before a change keep
+    // their own.
+    constexpr long kFinishedChanges = SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT | SB::SC_PERFORMED_USER
+        | SB::SC_PERFORMED_UNDO | SB::SC_PERFORMED_REDO | SB::SC_MULTISTEPUNDOREDO | SB::SC_LASTSTEPINUNDOREDO
+        | SB::SC_MULTILINEUNDOREDO | SB::SC_STARTACTION;
+    long mask = SB::SC_MODEVENTMASKALL;
+    if (!widgetHearsChanges_)
+        mask &= ~kFinishedChanges;
+    SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
+}
+
+void SourceEditor::onModified(int position, int type, const char*, int length, int, int, int, int, int, int)
+{
+    if (type & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT)) {
+        settleChange(); // told only while a screen reader listens
+        return;
+    }
+    if (!(type & (SB::SC_MOD_BEFOREINSERT | SB::SC_MOD_BEFOREDELETE)))
+        return;
+    settleChange(); // the change before this one is made by now
+    if (length <= 0)
         return;
     if (type & SB::SC_PERFORMED_USER)
-        editedLine_
-            = line >= 0 ? line : int(SendScintilla(SB::SCI_LINEFROMPOSITION, SendScintilla(SB::SCI_GETCURRENTPOS)));
-    DocInfo& d = info();
-    if (!d.uniform || length <= 0)
+        editedLine_ = int(SendScintilla(SB::SCI_LINEFROMPOSITION, position));
+    pending_ = PendingChange { currentDocument(), position, length, bool(type & SB::SC_MOD_BEFOREINSERT),
+        SendScintilla(SB::SCI_GETLENGTH), SendScintilla(SB::SCI_GETLINECOUNT) };
+    if (widgetHearsChanges_)
         return;
-    // A change that brings in another kind of break, or leaves half of a
-    // CR LF behind at its edges, ends the quick arithmetic of character
-    // numbers for this document.
-    const bool inserted = type & SB::SC_MOD_INSERTTEXT;
-    if (inserted && text && !allBreaksAre(std::string_view(text, std::size_t(length)), lineBreak()))
+    emit textChanged();
+    if (!settlePosted_) {
+        settlePosted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            settlePosted_ = false;
+            settleChange();
+        });
+    }
+}
+
+// Brings what this editor tracks up to date with the change last told of
+// before it was made, once it is made: at the next change, before any use of
+// the tracked state, before another document is shown, or when the events of
+// the moment are done.
+void SourceEditor::settleChange()
+{
+    if (!pending_)
+        return;
+    const PendingChange c = *pending_;
+    if (c.doc != currentDocument()) {
+        pending_.reset();
+        return;
+    }
+    if (SendScintilla(SB::SCI_GETLENGTH) == c.textLengthBefore)
+        return; // asked while the change is being told of, before it is made
+    pending_.reset();
+    noteBreaksAtChange(c);
+    if (!widgetHearsChanges_ && SendScintilla(SB::SCI_GETLINECOUNT) != c.linesBefore)
+        emit linesChanged();
+}
+
+const SourceEditor::DocInfo& SourceEditor::settledInfo() const
+{
+    // The tracked state is brought up to date on its first use after a change.
+    const_cast<SourceEditor*>(this)->settleChange();
+    return info();
+}
+
+// A change that brings in another kind of break, or leaves half of a CR LF
+// behind at its edges, ends the quick arithmetic of character numbers for
+// this document.
+void SourceEditor::noteBreaksAtChange(const PendingChange& c)
+{
+    DocInfo& d = info();
+    if (!d.uniform)
+        return;
+    if (c.inserted) {
+        const auto* bytes = reinterpret_cast<const char*>(SendScintilla(SB::SCI_GETRANGEPOINTER, c.position, c.length));
+        if (!bytes || !allBreaksAre(std::string_view(bytes, std::size_t(c.length)), lineBreak()))
+            d.uniform = false;
+        else if (d.eolMode == SB::SC_EOL_CRLF && (splitsCrLf(c.position) || splitsCrLf(c.position + c.length)))
+            d.uniform = false;
+    } else if (d.eolMode == SB::SC_EOL_CRLF && splitsCrLf(c.position)) {
         d.uniform = false;
-    else if (d.eolMode == SB::SC_EOL_CRLF && (splitsCrLf(position) || (inserted && splitsCrLf(position + length))))
-        d.uniform = false;
+    }
 }
 
 bool SourceEditor::splitsCrLf(long position) const
 {
-    const bool crBefore = position > 0 && char(SendScintilla(SB::SCI_GETCHARAT, position - 1)) == '\r';
-    const bool lfAfter = char(SendScintilla(SB::SCI_GETCHARAT, position)) == '\n';
-    return crBefore != lfAfter;
+    const char before = position > 0 ? char(SendScintilla(SB::SCI_GETCHARAT, position - 1)) : '\0';
+    return halfBreakAt(before, char(SendScintilla(SB::SCI_GETCHARAT, position)));
 }
 
 void SourceEditor::onUpdateUi(int updated)

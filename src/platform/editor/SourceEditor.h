@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -202,6 +203,18 @@ private:
     void installKeyTable();
     void onUpdateUi(int updated);
     void onModified(int position, int type, const char* text, int length, int added, int line, int, int, int, int);
+    // A change told of before it is made.
+    struct PendingChange {
+        Document doc;
+        long position, length;
+        bool inserted;
+        long textLengthBefore, linesBefore;
+    };
+    void applyChangeNotices();
+    void settleChange();
+    const DocInfo& settledInfo() const;
+    void noteBreaksAtChange(const PendingChange& c);
+    long muteChangeNotices();
     bool handleCustomKey(QKeyEvent* e);
     bool extendBlock(int key);
     void announceCaret();
@@ -241,6 +254,11 @@ private:
     int lastLine_ = -1, lastColumn_ = -1;
     int editedLine_ = -1;
     bool applyingMode_ = false;
+    // Whether the widget hears of finished inserts and deletes (only while a
+    // screen reader listens); otherwise this editor tells of them itself.
+    bool widgetHearsChanges_ = true;
+    std::optional<PendingChange> pending_;
+    bool settlePosted_ = false;
     DropHandler dropHandler_;
     std::vector<KeyHandler> keyHandlers_;
     // Reads documents that are not shown; made when first needed.
