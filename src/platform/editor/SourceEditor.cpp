@@ -33,8 +33,14 @@ const QString kBookmarkDigits = QStringLiteral("00");
 // this is scrolled to its start without measuring it.
 constexpr long kLongLineBytes = 1L << 16;
 // Room left over when a document is filled, so that reading it whole or the
-// first edits do not copy it to a larger buffer.
-constexpr std::size_t kSpareBytes = std::size_t(1) << 12;
+// edits of a session do not copy it to a larger buffer: that copy touches
+// fresh memory for the text and its colours, a pause of 20 ms at 2 MB and of
+// half a second at 50 MB in the middle of typing.
+std::size_t spareBytesFor(std::size_t size)
+{
+    constexpr std::size_t kLeast = std::size_t(1) << 12, kMost = std::size_t(1) << 22, kShare = 64;
+    return std::clamp(size / kShare, kLeast, kMost);
+}
 
 bool isBlank(char c)
 {
@@ -288,6 +294,7 @@ void SourceEditor::setTextBytes(std::string_view bytes)
     std::string_view text = changed ? std::string_view(normal) : bytes;
     SendScintilla(SB::SCI_BEGINUNDOACTION);
     SendScintilla(SB::SCI_CLEARALL);
+    SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(text.size() + spareBytesFor(text.size())));
     SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
     SendScintilla(SB::SCI_ENDUNDOACTION);
     gotoPosition(0, 0);
@@ -609,7 +616,7 @@ void SourceEditor::fillDocument(std::size_t size, const std::function<void(const
     // by piece would copy what came before each time. The editor grows a
     // buffer that has no more than one byte to spare even to read it whole
     // (documentView), so a little more is left.
-    SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(size + kSpareBytes));
+    SendScintilla(SB::SCI_ALLOCATE, static_cast<unsigned long>(size + spareBytesFor(size)));
     SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0);
     const bool quiet = quietChange(size);
     const long mask = quiet ? muteChangeNotices() : SendScintilla(SB::SCI_GETMODEVENTMASK);
