@@ -174,6 +174,61 @@ TEST_F(EngineFixture, TimeoutEndsARunawayScriptEvenUnderResumeNext)
     EXPECT_EQ("after", editor->text);
 }
 
+// Each script is one statement on texts made beforehand: the interpreter
+// itself checks the time only between statements, so only the built-in's own
+// checks can end these runs.
+TEST_F(EngineFixture, TimeoutEndsARunInsideALongBuiltin)
+{
+    prepare();
+    engine.executeStatement("big = String(50000000, \"a\") : commas = String(2000000, \",\") : one = Array(big)");
+    const int kShortTimeoutMs = 1;
+    engine.setTimeout(kShortTimeoutMs);
+    for (const char* longCall : {
+             "x = Replace(big, \"aa\", \"b\")",
+             "x = UBound(Split(commas, \",\"))",
+             "x = Len(Join(one, \"b\"))",
+             "x = UBound(Filter(one, \"z\"))",
+             "x = InStr(1, big, \"B\", 1)",
+             "x = InStr(big, String(3000, \"a\") & \"b\")",
+             "x = Len(String(50000000, ChrW(960)))",
+             "x = Len(Space(50000000))",
+             "With New RegExp : .Pattern = \"a\" : .Global = True : x = .Replace(Left(big, 3000000), \"b\") : End With",
+             "With New RegExp : .Pattern = \"a\" : .Global = True : x = .Execute(Left(big, 1000000)).Count : End With",
+         }) {
+        vbs::ScriptError e = errorOf(longCall);
+        EXPECT_EQ(vbs::kTimeoutError, e.number) << longCall;
+    }
+    engine.setTimeout(10000);
+    engine.executeStatement("editor.Text = \"after\"");
+    EXPECT_EQ("after", editor->text);
+}
+
+// The searches go through the text a window at a time: a match that straddles
+// the edge of a window, or lies in the last bytes, is still found.
+TEST_F(EngineFixture, SearchesFindMatchesAcrossTheirWindowEdges)
+{
+    prepare();
+    constexpr long kWindow = long(vbs::TimeoutPacer::kBytesBetweenChecks);
+    struct Case {
+        std::string expression;
+        long expected;
+    };
+    const std::string edge = std::to_string(kWindow - 2); // "xyz" then covers bytes kWindow-2 .. kWindow
+    const std::string whole = "String(" + edge + ", \"a\") & \"xyz\" & String(" + edge + ", \"a\") & \"xyz\"";
+    const Case cases[] = {
+        { "InStr(" + whole + ", \"xyz\")", kWindow - 1 },
+        { "InStr(1, " + whole + ", \"XYZ\", 1)", kWindow - 1 },
+        { "InStr(" + std::to_string(kWindow) + ", " + whole + ", \"xyz\")", 2 * kWindow },
+        { "UBound(Split(" + whole + ", \"xyz\"))", 2 },
+        { "Len(Replace(" + whole + ", \"xyz\", \"\"))", 2 * (kWindow - 2) },
+        { "InStr(String(3000000, \"a\"), String(3000, \"a\") & \"b\")", 0 },
+        { "InStr(String(3000000, \"a\") & \"b\", String(3000, \"a\") & \"b\")", 3000000 - 3000 + 1 },
+        { "InStrB(String(" + std::to_string(kWindow / 2 - 1) + ", \"a\") & \"xyz\", \"xyz\")", kWindow - 1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, engine.eval(c.expression).toLong()) << c.expression.substr(0, 80);
+}
+
 TEST_F(EngineFixture, DeepRecursionIsOutOfStackSpace)
 {
     prepare();

@@ -286,14 +286,35 @@ Variant fnLCase(Frame&, Variant* a, int)
         return Variant::null();
     return ret(text::lower(S(a[0]).s));
 }
+// `unit` written `count` times, a block at a time so that the time-out is
+// checked while a long text is made.
+std::string repeated(std::string_view unit, size_t count)
+{
+    const size_t size = unit.size() * count;
+    chargeMemory(size);
+    releaseMemory(size);
+    std::string out;
+    out.reserve(size);
+    if (size > 0)
+        out.append(unit);
+    TimeoutPacer pacer;
+    while (out.size() < size) {
+        // What is written so far is whole units: copying a prefix of it keeps
+        // the pattern as long as the prefix is whole units too.
+        size_t more = std::min({ out.size(), size - out.size(), TimeoutPacer::kBytesBetweenChecks });
+        more -= more % unit.size();
+        out.append(out.data(), more);
+        pacer.advance(more);
+    }
+    return out;
+}
+
 Variant fnSpace(Frame&, Variant* a, int)
 {
     long n = lng(a[0]);
     if (n < 0)
         raise(VbsError::InvalidProcedureCall);
-    chargeMemory(size_t(n));
-    releaseMemory(size_t(n));
-    return ret(std::string(size_t(n), ' '));
+    return retAscii(repeated(" ", size_t(n)), true);
 }
 Variant fnString(Frame&, Variant* a, int)
 {
@@ -314,13 +335,7 @@ Variant fnString(Frame&, Variant* a, int)
             code += 256;
         text::appendUtf8(ch, uint32_t(code));
     }
-    chargeMemory(size_t(n) * ch.size());
-    releaseMemory(size_t(n) * ch.size());
-    std::string out;
-    out.reserve(size_t(n) * ch.size());
-    for (long i = 0; i < n; ++i)
-        out += ch;
-    return ret(out);
+    return retAscii(repeated(ch, size_t(n)), text::isAscii(ch));
 }
 Variant fnStrReverse(Frame&, Variant* a, int)
 {
@@ -341,12 +356,13 @@ Variant fnStrReverse(Frame&, Variant* a, int)
 }
 
 // Byte offset of `what` in `in` from byte offset `from`, or npos.
-size_t findText(std::string_view in, std::string_view what, size_t from, bool textMode)
+size_t findText(std::string_view in, std::string_view what, size_t from, bool textMode, TimeoutPacer& pacer)
 {
     if (!textMode)
-        return in.find(what, from);
+        return text::find(in, what, from, pacer);
     std::string a = text::lower(in), b = text::lower(what);
-    return a.find(b, from);
+    pacer.advance(in.size());
+    return text::find(a, b, from, pacer);
 }
 
 Variant fnInStr(Frame&, Variant* a, int n)
@@ -371,7 +387,8 @@ Variant fnInStr(Frame&, Variant* a, int n)
     if (s2.s.empty())
         return Variant::longv(int32_t(start));
     size_t from = s1.off(size_t(start - 1));
-    size_t p = findText(s1.s, s2.s, from, cmp == 1);
+    TimeoutPacer pacer;
+    size_t p = findText(s1.s, s2.s, from, cmp == 1, pacer);
     if (p == std::string::npos)
         return Variant::longv(0);
     return Variant::longv(int32_t(s1.ascii ? p + 1 : text::countChars(s1.s.substr(0, p), false) + 1));
@@ -394,7 +411,8 @@ Variant fnInStrB(Frame&, Variant* a, int n)
         return Variant::longv(0);
     if (needle.empty())
         return Variant::longv(int32_t(start));
-    size_t p = hay.find(needle, size_t(start - 1));
+    TimeoutPacer pacer;
+    size_t p = text::find(hay, needle, size_t(start - 1), pacer);
     return Variant::longv(p == std::string::npos ? 0 : int32_t(p + 1));
 }
 Variant fnInStrRev(Frame&, Variant* a, int n)
@@ -502,16 +520,18 @@ Variant fnReplace(Frame&, Variant* a, int n)
     }
     size_t pos = 0;
     long done = 0;
+    TimeoutPacer pacer;
     if (with.s.size() > find.s.size())
         out.reserve(src.size() + src.size() / 2);
     else
         out.reserve(src.size());
     while (count < 0 || done < count) {
-        size_t p = needle.size() == 1 ? hay.find(needle[0], pos) : hay.find(needle, pos);
+        size_t p = text::find(hay, needle, pos, pacer);
         if (p == std::string::npos)
             break;
         out.append(src.substr(pos, p - pos));
         out.append(with.s);
+        pacer.advance(p - pos + with.s.size() + 1);
         pos = p + needle.size();
         ++done;
         if (out.size() > (size_t(1) << 20)) {
@@ -556,13 +576,15 @@ Variant fnSplit(Frame&, Variant* a, int n)
         needle = fd;
     }
     size_t pos = 0;
+    TimeoutPacer pacer;
     for (;;) {
         if (count > 0 && long(items.size()) == count - 1)
             break;
-        size_t p = hay.find(needle, pos);
+        size_t p = text::find(hay, needle, pos, pacer);
         if (p == std::string::npos)
             break;
         items.emplace_back(s.s.substr(pos, p - pos));
+        pacer.advance(p - pos + needle.size() + sizeof(std::string));
         pos = p + needle.size();
     }
     items.emplace_back(s.s.substr(pos));
@@ -587,15 +609,18 @@ Variant fnJoin(Frame&, Variant* a, int n)
         raise(VbsError::TypeMismatch);
     std::string delim = has(a, n, 1) ? str(a[1]) : " ";
     std::string out;
+    TimeoutPacer pacer;
     for (size_t i = 0; i < arr->data.size(); ++i) {
         if (i)
             out += delim;
         Variant item = val(arr->data[i]);
         if (item.isNull())
             raise(VbsError::TypeMismatch);
-        out += item.toText();
+        S piece(item);
+        text::append(out, piece.s, pacer);
+        pacer.advance(delim.size() + sizeof(Variant));
     }
-    return ret(out);
+    return ret(std::move(out));
 }
 
 Variant fnFilter(Frame&, Variant* a, int n)
@@ -607,9 +632,11 @@ Variant fnFilter(Frame&, Variant* a, int n)
     bool include = has(a, n, 2) ? val(a[2]).toBool() : true;
     int cmp = compareArg(a, n, 3);
     std::vector<std::string> items;
+    TimeoutPacer pacer;
     for (auto& v : arr->data) {
         std::string s = val(v).toText();
-        bool found = findText(s, what, 0, cmp == 1) != std::string::npos;
+        pacer.advance(s.size() + sizeof(Variant));
+        bool found = findText(s, what, 0, cmp == 1, pacer) != std::string::npos;
         if (found == include)
             items.push_back(s);
     }

@@ -120,11 +120,16 @@ void Engine::addObject(std::string_view name, Ref<Dispatch> object, bool addMemb
 }
 
 namespace {
+// The run whose time-out checkTimeout watches; an engine started inside
+// another's run (a host member running a script) watches its own meanwhile.
+thread_local Runtime* t_running = nullptr;
+
 // Sets up the limits of one outermost run; nested runs (Execute, a host
 // object calling back) share them.
 struct RunScope {
     Runtime& rt;
     bool outer;
+    Runtime* previous = t_running;
     std::optional<automation::LocaleScope> locale; // the host's conventions come back after the run
     explicit RunScope(Runtime& r)
         : rt(r)
@@ -139,10 +144,21 @@ struct RunScope {
             rt.ticks = 1;
         }
         ++rt.depth;
+        t_running = &rt;
     }
-    ~RunScope() { --rt.depth; }
+    ~RunScope()
+    {
+        --rt.depth;
+        t_running = previous;
+    }
 };
 } // namespace
+
+void checkTimeout()
+{
+    if (t_running)
+        t_running->checkTime();
+}
 
 void Engine::executeStatement(std::string_view text)
 {

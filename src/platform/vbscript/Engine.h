@@ -96,4 +96,30 @@ private:
     int timeoutMs_ = 10000;
 };
 
+// Ends the run in progress on this thread with the time-out error (a fatal
+// automation::Error) when its time is up; does nothing outside a run. The
+// interpreter checks the time between statements only, so a built-in or a
+// host's member that may work long on one call checks it as it goes.
+void checkTimeout();
+
+// Counts the bytes a long piece of work has gone through and checks the
+// time-out after every kBytesBetweenChecks of them: often enough to stop
+// within milliseconds, seldom enough to cost nothing.
+class TimeoutPacer {
+public:
+    static constexpr size_t kBytesBetweenChecks = size_t(1) << 20;
+    void advance(size_t bytes)
+    {
+        if (bytes < left_) {
+            left_ -= bytes;
+            return;
+        }
+        left_ = kBytesBetweenChecks;
+        checkTimeout();
+    }
+
+private:
+    size_t left_ = kBytesBetweenChecks;
+};
+
 } // namespace vbs

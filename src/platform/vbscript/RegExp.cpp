@@ -113,6 +113,9 @@ private:
     struct Found {
         std::vector<Regex::Group> groups;
     };
+    // What one match costs besides the text it goes over, in the bytes the
+    // time-out's pace counts: starting a match and keeping its result.
+    static constexpr size_t kMatchCost = 64;
 
     Variant pattern(Args) { return Variant::str(pattern_); }
     void setPattern(Args, const Variant& v, InvokeKind)
@@ -146,6 +149,10 @@ private:
         bool ascii = text::isAscii(s);
         std::vector<Variant> items;
         size_t pos = 0;
+        // Characters before byte `counted`: each match's index is counted on
+        // from the previous one, not from the start of the text again.
+        size_t counted = 0, charsBefore = 0;
+        TimeoutPacer pacer;
         Found m;
         while (pos <= s.size() && matchAt(s, pos, m)) {
             std::vector<Variant> subs;
@@ -156,7 +163,10 @@ private:
                     subs.push_back(Variant::str(s.substr(m.groups[g].start, m.groups[g].end - m.groups[g].start)));
             }
             size_t b = m.groups[0].start, e = m.groups[0].end;
-            int32_t first = int32_t(text::countChars(std::string_view(s).substr(0, b), ascii));
+            charsBefore += text::countChars(std::string_view(s).substr(counted, b - counted), ascii);
+            counted = b;
+            pacer.advance(e - pos + kMatchCost);
+            int32_t first = int32_t(charsBefore);
             int32_t len = int32_t(text::countChars(std::string_view(s).substr(b, e - b), ascii));
             Ref<Dispatch> md(new Match(s.substr(b, e - b), first, len, std::move(subs)));
             items.push_back(Variant::object(md.get()));
@@ -173,9 +183,11 @@ private:
         std::string rep = valueOf(*args[1]).toText();
         std::string out;
         size_t pos = 0, copied = 0;
+        TimeoutPacer pacer;
         Found m;
         while (pos <= s.size() && matchAt(s, pos, m)) {
             size_t b = m.groups[0].start, e = m.groups[0].end;
+            pacer.advance(e - pos + kMatchCost);
             out.append(s, copied, b - copied);
             expand(out, rep, s, m);
             copied = e;

@@ -1,5 +1,8 @@
 #include "platform/vbscript/Text.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace vbs::text {
 
 size_t charLen(std::string_view s, size_t i)
@@ -152,6 +155,39 @@ bool isAscii(std::string_view s)
         if (c >= 0x80)
             return false;
     return true;
+}
+
+size_t find(std::string_view hay, std::string_view needle, size_t from, TimeoutPacer& pacer)
+{
+    if (from > hay.size() || needle.size() > hay.size() - from)
+        return std::string_view::npos;
+    if (needle.empty())
+        return from;
+    // memmem searches in linear time (std::string_view::find does not: a
+    // long needle that almost matches everywhere makes it quadratic); the
+    // text goes by in windows so the time-out is checked between them.
+    constexpr size_t kWindow = TimeoutPacer::kBytesBetweenChecks;
+    for (size_t at = from; hay.size() - at >= needle.size(); at += kWindow) {
+        const size_t span = std::min(hay.size() - at, kWindow + needle.size() - 1);
+        const void* hit = memmem(hay.data() + at, span, needle.data(), needle.size());
+        if (hit)
+            return size_t(static_cast<const char*>(hit) - hay.data());
+        if (span < kWindow + needle.size() - 1)
+            break;
+        pacer.advance(kWindow);
+    }
+    return std::string_view::npos;
+}
+
+void append(std::string& out, std::string_view more, TimeoutPacer& pacer)
+{
+    constexpr size_t kBlock = TimeoutPacer::kBytesBetweenChecks;
+    out.reserve(out.size() + more.size());
+    for (size_t at = 0; at < more.size(); at += kBlock) {
+        const size_t n = std::min(kBlock, more.size() - at);
+        out.append(more.data() + at, n);
+        pacer.advance(n);
+    }
 }
 
 } // namespace vbs::text

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/vbscript/Engine.h"
+
 namespace vbs::text {
 
 // Length in bytes of the character starting at s[i].
@@ -19,5 +21,11 @@ void appendUtf8(std::string& out, uint32_t cp);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s); // also the fold for text comparison
 bool isAscii(std::string_view s);
+// Byte offset of `needle` in `hay` from byte offset `from`, or npos. Time
+// linear in the bytes searched whatever the needle, and the run's time-out
+// checked on the way.
+size_t find(std::string_view hay, std::string_view needle, size_t from, TimeoutPacer& pacer);
+// Appends `more` to `out` a block at a time, checking the time-out between.
+void append(std::string& out, std::string_view more, TimeoutPacer& pacer);
 
 } // namespace vbs::text
