@@ -99,6 +99,7 @@ struct DrawingMember {
 };
 
 std::string text(Args args, std::size_t i);
+std::string_view textView(Args args, std::size_t i, std::string& converted);
 int32_t number(Args args, std::size_t i);
 
 using PC = PictureCanvas&;
@@ -224,6 +225,16 @@ std::string text(Args args, std::size_t i)
 {
     return plain(*args[i]).toString();
 }
+// A string argument as it is, without a copy: a script's text of hundreds of
+// megabytes goes to the editor or the file once. Anything else is converted
+// into `converted`.
+std::string_view textView(Args args, std::size_t i, std::string& converted)
+{
+    if (args[i]->isString())
+        return args[i]->asString();
+    converted = text(args, i);
+    return converted;
+}
 int32_t number(Args args, std::size_t i)
 {
     return plain(*args[i]).toLong();
@@ -274,6 +285,12 @@ void TzaRada::flushAppends()
     w_->editor().appendLines(views);
 }
 
+void TzaRada::refuseHugeText(std::size_t bytes) const
+{
+    if (bytes > textLimit_)
+        throw automation::Error(kOutOfMemory, "Out of memory", kProgId);
+}
+
 Workbench& TzaRada::workbench() const
 {
     if (!w_)
@@ -304,11 +321,16 @@ void TzaRada::invoke(DispId id, InvokeKind kind, Args args, Variant* result)
     if (put ? !(k.shape & Put) : !(k.shape & (Get | Method)))
         automation::throwNoMember();
     automation::requireArgs(args, k.args + (put ? 1 : 0), k.args + (put ? 1 : 0));
+    for (const Variant* a : args)
+        if (a->isString())
+            refuseHugeText(a->asString().size());
     Variant value;
     try {
         if (id != Append)
             flushAppends();
         value = call(id, kind, args);
+        if (value.isString())
+            refuseHugeText(value.asString().size());
     } catch (const automation::Error&) {
         throw;
     } catch (const std::exception& e) {
@@ -325,17 +347,18 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
     SourceEditor& ed = w.editor();
     const bool put = kind == InvokeKind::PropertyPut || kind == InvokeKind::PropertyPutRef;
     const auto str = [](std::string s) { return Variant::str(std::move(s)); };
+    std::string converted;
 
     switch (Member(id)) {
     case Text:
         if (!put)
             return str(ed.textBytes());
-        ed.setTextBytes(text(args, 0));
+        ed.setTextBytes(textView(args, 0, converted));
         return {};
     case SelText:
         if (!put)
             return str(ed.selectedBytes());
-        ed.replaceSelectionBytes(text(args, 0));
+        ed.replaceSelectionBytes(textView(args, 0, converted));
         return {};
     case Close:
         w.docs().Close1Click();
@@ -432,10 +455,15 @@ Variant TzaRada::call(DispId id, InvokeKind kind, Args args)
     case CurrentDirectory:
     case selectedfolder:
         return str(linked(links.selectedFolder, "CurrentDirectory")());
-    case LoadString:
-        return str(vopStrings::ReadFileText(text(args, 0)));
+    case LoadString: {
+        const std::string path = text(args, 0);
+        const QFileInfo file(PathToQString(path));
+        if (file.isFile())
+            refuseHugeText(std::size_t(file.size()));
+        return str(vopStrings::ReadFileText(path));
+    }
     case SaveString:
-        vopStrings::WriteFileText(text(args, 0), text(args, 1));
+        vopStrings::WriteFileText(text(args, 0), textView(args, 1, converted));
         return {};
     case CaretX:
         if (put)

@@ -23,6 +23,11 @@ constexpr const char* kProgId = "Quorvel.zaRada";
 // A failure inside a member reaches the caller with this number and the
 // failure's message as the description.
 constexpr int32_t kMemberFailed = static_cast<int32_t>(0x8000FFFF);
+// The largest text a member takes or gives: a larger one, or a file larger
+// than this for LoadString, is refused with "Out of memory" (error 7) before
+// any work, so that no call spends minutes on a text no one can edit.
+constexpr std::size_t kMaxTextBytes = std::size_t(1) << 30;
+constexpr int32_t kOutOfMemory = 7;
 // The members in interface order; a member's dispatch identifier is its
 // position from 1.
 constexpr int kMemberCount = 71;
@@ -47,6 +52,9 @@ public:
     std::string typeName() const override { return "IzaRada"; }
     const void* classKey() const override;
 
+    // The largest text a member accepts (kMaxTextBytes); tests lower it.
+    void setTextLimit(std::size_t bytes) { textLimit_ = bytes; }
+
     bool isMethod(const std::string& name) const override;
     ExternalValue getProperty(const std::string& name) override;
     void putProperty(const std::string& name, const std::string& value) override;
@@ -55,10 +63,12 @@ public:
 private:
     automation::Variant call(automation::DispId id, automation::InvokeKind kind, automation::Args args);
     Workbench& workbench() const;
+    void refuseHugeText(std::size_t bytes) const;
 
     Workbench* w_;
     TScriptHost& host_;
     // The colour dialog starts at the colour chosen last.
     QColor colorDialogColor_ = Qt::black;
     std::vector<std::string> pendingAppends_;
+    std::size_t textLimit_ = zarada::kMaxTextBytes;
 };

@@ -3,6 +3,7 @@
 #include "platform/browser/WebBrowser.h"
 #include "scripting/RebolF.h"
 #include "scripting/ScriptHost.h"
+#include "scripting/zaRada.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -184,6 +185,43 @@ document.title = [JSON.stringify(before), e.LineCount + 1, e.FileExists(e.Path +
     ASSERT_TRUE(w.browserTab->sidebar->waitForDocument());
     EXPECT_EQ(w.browserTab->sidebar->title(), QStringLiteral("17"));
     EXPECT_EQ(w.EditorText(), "abc-page-script\r\nfrom the sidebar\r\n");
+}
+
+// A text over the object's limit, given or asked for, is refused before the
+// editor or the file is touched, with an error a script can handle.
+TEST_F(ScriptHost, ATextOverTheLimitIsOutOfMemoryAndChangesNothing)
+{
+    TQuorvelF& w = start();
+    constexpr std::size_t kLimit = 1000;
+    w.scripting->editorObject->setTextLimit(kLimit);
+    app.write("big.txt", std::string(kLimit + 1, 'f'));
+    app.write("small.txt", std::string(kLimit, 'f'));
+    setEditor("kept");
+    const std::string over = "String(" + std::to_string(kLimit + 1) + ", \"a\")";
+    const std::string calls[] = {
+        "editor.Text = " + over + " : editor.debug Err.Number & \" \" & Err.Description",
+        "editor.SelText = " + over + " : editor.debug Err.Number",
+        "editor.Lines(0) = " + over + " : editor.debug Err.Number",
+        "editor.SaveString \"" + app.file("small.txt") + "\", " + over + " : editor.debug Err.Number",
+        "x = editor.LoadString(\"" + app.file("big.txt") + "\") : editor.debug Err.Number & \" \" & IsEmpty(x)",
+        "x = editor.LoadString(\"" + app.file("small.txt") + "\") : editor.debug Err.Number & \" \" & Len(x)",
+    };
+    std::string script = "On Error Resume Next\n";
+    for (const std::string& call : calls)
+        script += call + " : Err.Clear\n";
+    runText(script);
+    EXPECT_EQ(debugText(), "7 Out of memory\r\n7\r\n7\r\n7\r\n7 True\r\n0 1000\r\n");
+    EXPECT_EQ(w.EditorText(), "kept\r\n");
+    EXPECT_EQ(app.read("small.txt"), std::string(kLimit, 'f'));
+
+    // A document grown past the limit cannot be read whole, but the limit
+    // itself is allowed.
+    setEditor(std::string(kLimit + 1, 'e'));
+    runText("On Error Resume Next : x = editor.Text : editor.debug Err.Number & \" \" & IsEmpty(x)");
+    EXPECT_EQ(debugText().substr(debugText().size() - 8), "7 True\r\n");
+    runText("editor.Text = String(" + std::to_string(kLimit) + ", \"b\")");
+    EXPECT_EQ(w.EditorText(), std::string(kLimit, 'b') + "\r\n");
+    EXPECT_TRUE(dialogs.done());
 }
 
 TEST_F(ScriptHost, WithoutAnEngineScriptCommandsReportAndTheRestWorks)
