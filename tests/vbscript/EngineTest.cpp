@@ -190,6 +190,7 @@ TEST_F(EngineFixture, TimeoutEndsARunInsideALongBuiltin)
              "x = UBound(Filter(one, \"z\"))",
              "x = InStr(1, big, \"B\", 1)",
              "x = InStr(big, String(3000, \"a\") & \"b\")",
+             "x = InStrRev(big, \"b\" & String(3000, \"a\"))",
              "x = Len(String(50000000, ChrW(960)))",
              "x = Len(Space(50000000))",
              "With New RegExp : .Pattern = \"a\" : .Global = True : x = .Replace(Left(big, 3000000), \"b\") : End With",
@@ -223,6 +224,11 @@ TEST_F(EngineFixture, SearchesFindMatchesAcrossTheirWindowEdges)
         { "Len(Replace(" + whole + ", \"xyz\", \"\"))", 2 * (kWindow - 2) },
         { "InStr(String(3000000, \"a\"), String(3000, \"a\") & \"b\")", 0 },
         { "InStr(String(3000000, \"a\") & \"b\", String(3000, \"a\") & \"b\")", 3000000 - 3000 + 1 },
+        { "InStrRev(" + whole + ", \"xyz\")", 2 * kWindow },
+        { "InStrRev(" + whole + ", \"XYZ\", -1, 1)", 2 * kWindow },
+        { "InStrRev(" + whole + ", \"xyz\", " + std::to_string(2 * kWindow) + ")", kWindow - 1 },
+        { "InStrRev(String(3000000, \"a\"), \"b\" & String(3000, \"a\"))", 0 },
+        { "InStrRev(\"b\" & String(3000000, \"a\"), \"b\" & String(3000, \"a\"))", 1 },
         { "InStrB(String(" + std::to_string(kWindow / 2 - 1) + ", \"a\") & \"xyz\", \"xyz\")", kWindow - 1 },
     };
     for (const Case& c : cases)

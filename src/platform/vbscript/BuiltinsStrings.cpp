@@ -431,13 +431,17 @@ Variant fnInStrRev(Frame&, Variant* a, int n)
         return Variant::longv(0);
     if (s2.s.empty())
         return Variant::longv(int32_t(start));
-    std::string hay(s1.s), needle(s2.s);
-    if (cmp == 1)
-        hay = text::lower(hay), needle = text::lower(needle);
+    std::string folded, foldedNeedle;
+    std::string_view hay = s1.s, needle = s2.s;
+    if (cmp == 1) {
+        folded = text::lower(hay), foldedNeedle = text::lower(needle);
+        hay = folded, needle = foldedNeedle;
+    }
     size_t endByte = s1.off(size_t(start));
     if (needle.size() > endByte)
         return Variant::longv(0);
-    size_t p = hay.rfind(needle, endByte - needle.size());
+    TimeoutPacer pacer;
+    size_t p = text::rfind(hay, needle, endByte - needle.size(), pacer);
     if (p == std::string::npos)
         return Variant::longv(0);
     return Variant::longv(int32_t(s1.ascii ? p + 1 : text::countChars(hay.substr(0, p), false) + 1));

@@ -179,6 +179,32 @@ size_t find(std::string_view hay, std::string_view needle, size_t from, TimeoutP
     return std::string_view::npos;
 }
 
+size_t rfind(std::string_view hay, std::string_view needle, size_t last, TimeoutPacer& pacer)
+{
+    if (needle.size() > hay.size())
+        return std::string_view::npos;
+    last = std::min(last, hay.size() - needle.size());
+    if (needle.empty())
+        return last;
+    // Each window of starting places, from the end, is searched reversed:
+    // the first match of the reversed needle there is the last match.
+    const std::string reversedNeedle(needle.rbegin(), needle.rend());
+    constexpr size_t kWindow = TimeoutPacer::kBytesBetweenChecks;
+    std::string window;
+    for (size_t hi = last;;) {
+        const size_t lo = hi >= kWindow ? hi - (kWindow - 1) : 0;
+        window.assign(hay.rbegin() + std::ptrdiff_t(hay.size() - (hi + needle.size())),
+            hay.rbegin() + std::ptrdiff_t(hay.size() - lo));
+        const void* hit = memmem(window.data(), window.size(), reversedNeedle.data(), reversedNeedle.size());
+        if (hit)
+            return hi - size_t(static_cast<const char*>(hit) - window.data());
+        if (lo == 0)
+            return std::string_view::npos;
+        pacer.advance(kWindow);
+        hi = lo - 1;
+    }
+}
+
 void append(std::string& out, std::string_view more, TimeoutPacer& pacer)
 {
     constexpr size_t kBlock = TimeoutPacer::kBytesBetweenChecks;

@@ -25,6 +25,9 @@ bool isAscii(std::string_view s);
 // linear in the bytes searched whatever the needle, and the run's time-out
 // checked on the way.
 size_t find(std::string_view hay, std::string_view needle, size_t from, TimeoutPacer& pacer);
+// Byte offset of the last `needle` in `hay` that starts at or before byte
+// offset `last`, or npos; linear and paced like find.
+size_t rfind(std::string_view hay, std::string_view needle, size_t last, TimeoutPacer& pacer);
 // Appends `more` to `out` a block at a time, checking the time-out between.
 void append(std::string& out, std::string_view more, TimeoutPacer& pacer);
 
