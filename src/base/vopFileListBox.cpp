@@ -341,12 +341,14 @@ void TvopDirectoryListBox::setDirectory(const std::string& folder)
     const std::string normal = normalFolder(folder);
     if (folder.empty() || !isFolder(normal))
         return;
-    const bool changed = normal != directory_;
+    // The folder shown already is kept up to date by its watcher: showing
+    // another document of it (each switch) lists nothing again.
+    if (normal == directory_ && count() > 0)
+        return;
     directory_ = normal;
     watchOnly(*watcher_, directory_);
     fill();
-    if (changed)
-        emit directoryChanged();
+    emit directoryChanged();
 }
 
 std::string TvopDirectoryListBox::entryPath(int row) const

@@ -32,6 +32,11 @@ const QString kBookmarkDigits = QStringLiteral("00");
 // text shaping, about a second for every few megabytes: a line longer than
 // this is scrolled to its start without measuring it.
 constexpr long kLongLineBytes = 1L << 16;
+// Measured pieces of text kept for laying lines out again: the widget keeps
+// 1024, too few for a minified script of one long line, whose layout then
+// measures nearly every piece with the toolkit's shaping (about 5 s at 10 MB,
+// 1 s with this many; the entries are small).
+constexpr long kPositionCacheEntries = 1L << 16;
 // Room left over when a document is filled, so that reading it whole or the
 // edits of a session do not copy it to a larger buffer: that copy touches
 // fresh memory for the text and its colours, a pause of 20 ms at 2 MB and of
@@ -179,6 +184,7 @@ SourceEditor::SourceEditor(QWidget* parent)
     setAutoIndent(true);
     SendScintilla(SB::SCI_SETVIRTUALSPACEOPTIONS, SB::SCVS_USERACCESSIBLE | SB::SCVS_RECTANGULARSELECTION);
     SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, 1);
+    SendScintilla(SB::SCI_SETPOSITIONCACHE, kPositionCacheEntries);
     setScrollWidthChars(scrollWidthChars_);
     setCaretLineVisible(false);
     setFolding(QsciScintilla::NoFoldStyle);
