@@ -80,54 +80,37 @@ public:
     static constexpr size_t kInlineChars = 13;
 
     Variant() noexcept { u_.i64 = 0; }
-    Variant(const Variant& o) noexcept
-        : t_(o.t_)
-        , small_(o.small_)
-        , u_(o.u_)
+    [[gnu::always_inline]] Variant(const Variant& o) noexcept
     {
-        std::memcpy(head_, o.head_, sizeof head_);
-        if (counted(t_))
+        copyBits(o);
+        if (holdsReference())
             addRef();
     }
-    Variant(Variant&& o) noexcept
-        : t_(o.t_)
-        , small_(o.small_)
-        , u_(o.u_)
+    [[gnu::always_inline]] Variant(Variant&& o) noexcept
     {
-        std::memcpy(head_, o.head_, sizeof head_);
+        copyBits(o);
         o.t_ = vtEmpty;
     }
-    ~Variant()
+    [[gnu::always_inline]] ~Variant()
     {
-        if (counted(t_))
+        if (holdsReference())
             releaseSlow();
     }
-    Variant& operator=(const Variant& o) noexcept
+    [[gnu::always_inline]] Variant& operator=(const Variant& o) noexcept
     {
-        if (!counted(t_) && !counted(o.t_)) {
-            t_ = o.t_;
-            u_ = o.u_;
-        } else if (this != &o && isInline() && o.isInline()) {
-            small_ = o.small_;
-            std::memcpy(head_, o.head_, sizeof head_);
-            u_ = o.u_;
-        } else {
+        if (!holdsReference() && !o.holdsReference())
+            copyBits(o);
+        else
             copySlow(o);
-        }
         return *this;
     }
-    Variant& operator=(Variant&& o) noexcept
+    [[gnu::always_inline]] Variant& operator=(Variant&& o) noexcept
     {
-        if (!counted(t_)) {
-            VarType t = o.t_;
-            U u = o.u_;
-            small_ = o.small_;
-            std::memmove(head_, o.head_, sizeof head_);
-            o.t_ = vtEmpty;
-            t_ = t;
-            u_ = u;
-        } else {
+        if (holdsReference()) {
             moveSlow(o);
+        } else if (this != &o) {
+            copyBits(o);
+            o.t_ = vtEmpty;
         }
         return *this;
     }
@@ -305,7 +288,7 @@ public:
     }
     void clear() noexcept
     {
-        if (counted(t_))
+        if (holdsReference())
             releaseSlow();
         t_ = vtEmpty;
         u_.i64 = 0;
@@ -316,13 +299,23 @@ private:
     // string's is a no-op, decided in the slow path).
     static bool counted(VarType t) { return t == vtString || t == vtObject || t == vtArray; }
     bool isInline() const { return t_ == vtString && small_ != 0; }
+    // Whether there is a count to keep: an inline string has none.
+    bool holdsReference() const { return counted(t_) && !isInline(); }
+    // The variant's 16 bytes as two words, read before any is written, so
+    // that every kind of value is copied at once and a self-copy is harmless.
+    [[gnu::always_inline]] void copyBits(const Variant& o) noexcept
+    {
+        uint64_t w[2];
+        std::memcpy(w, static_cast<const void*>(&o), sizeof w);
+        std::memcpy(static_cast<void*>(this), w, sizeof w);
+    }
     // An inline string starts in head_ and runs on into u_.
     const char* inlineChars() const { return reinterpret_cast<const char*>(this) + offsetof(Variant, head_); }
     char* inlineChars() { return reinterpret_cast<char*>(this) + offsetof(Variant, head_); }
     void setInline(std::string_view s);
-    void setScalar(VarType t, uint64_t bits) noexcept
+    [[gnu::always_inline]] void setScalar(VarType t, uint64_t bits) noexcept
     {
-        if (counted(t_))
+        if (holdsReference())
             releaseSlow();
         t_ = t;
         u_.i64 = int64_t(bits);
