@@ -30,21 +30,77 @@ void raiseNamed(VbsError n, const std::string& name)
 
 namespace {
 
+// Variants for a call, built only as many as it needs: inline for the
+// usual few, on the heap beyond. They go in the reverse order of building,
+// as an array's elements would.
+template <int N> class VariantBuffer {
+public:
+    explicit VariantBuffer(int n)
+        : n_(n)
+    {
+        if (n > N) {
+            heap_.reset(new Variant[size_t(n)]);
+            vars_ = heap_.get();
+            return;
+        }
+        vars_ = reinterpret_cast<Variant*>(inline_);
+        for (int i = 0; i < n; ++i)
+            new (&vars_[i]) Variant();
+    }
+    VariantBuffer(const VariantBuffer&) = delete;
+    VariantBuffer& operator=(const VariantBuffer&) = delete;
+    ~VariantBuffer()
+    {
+        if (!heap_)
+            for (int i = n_; i-- > 0;)
+                vars_[i].~Variant();
+    }
+    Variant* data() { return vars_; }
+
+private:
+    int n_;
+    Variant* vars_;
+    std::unique_ptr<Variant[]> heap_;
+    alignas(Variant) unsigned char inline_[N * sizeof(Variant)];
+};
+
+// Pointers to a call's variants, inline for the usual few.
+template <int N> class PointerBuffer {
+public:
+    explicit PointerBuffer(int n)
+    {
+        if (n > N) {
+            heap_.reset(new Variant*[size_t(n)]);
+            ptrs_ = heap_.get();
+        }
+    }
+    Variant** data() { return ptrs_; }
+
+private:
+    Variant* inline_[N];
+    Variant** ptrs_ = inline_;
+    std::unique_ptr<Variant*[]> heap_;
+};
+
 // Argument pointers for a call: variables are passed by reference, other
 // expressions through temporaries.
 struct ArgBuf {
     static constexpr int kInline = 6;
-    Variant temps[kInline];
-    Variant* ptrs[kInline];
-    std::unique_ptr<Variant[]> heapTemps;
-    std::unique_ptr<Variant*[]> heapPtrs;
     // Arrays whose elements are passed by reference, pinned until the call ends.
     std::unique_ptr<Variant[]> pinned;
     int npinned = 0;
-    Variant** p = ptrs;
-    int n = 0;
+    int n;
+    VariantBuffer<kInline> temps;
+    PointerBuffer<kInline> ptrs;
+    Variant** p;
 
-    ArgBuf() = default;
+    explicit ArgBuf(const std::vector<Expr*>& args)
+        : n(int(args.size()))
+        , temps(n)
+        , ptrs(n)
+        , p(ptrs.data())
+    {
+    }
     ArgBuf(const ArgBuf&) = delete;
     ArgBuf& operator=(const ArgBuf&) = delete;
     ~ArgBuf()
@@ -55,14 +111,7 @@ struct ArgBuf {
 
     void build(Frame& f, const std::vector<Expr*>& args)
     {
-        n = int(args.size());
-        Variant* t = temps;
-        if (n > kInline) {
-            heapTemps.reset(new Variant[size_t(n)]);
-            heapPtrs.reset(new Variant*[size_t(n)]);
-            t = heapTemps.get();
-            p = heapPtrs.get();
-        }
+        Variant* t = temps.data();
         for (int i = 0; i < n; ++i) {
             Expr* e = args[size_t(i)];
             if (!e) {
@@ -128,7 +177,7 @@ Variant applyArgs(Frame& f, const Variant& v, std::vector<Expr*>& args, const st
     if (v.isObject()) {
         if (!v.asObject())
             raiseNamed(VbsError::ObjectRequired, name);
-        ArgBuf b;
+        ArgBuf b(args);
         b.build(f, args);
         Variant r;
         v.asObject()->invoke(kDispIdValue, InvokeKind::Method, b.span(), &r);
@@ -259,6 +308,13 @@ void NameExpr::setFast()
         fast = FastValue;
         fastPtr = &constant;
         break;
+    case NameKind::Field:
+        fast = FastField;
+        fastSlot = slot;
+        break;
+    case NameKind::RetVal:
+        fast = FastRetVal;
+        break;
     default:
         break;
     }
@@ -356,19 +412,19 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
 {
     switch (kind) {
     case NameKind::GlobalProc: {
-        ArgBuf b;
+        ArgBuf b(args);
         b.build(f, args);
         return f.rt->callProc(proc, nullptr, b.p, b.n);
     }
     case NameKind::ClassMember: {
-        ArgBuf b;
+        ArgBuf b(args);
         b.build(f, args);
         Variant r;
         f.me->invokeMember(slot, InvokeKind::Method, b.span(), &r, true);
         return r;
     }
     case NameKind::MergedMember: {
-        ArgBuf b;
+        ArgBuf b(args);
         b.build(f, args);
         Variant r;
         f.rt->merged[size_t(slot)]->invoke(dispId, InvokeKind::Method, b.span(), &r);
@@ -403,7 +459,7 @@ Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
         if (args.empty())
             return f.ret;
         {
-            ArgBuf b;
+            ArgBuf b(args);
             b.build(f, args);
             return f.rt->callProc(f.proc, f.me, b.p, b.n);
         }
@@ -487,7 +543,7 @@ Variant MemberExpr::call(Frame& f, std::vector<Expr*>& args, bool)
     Variant holder;
     Dispatch* d = target(f, holder);
     DispId id = idOf(d);
-    ArgBuf b;
+    ArgBuf b(args);
     b.build(f, args);
     Variant r;
     if (args.empty()) {
@@ -624,9 +680,8 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet)
         return;
     }
     auto putWithArgs = [&](Dispatch* d, DispId id) {
-        ArgBuf b;
-        std::vector<Expr*> all = args.args;
-        b.build(f, all);
+        ArgBuf b(args.args);
+        b.build(f, args.args);
         std::vector<Variant*> ptrs(b.p, b.p + b.n);
         ptrs.push_back(&v);
         d->invoke(
@@ -634,7 +689,7 @@ void IndexExpr::assign(Frame& f, Variant v, bool isSet)
     };
     if (auto* n = dynamic_cast<NameExpr*>(base.get())) {
         if (n->kind == NameKind::ClassMember) {
-            ArgBuf b;
+            ArgBuf b(args.args);
             b.build(f, args.args);
             std::vector<Variant*> ptrs(b.p, b.p + b.n);
             ptrs.push_back(&v);
@@ -896,6 +951,10 @@ template <class T> bool compareAs(BinOp op, T x, T y)
         return numOf(*e->fastPtr, n);
     case Expr::FastLocal:
         return numOf(*f.slots[e->fastSlot], n);
+    case Expr::FastField:
+        return numOf(f.fields[e->fastSlot], n);
+    case Expr::FastRetVal:
+        return numOf(f.ret, n);
     case Expr::FastElement:
         if (!plainRead(e->fastIndex, f))
             return false;
@@ -1612,19 +1671,11 @@ Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int 
     checkStack();
     tick();
     constexpr int kInline = 8;
-    Variant store[kInline];
-    Variant* ptrs[kInline];
-    std::unique_ptr<Variant[]> heapStore;
-    std::unique_ptr<Variant*[]> heapPtrs;
-    Variant* s = store;
-    Variant** sl = ptrs;
-    int nl = p->nlocals;
-    if (nl > kInline) {
-        heapStore.reset(new Variant[size_t(nl)]);
-        heapPtrs.reset(new Variant*[size_t(nl)]);
-        s = heapStore.get();
-        sl = heapPtrs.get();
-    }
+    const int nl = p->nlocals;
+    VariantBuffer<kInline> store(nl);
+    PointerBuffer<kInline> ptrs(nl);
+    Variant* s = store.data();
+    Variant** sl = ptrs.data();
     for (int i = 0; i < n; ++i) {
         if (p->byRef[size_t(i)]) {
             sl[i] = args[i];
@@ -1639,6 +1690,7 @@ Variant Runtime::callProc(Proc* p, ClassInstance* me, Variant* const* args, int 
     f.rt = this;
     f.slots = sl;
     f.me = me;
+    f.fields = me ? me->fieldData() : nullptr;
     f.proc = p;
     f.scope = p->scope.get();
     Ref<Dispatch> keep(me);

@@ -45,7 +45,17 @@ struct Expr {
     // a value: when Empty it may still name a procedure defined later).
     // FastElement is an element of a variable with one subscript: it is
     // reached directly while the variable holds a one-dimensional array.
-    enum FastKind : uint8_t { FastNone, FastValue, FastLocal, FastGlobal, FastImplicitGlobal, FastElement };
+    // FastField is a variable of Me's class, FastRetVal a function's own name.
+    enum FastKind : uint8_t {
+        FastNone,
+        FastValue,
+        FastLocal,
+        FastGlobal,
+        FastImplicitGlobal,
+        FastElement,
+        FastField,
+        FastRetVal
+    };
     FastKind fast = FastNone;
     int fastSlot = 0;
     Variant* fastPtr = nullptr;
@@ -223,6 +233,7 @@ struct Frame {
     Runtime* rt = nullptr;
     Variant** slots = nullptr;
     ClassInstance* me = nullptr;
+    Variant* fields = nullptr; // Me's variables
     Proc* proc = nullptr;
     Scope* scope = nullptr;
     Variant ret;
@@ -241,6 +252,10 @@ struct Frame {
         return e->fastPtr;
     case Expr::FastLocal:
         return f.slots[e->fastSlot];
+    case Expr::FastField:
+        return &f.fields[e->fastSlot];
+    case Expr::FastRetVal:
+        return &f.ret;
     default:
         return nullptr;
     }
@@ -260,6 +275,8 @@ bool plainElement(const Expr* e, Frame& f); // plainRead of a FastElement
     case Expr::FastValue:
     case Expr::FastLocal:
     case Expr::FastGlobal:
+    case Expr::FastField:
+    case Expr::FastRetVal:
         return true;
     case Expr::FastImplicitGlobal:
         return !e->fastPtr->isEmpty();
@@ -276,6 +293,10 @@ bool plainElement(const Expr* e, Frame& f); // plainRead of a FastElement
     switch (e->fast) {
     case Expr::FastLocal:
         return *f.slots[e->fastSlot];
+    case Expr::FastField:
+        return f.fields[e->fastSlot];
+    case Expr::FastRetVal:
+        return f.ret;
     case Expr::FastElement:
         return *fastElementOf(e, f, false);
     default:
@@ -294,6 +315,10 @@ bool plainElement(const Expr* e, Frame& f); // plainRead of a FastElement
         return *e->fastPtr;
     case Expr::FastLocal:
         return *f.slots[e->fastSlot];
+    case Expr::FastField:
+        return f.fields[e->fastSlot];
+    case Expr::FastRetVal:
+        return f.ret;
     case Expr::FastImplicitGlobal:
         if (!e->fastPtr->isEmpty())
             return *e->fastPtr;
@@ -380,6 +405,7 @@ public:
     std::string typeName() const override { return cls_->name; }
     const void* classKey() const override { return cls_; }
     Variant* field(int i) { return &fields_[size_t(i)]; }
+    Variant* fieldData() { return fields_.data(); } // the variables never move
     // Whether member id (as getIdOfName gives it) is a public variable.
     bool isField(DispId id) const
     {
