@@ -280,6 +280,10 @@ public:
         setScalar(vtDouble, bits);
     }
 
+    // A number's eight bytes as they stand in the variant: an Integer or a
+    // Long sign-extended, a Boolean 0 or 1, a Double's bits.
+    void setPayload(VarType t, uint64_t bits) noexcept { setScalar(t, bits); }
+
     void setInt(int32_t v)
     { // the smallest of Integer/Long is not chosen here
         clear();

@@ -799,20 +799,9 @@ template <class T> bool compareAs(BinOp op, T x, T y);
 
 [[gnu::always_inline]] inline void store(const Num& n, Variant& out)
 {
-    switch (n.t) {
-    case vtInteger:
-        out.setInteger(int16_t(n.i));
-        break;
-    case vtLong:
-        out.setLong(int32_t(n.i));
-        break;
-    case vtBoolean:
-        out.setBool(n.i != 0);
-        break;
-    default:
-        out.setDouble(n.d);
-        break;
-    }
+    uint64_t bits;
+    std::memcpy(&bits, &n.i, sizeof bits);
+    out.setPayload(n.t, bits);
 }
 
 // + - * (and / on reals) of two numbers of one kind into r, or a
@@ -962,26 +951,110 @@ template <class T> bool compareAs(BinOp op, T x, T y)
             return numOf(*el, n);
         return false;
     default:
-        return e->arith && static_cast<BinaryExpr*>(e)->evalNum(f, n) && n.t != vtBoolean;
+        if (!e->arith)
+            return false;
+        auto* bin = static_cast<BinaryExpr*>(e);
+        return bin->evalNum(bin, f, n) && n.t != vtBoolean;
     }
 }
 
-[[gnu::always_inline]] inline bool evalNumInline(BinaryExpr* e, Frame& f, Num& out)
+namespace {
+// Storage an assignment writes directly: a plain variable, or an array
+// element named with a plain subscript (so that looking again is harmless).
+// Null when the target needs its own assign.
+inline Variant* directTarget(Expr* lhs, Frame& f)
+{
+    if (Variant* p = fastStorage(lhs, f))
+        return p;
+    if (lhs->fast == Expr::FastElement && plainRead(lhs->fastIndex, f))
+        return fastElementOf(lhs, f, true);
+    return nullptr;
+}
+} // namespace
+
+namespace {
+template <BinOp Op> [[gnu::always_inline]] inline bool evalNumAs(BinaryExpr* e, Frame& f, Num& out)
 {
     Num a, b;
-    return numOperand(e->l.get(), f, a) && numOperand(e->r.get(), f, b) && numOp(e->op, a, b, out);
+    return numOperand(e->l.get(), f, a) && numOperand(e->r.get(), f, b) && numOp(Op, a, b, out);
 }
 
-bool BinaryExpr::evalNum(Frame& f, Num& out)
+template <BinOp Op> bool evalNumFor(BinaryExpr* e, Frame& f, Num& out)
 {
-    return evalNumInline(this, f, out);
+    return evalNumAs<Op>(e, f, out);
+}
+
+bool noNumberWay(BinaryExpr*, Frame&, Num&)
+{
+    return false;
+}
+
+// "x = a op b" for one operator: a number result is stored straight into a
+// plain variable or array element.
+template <BinOp Op> struct ArithAssignAs final : ArithAssignStmt {
+    Flow exec(Frame& f) override
+    {
+        auto* bin = static_cast<BinaryExpr*>(rhs.get());
+        Num n;
+        if (evalNumAs<Op>(bin, f, n))
+            if (Variant* p = directTarget(lhs.get(), f)) {
+                store(n, *p);
+                return FlowNormal;
+            }
+        return assignFrom(f, bin);
+    }
+};
+
+struct OperatorWay {
+    BinOp op;
+    BinaryExpr::NumFn number;
+    std::unique_ptr<ArithAssignStmt> (*assign)();
+};
+
+template <BinOp Op> constexpr OperatorWay wayOf()
+{
+    return { Op, &evalNumFor<Op>, [] { return std::unique_ptr<ArithAssignStmt>(new ArithAssignAs<Op>); } };
+}
+
+constexpr OperatorWay kOperatorWays[] = {
+    wayOf<BinOp::Add>(),
+    wayOf<BinOp::Sub>(),
+    wayOf<BinOp::Mul>(),
+    wayOf<BinOp::Div>(),
+    wayOf<BinOp::Eq>(),
+    wayOf<BinOp::Ne>(),
+    wayOf<BinOp::Lt>(),
+    wayOf<BinOp::Gt>(),
+    wayOf<BinOp::Le>(),
+    wayOf<BinOp::Ge>(),
+};
+
+const OperatorWay* operatorWay(BinOp op)
+{
+    for (const OperatorWay& w : kOperatorWays)
+        if (w.op == op)
+            return &w;
+    return nullptr;
+}
+} // namespace
+
+BinaryExpr::NumFn numberWay(BinOp op)
+{
+    const OperatorWay* w = operatorWay(op);
+    return w ? w->number : &noNumberWay;
+}
+
+std::unique_ptr<ArithAssignStmt> makeArithAssign(BinOp op)
+{
+    const OperatorWay* w = operatorWay(op);
+    return w ? w->assign() : std::make_unique<ArithAssignStmt>();
 }
 
 Variant BinaryExpr::eval(Frame& f)
 {
     Variant result;
     Num n;
-    if (evalNum(f, n))
+    if (evalNum(this, f, n))
         store(n, result);
     else
         evalInto(f, result);
@@ -1074,20 +1147,6 @@ Flow CallStmt::exec(Frame& f)
     return FlowNormal;
 }
 
-namespace {
-// Storage an assignment writes directly: a plain variable, or an array
-// element named with a plain subscript (so that looking again is harmless).
-// Null when the target needs its own assign.
-inline Variant* directTarget(Expr* lhs, Frame& f)
-{
-    if (Variant* p = fastStorage(lhs, f))
-        return p;
-    if (lhs->fast == Expr::FastElement && plainRead(lhs->fastIndex, f))
-        return fastElementOf(lhs, f, true);
-    return nullptr;
-}
-} // namespace
-
 Flow AssignStmt::exec(Frame& f)
 {
     if (appendForm < 0) {
@@ -1134,18 +1193,10 @@ Flow AssignStmt::exec(Frame& f)
     return FlowNormal;
 }
 
-// "x = a + b": a number result is stored straight into a plain variable or
-// array element.
+// "x = a op b" for an operator without a short way for numbers.
 Flow ArithAssignStmt::exec(Frame& f)
 {
-    auto* bin = static_cast<BinaryExpr*>(rhs.get());
-    Num n;
-    if (evalNumInline(bin, f, n))
-        if (Variant* p = directTarget(lhs.get(), f)) {
-            store(n, *p);
-            return FlowNormal;
-        }
-    return assignFrom(f, bin);
+    return assignFrom(f, static_cast<BinaryExpr*>(rhs.get()));
 }
 
 Flow ArithAssignStmt::assignFrom(Frame& f, BinaryExpr* bin)

@@ -110,10 +110,14 @@ enum class BinOp : uint8_t {
 
 // A number on the short way: an Integer, Long or Double operand, or the
 // result of + - * / or of a comparison (then Boolean) of such operands.
+// Integer, Long and Boolean (0 or 1) use i, Double d: either way the
+// variant's payload is the same eight bytes.
 struct Num {
     automation::VarType t;
-    int64_t i;
-    double d;
+    union {
+        int64_t i;
+        double d;
+    };
 };
 
 struct BinaryExpr : Expr {
@@ -125,9 +129,15 @@ struct BinaryExpr : Expr {
     Variant apply(const Variant& a, const Variant& b);
     void evalInto(Frame& f, Variant& result); // result is Empty
     // The value when every operand is a number read without running script
-    // code; false, with nothing changed, otherwise.
-    bool evalNum(Frame& f, Num& out);
+    // code; false, with nothing changed, otherwise. Chosen for the operator
+    // when the node is made (see numberWay).
+    using NumFn = bool (*)(BinaryExpr* e, Frame& f, Num& out);
+    NumFn evalNum = nullptr;
 };
+
+// The short way for numbers of an operator: one function each, so that no
+// operator is chosen while a loop runs.
+BinaryExpr::NumFn numberWay(BinOp op);
 
 struct UnaryExpr : Expr {
     bool isNot = false; // else negation
@@ -155,6 +165,9 @@ struct ArithAssignStmt : AssignStmt {
     Flow exec(Frame& f) override;
     Flow assignFrom(Frame& f, BinaryExpr* bin);
 };
+// The assignment made for the operator: + - * / and the comparisons have
+// one of their own.
+std::unique_ptr<ArithAssignStmt> makeArithAssign(BinOp op);
 
 struct DimItem {
     std::unique_ptr<NameExpr> name;

@@ -805,7 +805,7 @@ private:
         ExprPtr value = parseExpr();
         auto* bin = dynamic_cast<BinaryExpr*>(value.get());
         bool arith = !isSet && bin && bin->op != BinOp::Concat && bin->op != BinOp::Is;
-        std::unique_ptr<AssignStmt> s = arith ? std::make_unique<ArithAssignStmt>() : std::make_unique<AssignStmt>();
+        std::unique_ptr<AssignStmt> s = arith ? makeArithAssign(bin->op) : std::make_unique<AssignStmt>();
         at_pos(s.get(), st);
         noteScriptLevelAssignment(target.get());
         s->isSet = isSet;
@@ -1247,6 +1247,7 @@ private:
         auto e = std::make_unique<BinaryExpr>();
         e->op = op;
         e->arith = op <= BinOp::Div || (op >= BinOp::Eq && op <= BinOp::Ge);
+        e->evalNum = numberWay(op);
         e->l = std::move(l);
         e->r = std::move(r);
         e->line = t.line, e->column = t.column;
