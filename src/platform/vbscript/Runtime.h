@@ -90,10 +90,24 @@ using StmtPtr = std::unique_ptr<Stmt>;
 
 struct Block {
     std::vector<StmtPtr> stmts;
-    Flow exec(Frame& f) { return execFrom(f, 0); }
+    // A body of one statement, as loops often have, runs in place.
+    [[gnu::always_inline]] Flow exec(Frame& f) { return stmts.size() == 1 ? execOne(f) : execFrom(f, 0); }
     Flow execFrom(Frame& f, size_t i);
 
 private:
+    // execFrom for a block of one statement.
+    [[gnu::always_inline]] Flow execOne(Frame& f)
+    {
+        Stmt& only = *stmts.front();
+        try {
+            return only.exec(f);
+        } catch (Error& e) {
+            passOver(f, e, only);
+        } catch (std::bad_alloc&) {
+            outOfMemory(only);
+        }
+        return FlowNormal;
+    }
     static void passOver(Frame& f, Error& e, const Stmt& at);
     [[noreturn, gnu::cold]] static void outOfMemory(const Stmt& at);
 };

@@ -38,3 +38,23 @@ v = Null : v = v + 1 : WScript.Echo IsNull(v)
 For j = 10 To 1 Step -4 : WScript.Echo "down", j : Next
 For j = 1 To 2 Step 0.5 : WScript.Echo "half", j : Next
 For j = CInt(32766) To 32767 : WScript.Echo j, TypeName(j) : Next
+' A class's variables and a function's own name in arithmetic keep the
+' types of the operators, and a loop of one failing statement goes on.
+Class Meter
+  Public Count
+  Public Sub Add(n) : Count = Count + n : End Sub
+  Public Function Twice() : Twice = Count : Twice = Twice * 2 : End Function
+End Class
+Set mt = New Meter
+mt.Count = CInt(32767) : mt.Add CInt(1) : WScript.Echo mt.Count, TypeName(mt.Count)
+mt.Count = "20" : mt.Add 1 : WScript.Echo mt.Count, TypeName(mt.Count)
+WScript.Echo mt.Twice(), TypeName(mt.Twice())
+Function Grow(n)
+  Grow = n
+  Grow = Grow + Grow
+End Function
+WScript.Echo Grow(CInt(2)), TypeName(Grow(CInt(2))), Grow(CInt(16384)), TypeName(Grow(CInt(16384)))
+On Error Resume Next
+For i = 1 To 3 : mt.Count = mt.Count / 0 : Next
+WScript.Echo Err.Number, i, mt.Count
+On Error GoTo 0
