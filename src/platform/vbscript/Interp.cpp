@@ -578,6 +578,37 @@ void MemberExpr::assign(Frame& f, Variant v, bool isSet)
     d->invoke(idOf(d), isSet ? InvokeKind::PropertyPutRef : InvokeKind::PropertyPut, Args(a, 1), nullptr);
 }
 
+namespace {
+// The value of a plain Integer or Long subscript, read in place.
+[[gnu::always_inline]] inline bool wholeNumber(Expr* e, Frame& f, int64_t& k)
+{
+    if (!plainRead(e, f))
+        return false;
+    const Variant& v = plainValue(e, f);
+    if (v.type() == vtLong)
+        k = v.asLong();
+    else if (v.type() == vtInteger)
+        k = v.asInteger();
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+// A subscript that is not a plain whole number: evaluated and converted,
+// which may run code that changes the variable, so it is looked up again.
+Variant* IndexExpr::subscriptOf(Frame& f, int64_t& k)
+{
+    Variant tmp;
+    k = valueOf(evalRef(args.args[0], f, tmp)).toLong();
+    Variant* p = fastStorage(base.get(), f);
+    if (!p->isArray())
+        raiseNamed(VbsError::TypeMismatch, base->describe());
+    if (p->asArray()->dims() != 1)
+        raise(VbsError::SubscriptOutOfRange);
+    return p;
+}
+
 Variant* IndexExpr::fastElement(Frame& f, bool write)
 {
     if (fast != FastElement)
@@ -586,23 +617,9 @@ Variant* IndexExpr::fastElement(Frame& f, bool write)
     if (!p || !p->isArray() || p->asArray()->dims() != 1)
         return nullptr;
     Expr* ix = args.args[0];
-    Variant tmp;
-    const Variant& sv = evalRef(ix, f, tmp);
     int64_t k;
-    if (sv.type() == vtLong && plainRead(ix, f)) {
-        k = sv.asLong();
-    } else if (sv.type() == vtInteger && plainRead(ix, f)) {
-        k = sv.asInteger();
-    } else {
-        k = valueOf(sv).toLong();
-        // The subscript or its conversion ran code that may have changed
-        // the variable.
-        p = fastStorage(base.get(), f);
-        if (!p->isArray())
-            raiseNamed(VbsError::TypeMismatch, base->describe());
-        if (p->asArray()->dims() != 1)
-            raise(VbsError::SubscriptOutOfRange);
-    }
+    if (!wholeNumber(ix, f, k))
+        p = subscriptOf(f, k);
     const ArrayRep* a = p->asArray();
     k -= a->lbound[0];
     if (k < 0 || k >= a->count[0])

@@ -72,6 +72,7 @@ struct IndexExpr : Expr {
     // one-dimensional array and there is one subscript; null otherwise,
     // before anything is evaluated.
     Variant* fastElement(Frame& f, bool write);
+    Variant* subscriptOf(Frame& f, int64_t& k); // fastElement's slow way
     // The element named, unshared for writing, when the base is a variable
     // or element holding an array; null otherwise.
     Variant* writableElement(Frame& f);
