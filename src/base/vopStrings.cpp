@@ -2,6 +2,7 @@
 
 #include "base/QuorvelError.h"
 #include "platform/memory/LargeBlocks.h"
+#include "platform/memory/UnsetBytes.h"
 #include "platform/text/ByteSearch.h"
 
 #include <algorithm>
@@ -129,37 +130,50 @@ void FileReader::readPieces(const std::function<void(std::string_view)>& put)
         put(std::string_view(piece.data(), n));
 }
 
+namespace {
+
+// The pieces a file is read on in once the room made for its size is full.
+constexpr std::size_t kReadChunk = std::size_t(1) << 16;
+
+// Reads into [to, to + room) until it is full, the file ends, or the file's
+// size at opening is reached: a file that did not change takes one read.
+std::size_t readUpTo(FileReader& file, char* to, std::size_t room)
+{
+    std::size_t used = 0;
+    while (used < room) {
+        const std::size_t n = file.read(to + used, room - used);
+        if (n == 0)
+            break;
+        used += n;
+        if (used == file.size())
+            break;
+    }
+    return used;
+}
+
+} // namespace
+
 void ReadFileInto(const std::string& path, std::string& text)
 {
     FileReader file(path);
     // Read straight into the result (huge pages for a large file: faulting
     // fresh memory in is most of the cost), with room for one byte more than
     // its size: a read that brings exactly the size and leaves the extra byte
-    // empty is the end of the file, so a file that did not change takes one
-    // read. Files of the kernel's that report no size and a file that grew
-    // read on to the end.
+    // empty is the end of the file. Files of the kernel's that report no size
+    // and a file that grew fill the room and read on to the end.
+    const std::size_t room = file.size() + 1;
     text.clear();
-    const auto size = file.size() + 1;
-    if (size > text.capacity()) {
-        text.reserve(size);
-        largeblocks::preferHugePages(text.data(), size);
+    if (room > text.capacity()) {
+        text.reserve(room);
+        largeblocks::preferHugePages(text.data(), room);
     }
-    text.resize(size);
-    std::size_t used = 0;
-    char chunk[65536];
-    for (;;) {
-        const bool full = used == text.size();
-        const std::size_t room = full ? sizeof chunk : text.size() - used;
-        const std::size_t n = file.read(full ? chunk : text.data() + used, room);
-        if (n == 0)
-            break;
-        if (full)
-            text.append(chunk, n);
-        used += n;
-        if (!full && n < room && used == file.size())
-            break;
-    }
-    text.resize(used);
+    const std::size_t used
+        = largeblocks::fillUnset(text, room, [&file](char* to, std::size_t size) { return readUpTo(file, to, size); });
+    if (used < room)
+        return;
+    char chunk[kReadChunk];
+    for (std::size_t n = file.read(chunk, sizeof chunk); n > 0; n = file.read(chunk, sizeof chunk))
+        text.append(chunk, n);
 }
 
 std::string ReadFileText(const std::string& path)

@@ -1,4 +1,5 @@
 #include "platform/memory/LargeBlocks.h"
+#include "platform/memory/UnsetBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -55,6 +57,28 @@ TEST(LargeBlocks, LargeBlocksStartOnAHugePageAndAskForHugePages)
     }
     EXPECT_THROW((void)::operator new(std::size_t(-1) / 2), std::bad_alloc);
     EXPECT_EQ(::operator new(std::size_t(-1) / 2, std::nothrow), nullptr);
+}
+
+// The text is what the filler wrote, however much room it had; the old text
+// is gone even when the filler fails.
+TEST(UnsetBytes, TheTextIsWhatTheFillerWrote)
+{
+    std::string text(100, 'o');
+    for (const std::size_t written : { std::size_t(0), std::size_t(3), std::size_t(64) }) {
+        const std::size_t size = largeblocks::fillUnset(text, 64, [written](char* to, std::size_t room) {
+            EXPECT_EQ(room, 64u);
+            std::memset(to, 'w', written);
+            return written;
+        });
+        EXPECT_EQ(size, written);
+        EXPECT_EQ(text, std::string(written, 'w'));
+    }
+    const auto failing = [](char* to, std::size_t) -> std::size_t {
+        to[0] = 'x';
+        throw std::runtime_error("read failed");
+    };
+    EXPECT_THROW(largeblocks::fillUnset(text, 64, failing), std::runtime_error);
+    EXPECT_EQ(text, "");
 }
 
 } // namespace
