@@ -12,6 +12,9 @@ namespace vopStrings {
 
 namespace {
 
+// The bit that tells an ASCII letter's small form from its capital.
+constexpr unsigned char kCaseBit = 0x20;
+
 bool isBlankOrControl(unsigned char c)
 {
     return c <= ' ';
@@ -105,12 +108,45 @@ bool nextZipBlock(std::string_view text, std::size_t from, ZipBlock& block, std:
 
 } // namespace
 
-std::string TagAttribute(std::string_view name, std::string_view tag)
+namespace {
+
+bool isAsciiLetter(unsigned char c)
 {
-    const std::size_t at = FindFromNoCase(name, tag, 1);
-    if (at == 0)
+    return (c | kCaseBit) >= 'a' && (c | kCaseBit) <= 'z';
+}
+
+// 0-based position of the first `name` in `tag`, any case, or npos. Names of
+// ASCII letters (all that attributes have) are compared by their case bit
+// alone: a byte matches a letter in either case only when it is that letter,
+// as the case table has it, and a tag is too short for the general search to
+// pay for itself.
+std::size_t findNameNoCase(std::string_view name, std::string_view tag)
+{
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return isAsciiLetter(c); })) {
+        const std::size_t at = FindFromNoCase(name, tag, 1);
+        return at == 0 ? std::string_view::npos : at - 1;
+    }
+    const auto lower = [](char c) { return static_cast<unsigned char>(c) | kCaseBit; };
+    const unsigned char first = lower(name[0]);
+    for (std::size_t at = 0; at + name.size() <= tag.size(); ++at) {
+        if (lower(tag[at]) != first)
+            continue;
+        std::size_t k = 1;
+        while (k < name.size() && lower(tag[at + k]) == lower(name[k]))
+            ++k;
+        if (k == name.size())
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// TagAttribute's value, as a part of `tag`.
+std::string_view tagAttributeView(std::string_view name, std::string_view tag)
+{
+    const std::size_t at = findNameNoCase(name, tag);
+    if (at == std::string_view::npos)
         return {};
-    const std::size_t eq = tag.find('=', at - 1 + name.size());
+    const std::size_t eq = tag.find('=', at + name.size());
     if (eq == std::string_view::npos)
         return {};
     std::string_view rest = trimmed(tag.substr(eq + 1));
@@ -120,19 +156,17 @@ std::string TagAttribute(std::string_view name, std::string_view tag)
         const std::size_t close = rest.find(rest.front(), 1);
         if (close == std::string_view::npos)
             return {};
-        return std::string(rest.substr(1, close - 1));
+        return rest.substr(1, close - 1);
     }
     // An unquoted value ends at the first blank, or at a line break or tab:
     // attributes are often written one a line.
     for (std::size_t i = 0; i < rest.size(); ++i)
         if (isBlankOrControl(static_cast<unsigned char>(rest[i])))
-            return std::string(rest.substr(0, i));
+            return rest.substr(0, i);
     if (rest.back() == '>')
-        return std::string(rest.substr(0, rest.size() - 1));
+        return rest.substr(0, rest.size() - 1);
     return {};
 }
-
-namespace {
 
 // Appends the values, one a line, to `out`; returns how many.
 std::size_t appendTagAttributes(std::string_view html, std::string_view attribute, std::string& out)
@@ -146,7 +180,7 @@ std::size_t appendTagAttributes(std::string_view html, std::string_view attribut
         const std::size_t gt = html.find('>', lt);
         if (gt == std::string_view::npos)
             break;
-        std::string value = TagAttribute(attribute, html.substr(lt, gt - lt + 1));
+        const std::string_view value = tagAttributeView(attribute, html.substr(lt, gt - lt + 1));
         if (!value.empty()) {
             if (values++ > 0)
                 out += "\r\n";
@@ -158,6 +192,11 @@ std::size_t appendTagAttributes(std::string_view html, std::string_view attribut
 }
 
 } // namespace
+
+std::string TagAttribute(std::string_view name, std::string_view tag)
+{
+    return std::string(tagAttributeView(name, tag));
+}
 
 std::string ListTagAttributes(std::string_view html, std::string_view attribute)
 {

@@ -28,9 +28,28 @@ TEST(HtmlScan, TagAttributeReadsQuotedAndUnquotedValues)
         // The first occurrence of the name counts, wherever it stands.
         { "name", "<a class=\"names\" name=\"top\">", "top" },
         { "href", "<a title=\"href=x\" href=\"y.htm\">", "x\"" },
+        { "href", "<a hre hrefx=1 href=2>", "1" },
+        { "hReF", "<A HrEf=Mixed.htm>", "Mixed.htm" },
+        { "href", "<a data=1 HREF", "" },
+        { "data-id", "<a DATA-ID=\"7\">", "7" },
+        { "", "<a =x>", "" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TagAttribute(c.name, c.tag), c.expected) << c.tag;
+        EXPECT_EQ(TagAttribute(c.name, c.tag), c.expected) << c.name << " in " << c.tag;
+}
+
+// A byte stands for a letter of the name exactly when the case table makes
+// them the same letter: never a byte beyond ASCII, never a sign.
+TEST(HtmlScan, AttributeNamesMatchTheirLettersInEitherCaseOnly)
+{
+    for (int letter = 'a'; letter <= 'z'; ++letter) {
+        const std::string name = std::string(1, char(letter)) + "ref";
+        for (int byte = 1; byte < 256; ++byte) {
+            const std::string tag = "<a " + std::string(1, char(byte)) + "ref=v>";
+            const bool same = UpCase(static_cast<unsigned char>(byte)) == UpCase(static_cast<unsigned char>(letter));
+            EXPECT_EQ(TagAttribute(name, tag), same ? "v" : "") << name << " and byte " << byte;
+        }
+    }
 }
 
 TEST(HtmlScan, AnchorsAndLinksOneALineInFileOrder)
