@@ -212,7 +212,7 @@ std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std:
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (progress)
             progress(files.size() - i, files[i]);
-        ReadFileInto(files[i], text);
+        ReadFileInto(files[i], text, Opening::Listed);
         output += '[';
         output += files[i];
         output += "]\r\n";

@@ -87,20 +87,26 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
     return FindLastNoCase(sought, text.substr(0, std::min(text.size(), position - 1)));
 }
 
-FileReader::FileReader(const std::string& path)
+FileReader::FileReader(const std::string& path, Opening opening)
     : path_(path)
 {
     // Only regular files: a pipe or a device may never end, and opening one
-    // may already do something. It is looked at before it is opened, and the
-    // open does not wait, should it have been swapped in the meantime.
+    // may already do something. A path not just listed by a walk is looked at
+    // before it is opened, and the open does not wait, should it have been
+    // swapped in the meantime.
     struct stat st { };
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (opening == Opening::LookFirst && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw notAFile(path, st);
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        throw fd_ < 0 ? QuorvelError("Cannot open file " + path) : notAFile(path, st);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+        // A socket cannot be opened at all: say why all the same.
+        if (opening == Opening::Listed && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw notAFile(path, st);
+        throw QuorvelError("Cannot open file " + path);
+    }
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        throw notAFile(path, st);
     }
     size_ = static_cast<std::size_t>(st.st_size);
 }
@@ -153,9 +159,9 @@ std::size_t readUpTo(FileReader& file, char* to, std::size_t room)
 
 } // namespace
 
-void ReadFileInto(const std::string& path, std::string& text)
+void ReadFileInto(const std::string& path, std::string& text, Opening opening)
 {
-    FileReader file(path);
+    FileReader file(path, opening);
     // Read straight into the result (huge pages for a large file: faulting
     // fresh memory in is most of the cost), with room for one byte more than
     // its size: a read that brings exactly the size and leaves the extra byte

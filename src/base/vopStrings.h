@@ -30,13 +30,18 @@ std::size_t FindLastBefore(std::string_view sought, std::string_view text, std::
 // The whole file, unchanged. Throws QuorvelError "Cannot open file <path>",
 // saying why when the path names a folder, a pipe, a socket or a device.
 std::string ReadFileText(const std::string& path);
+// How a file is opened. A path given by anyone is looked at before it is opened,
+// as opening a device may already do something; a file that a folder walk has
+// just listed as a regular one is opened at once. Either way the open does not
+// wait and anything but a regular file is refused.
+enum class Opening { LookFirst, Listed };
 // The same into `text`, whose memory is used again for file after file.
-void ReadFileInto(const std::string& path, std::string& text);
+void ReadFileInto(const std::string& path, std::string& text, Opening opening = Opening::LookFirst);
 // A regular file open for reading from start to end; it refuses what
 // ReadFileText refuses, with the same errors.
 class FileReader {
 public:
-    explicit FileReader(const std::string& path);
+    explicit FileReader(const std::string& path, Opening opening = Opening::LookFirst);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -107,8 +112,8 @@ using paths::ExtractFileExt;
 // Throws QuorvelError "Cannot open file <path>".
 std::string ListAnchorNames(const std::string& path);
 std::string ListLinkTargets(const std::string& path);
-// For each file in turn: "[", the path, "]", CR LF, its name (href) list, CR LF,
-// CR LF. `progress` hears the number of files left, this one included, and the
+// For each file in turn (files a folder walk listed): "[", the path, "]", CR LF,
+// its name (href) list, CR LF, CR LF. `progress` hears the number of files left, this one included, and the
 // path before each file is read. A file that cannot be read throws.
 std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std::string_view attribute,
     const std::function<void(std::size_t, const std::string&)>& progress);

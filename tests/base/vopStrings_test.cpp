@@ -150,7 +150,7 @@ TEST(vopStrings, FileErrorsNameThePath)
 
 // Reads the path in a child process, which a read that never ends cannot
 // keep for long: the error's message, or what went wrong instead.
-std::string readError(const std::string& path)
+std::string readError(const std::string& path, Opening opening)
 {
     constexpr unsigned kPatience = 20; // seconds; a read that waits for ever is ended
     int pipeEnds[2];
@@ -161,7 +161,8 @@ std::string readError(const std::string& path)
         ::alarm(kPatience);
         std::string message = "no error";
         try {
-            ReadFileText(path);
+            std::string text;
+            ReadFileInto(path, text, opening);
         } catch (const QuorvelError& e) {
             message = e.what();
         }
@@ -199,8 +200,11 @@ TEST(vopStrings, OnlyRegularFilesAreRead)
         { "/dev/null", notAFile },
         { dir.file("folder"), ": it is a folder" },
     };
-    for (const auto& [path, why] : cases)
-        EXPECT_EQ(readError(path), "Cannot open file " + path + why);
+    // A path a walk has listed is opened without a look first, and refused
+    // the same way.
+    for (const Opening opening : { Opening::LookFirst, Opening::Listed })
+        for (const auto& [path, why] : cases)
+            EXPECT_EQ(readError(path, opening), "Cannot open file " + path + why) << int(opening);
     ::close(sock);
 }
 
