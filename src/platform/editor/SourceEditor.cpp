@@ -4,7 +4,6 @@
 #include "platform/editor/EditorPositions.h"
 #include "platform/editor/SynMultiSyn.h"
 
-#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -335,14 +334,12 @@ void SourceEditor::replaceFileBytes(std::string_view bytes)
     SendScintilla(SB::SCI_ENDUNDOACTION);
 }
 
-// Every change notice hands the changed text to the widget's own listeners,
-// which make a Qt string of it for screen readers: for a large text that is
-// most of the change's cost. With no screen reader listening, a large change
-// goes without the notice, and what this editor and the widget track of it is
-// done by noteQuietChange instead.
+// A change told of is read once more when it is settled, to see its breaks;
+// while no screen reader listens, a large change whose breaks are known goes
+// untold, and noteQuietChange does the rest of what the notices would.
 bool SourceEditor::quietChange(std::size_t bytes) const
 {
-    return bytes > (std::size_t(1) << 16) && !QAccessible::isActive();
+    return bytes > (std::size_t(1) << 16) && !widgetHearsChanges_;
 }
 
 // Stops every change notice until the mask returned is put back; the change
@@ -510,16 +507,7 @@ void SourceEditor::appendLines(std::span<const std::string_view> lines)
     }
     if (add.empty())
         return;
-    // The screen-reader notice of every insert counts characters from the
-    // start of the text; with none listening, appends go without it. The text
-    // has the document's own breaks only, so nothing this editor tracks is missed.
-    const bool quiet = !QAccessible::isActive();
-    const long mask = quiet ? muteChangeNotices() : 0L;
     SendScintilla(SB::SCI_APPENDTEXT, static_cast<unsigned long>(add.size()), add.data());
-    if (quiet) {
-        SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
-        emit textChanged();
-    }
 }
 
 void SourceEditor::replaceLine(int line, std::string_view text)
