@@ -236,15 +236,27 @@ TEST_F(SourceEditorTest, WatchersHearOfEveryEditAndEveryChangeOfLines)
 // no other.
 TEST_F(SourceEditorTest, OnlyTheLineTypedOnLosesItsTrailingBlanks)
 {
-    editor.setTextBytes("first  \nsecond\nthird\n");
-    editor.setCaret(2, 7);
-    key(Qt::Key_Space);
-    key(Qt::Key_Space);
-    settle();
-    key(Qt::Key_Down);
-    settle();
-    EXPECT_EQ(editor.lineBytes(0), "first  ");
-    EXPECT_EQ(editor.lineBytes(1), "second");
+    struct Case {
+        const char* text;
+        int line, column;
+        std::vector<std::string> linesAfter;
+    };
+    const Case cases[] = {
+        { "if  x then\n", 1, 11, { "if  x then" } },
+        { "first  \nsecond\nthird\n", 2, 7, { "first  ", "second" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        editor.setTextBytes(c.text);
+        editor.setCaret(c.line, c.column);
+        key(Qt::Key_Space);
+        key(Qt::Key_Space);
+        settle();
+        key(Qt::Key_Down);
+        settle();
+        for (std::size_t i = 0; i < c.linesAfter.size(); ++i)
+            EXPECT_EQ(editor.lineBytes(int(i)), c.linesAfter[i]);
+    }
 }
 
 TEST(EditorPositions, ArithmeticBothWays)
@@ -330,7 +342,7 @@ TEST_F(SourceEditorTest, CommandKeys)
     EXPECT_EQ(editor.selectionMode(), SourceEditor::SelectionMode::Normal);
 }
 
-TEST_F(SourceEditorTest, TabsBecomeSpacesToTheNextWordAboveAndBlanksAreTrimmed)
+TEST_F(SourceEditorTest, TabsBecomeSpacesToTheNextWordAbove)
 {
     editor.setTextBytes("if  x then\n");
     editor.setCaret(2, 1);
@@ -341,14 +353,6 @@ TEST_F(SourceEditorTest, TabsBecomeSpacesToTheNextWordAboveAndBlanksAreTrimmed)
     key(Qt::Key_Tab);
     EXPECT_EQ(editor.caretColumn(), 9) << "no word further: the next tab stop";
     EXPECT_EQ(text().find('\t'), std::string::npos);
-    // Leaving a line the user typed on takes its trailing blanks away.
-    editor.setCaret(1, 11);
-    key(Qt::Key_Space);
-    key(Qt::Key_Space);
-    settle();
-    key(Qt::Key_Down);
-    settle();
-    EXPECT_EQ(editor.lineBytes(0), "if  x then");
 }
 
 TEST_F(SourceEditorTest, SettingsStayInTheirRanges)
