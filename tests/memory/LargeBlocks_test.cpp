@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -35,17 +37,67 @@ std::string flagsOfMappingAt(const void* address)
     return {};
 }
 
+// The resident kilobytes of the mappings that overlap [begin, end).
+long residentKbOver(const void* begin, const void* end)
+{
+    const auto from = reinterpret_cast<std::uintptr_t>(begin), to = reinterpret_cast<std::uintptr_t>(end);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    long kb = 0;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t low = 0, high = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> low >> dash >> high && dash == '-' && line.find(':') > line.find(' ')) {
+            inside = low < to && from < high;
+            continue;
+        }
+        long value = 0;
+        std::string key;
+        std::istringstream field(line);
+        if (inside && field >> key >> value && key == "Rss:")
+            kb += value;
+    }
+    return kb;
+}
+
 TEST(LargeBlocks, LargeBlocksStartOnAHugePageAndAskForHugePages)
 {
     using largeblocks::kHugePage;
     using largeblocks::kLargeBlock;
-    for (const std::size_t size : { kLargeBlock, kLargeBlock + 12345, 5 * kLargeBlock }) {
+    for (const std::size_t size : { kLargeBlock, kLargeBlock + 12345, 5 * kLargeBlock, 32 * kHugePage - 4096 }) {
         std::unique_ptr<char[]> block(new char[size]);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % kHugePage, 0u) << size;
         std::memset(block.get(), 1, size);
         EXPECT_EQ(block[size - 1], 1);
-        EXPECT_NE(flagsOfMappingAt(block.get() + size - 1).find(" hg"), std::string::npos) << size;
+        EXPECT_NE(flagsOfMappingAt(block.get()).find(" hg"), std::string::npos) << size;
     }
+}
+
+// A huge page is resident as a whole: a block a little over a number of huge
+// pages must not hold the whole next one. Where rounding up adds little, the
+// end of the block comes in a huge page too.
+TEST(LargeBlocks, ABlockHoldsLittleMoreMemoryThanItsSize)
+{
+    using largeblocks::kHugePage;
+    using largeblocks::kLargeBlock;
+    constexpr long kSlackKb = 64;
+    // Each block in a mapping of its own, never in memory an earlier test freed.
+    ::mallopt(M_MMAP_THRESHOLD, int(kLargeBlock));
+    for (const std::size_t size : { kLargeBlock + 12345, 5 * kHugePage + kHugePage / 2 }) {
+        std::unique_ptr<char[]> block(new char[size]);
+        std::memset(block.get(), 1, size);
+        EXPECT_LE(residentKbOver(block.get(), block.get() + size), long(size / 1024) + kSlackKb) << size;
+    }
+    const std::size_t nearlyWhole = 32 * kHugePage - 4096;
+    std::unique_ptr<char[]> block(new char[nearlyWhole]);
+    EXPECT_NE(flagsOfMappingAt(block.get() + nearlyWhole - 1).find(" hg"), std::string::npos);
+}
+
+TEST(LargeBlocks, SmallBlocksArePlainOnes)
+{
+    using largeblocks::kLargeBlock;
     // Small blocks are plain ones; all of them go back by delete.
     for (const std::size_t size : { std::size_t(0), std::size_t(1), std::size_t(4096), kLargeBlock - 1 }) {
         auto* p = static_cast<char*>(::operator new(size));

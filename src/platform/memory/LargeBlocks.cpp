@@ -6,6 +6,18 @@
 
 namespace largeblocks {
 
+namespace {
+constexpr std::size_t kMostPaddingShare = 32;
+}
+
+std::size_t roomFor(std::size_t size) noexcept
+{
+    const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
+    if (rounded < size) // the size of no block that can exist
+        return size;
+    return rounded - size <= size / kMostPaddingShare ? rounded : size;
+}
+
 void preferHugePages(void* data, std::size_t size) noexcept
 {
     if (size < kLargeBlock)

@@ -7,17 +7,18 @@
 
 namespace {
 
-// A large block starts on a huge page and fills whole ones, so that all of it
-// can come in huge pages, not only its inside.
+// A large block starts on a huge page, so that all its whole huge pages can
+// come in huge pages.
 void* tryAllocate(std::size_t size) noexcept
 {
-    using largeblocks::kHugePage;
     if (size < largeblocks::kLargeBlock)
         return std::malloc(size);
-    const std::size_t rounded = (size + kHugePage - 1) & ~(kHugePage - 1);
-    void* p = std::aligned_alloc(kHugePage, rounded);
-    if (p)
-        largeblocks::preferHugePages(p, rounded); // before the block is first touched
+    const std::size_t room = largeblocks::roomFor(size);
+    // Not aligned_alloc, which wants a size in whole alignments.
+    void* p = nullptr;
+    if (::posix_memalign(&p, largeblocks::kHugePage, room) != 0)
+        return nullptr;
+    largeblocks::preferHugePages(p, room); // before the block is first touched
     return p;
 }
 
