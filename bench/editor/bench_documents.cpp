@@ -6,7 +6,10 @@
 //    (SCI_SETTEXT, undo recording off as the program's open has it);
 //  - opening 10 MB on one line with the same bytes broken every 100 bytes,
 //    and a key typed at the end of each, until the editor has redrawn;
-//  - switching between two documents with the opening time;
+//  - switching between two documents (each run the mean of kSwitches) with
+//    the opening time, and with QScintilla alone showing two documents of
+//    the same bytes in turn in a view of the same size: what a switch cannot
+//    go below, since QScintilla's own switch walks every line;
 //  - the peak memory of opening 10, 50 and 200 MB, each in a fresh process.
 // Usage: bench_documents [megabytes]
 //        bench_documents --peak FILE   (one opening, prints its peak in bytes)
@@ -41,9 +44,11 @@ constexpr int kRuns = 3;
 constexpr std::size_t kOneLineMegabytes = 10;
 constexpr std::size_t kBrokenEvery = 100;
 const std::size_t kPeakSizes[] = { 10, 50, 200 };
+constexpr int kSwitches = 20;
 
 struct Figure {
     double min = 0, median = 0;
+    Figure per(int n) const { return { min / n, median / n }; }
 };
 
 template <typename F> Figure measure(F f)
@@ -175,6 +180,45 @@ struct Program {
     }
 };
 
+// One switch, as the mean of kSwitches back and forth.
+template <typename F> Figure measureSwitch(F switchOnce)
+{
+    return measure([&] {
+        for (int i = 0; i < kSwitches; ++i)
+            switchOnce();
+    }).per(kSwitches);
+}
+
+// QScintilla alone showing two documents in turn, each drawn before the next.
+Figure switchInQScintilla(const std::string& first, const std::string& second, const QsciScintilla& like)
+{
+    QsciScintilla view;
+    view.setUtf8(true);
+    view.resize(like.size());
+    view.setMarginLineNumbers(0, true);
+    view.setMarginWidth(0, like.marginWidth(0));
+    view.show();
+    std::vector<long> docs;
+    for (const std::string* text : { &first, &second }) {
+        docs.push_back(view.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT));
+        view.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(docs.back()));
+        view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+        view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, text->c_str());
+        view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+    }
+    QCoreApplication::processEvents();
+    std::size_t shown = 1;
+    const Figure f = measureSwitch([&] {
+        shown ^= 1;
+        view.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(docs[shown]));
+        QCoreApplication::processEvents();
+    });
+    view.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0, static_cast<void*>(nullptr));
+    for (const long doc : docs)
+        view.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, reinterpret_cast<void*>(doc));
+    return f;
+}
+
 // Run in a fresh process: memory freed by an earlier opening would be used
 // again and hide the peak.
 int peakOfOpening(const std::string& path)
@@ -279,18 +323,20 @@ int main(int argc, char** argv)
     window.editor().setCaret(900000, 5);
     QCoreApplication::processEvents();
     int item = 0;
-    const Figure tSwitch = measure([&] {
+    const Figure tSwitch = measureSwitch([&] {
         window.docs().WindowItemClick(item);
         item ^= 1;
         QCoreApplication::processEvents();
     });
     window.docs().CloseAllDocuments();
+    const Figure tSwitchAlone = switchInQScintilla(bytes, makeText(mb, 'b'), window.editor());
 
     printPeer("one read():", tReadOnce);
     print("ReadFileText:", tRead, "read()", tReadOnce, "(target <= 1.2)");
     printPeer("SCI_SETTEXT:", tSci);
     print("OpenDocument:", tOpen, "SCI_SETTEXT", tSci, "(target <= 1.5)");
     print("switch:", tSwitch, "opening", tOpen, "(target < 0.05, under 2 ms)");
+    print("switch:", tSwitch, "QScintilla alone", tSwitchAlone, "");
     printPeer("open 10 MB in lines:", tLines);
     print("open 10 MB one line:", tOne, "lines", tLines, "(target <= 3)");
     printPeer("key, lines:", tKeyLines);
