@@ -5,7 +5,8 @@
 //  - opening it as a document with QScintilla alone taking the same bytes
 //    (SCI_SETTEXT, undo recording off as the program's open has it);
 //  - opening 10 MB on one line with the same bytes broken every 100 bytes,
-//    and a key typed at the end of each, until the editor has redrawn;
+//    and a key typed at the end of each, until the editor has redrawn; both
+//    also with QScintilla alone, which lays out a whole line at once;
 //  - switching between two documents (each run the mean of kSwitches) with
 //    the opening time, and with QScintilla alone showing two documents of
 //    the same bytes in turn in a view of the same size: what a switch cannot
@@ -140,6 +141,14 @@ void readOnce(const std::string& path, std::vector<char>& buffer)
     ::close(fd);
 }
 
+// A key typed, until the view has redrawn.
+void typeX(QsciScintillaBase& view)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&view, &key);
+    view.viewport()->repaint();
+}
+
 struct Program {
     std::string dir;
     StartOptions options;
@@ -170,11 +179,7 @@ struct Program {
         SourceEditor& e = window->editor();
         e.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
         QCoreApplication::processEvents();
-        const Figure f = measure([&] {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-            QApplication::sendEvent(&e, &key);
-            e.viewport()->repaint();
-        });
+        const Figure f = measure([&] { typeX(e); });
         window->docs().CloseAllDocuments();
         return f;
     }
@@ -189,15 +194,50 @@ template <typename F> Figure measureSwitch(F switchOnce)
     }).per(kSwitches);
 }
 
+// A QScintilla view of the size, font and line-number margin of the program's
+// editor, to set beside it.
+void makeLike(QsciScintilla& view, const QsciScintilla& like)
+{
+    view.setUtf8(true);
+    view.resize(like.size());
+    view.setFont(like.font());
+    view.setMarginLineNumbers(0, true);
+    view.setMarginWidth(0, like.marginWidth(0));
+    view.show();
+}
+
+struct Pair {
+    Figure open, key;
+};
+
+// QScintilla alone taking a text and showing it, and a key typed at its end.
+Pair openAndTypeInQScintilla(const std::string& text, const QsciScintilla& like)
+{
+    QsciScintilla view;
+    makeLike(view, like);
+    const auto setText = [&] {
+        view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+        view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+        view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+        QCoreApplication::processEvents();
+    };
+    Pair f;
+    f.open = measure([&] {
+        setText();
+        view.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    });
+    setText();
+    view.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QCoreApplication::processEvents();
+    f.key = measure([&] { typeX(view); });
+    return f;
+}
+
 // QScintilla alone showing two documents in turn, each drawn before the next.
 Figure switchInQScintilla(const std::string& first, const std::string& second, const QsciScintilla& like)
 {
     QsciScintilla view;
-    view.setUtf8(true);
-    view.resize(like.size());
-    view.setMarginLineNumbers(0, true);
-    view.setMarginWidth(0, like.marginWidth(0));
-    view.show();
+    makeLike(view, like);
     std::vector<long> docs;
     for (const std::string* text : { &first, &second }) {
         docs.push_back(view.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT));
@@ -316,6 +356,7 @@ int main(int argc, char** argv)
     const Figure tOne = program.open(one);
     const Figure tKeyLines = program.typeAtEnd(lines);
     const Figure tKeyOne = program.typeAtEnd(one);
+    const Pair tOneAlone = openAndTypeInQScintilla(oneLine, window.editor());
 
     window.OpenDocument(a);
     QCoreApplication::processEvents();
@@ -341,6 +382,8 @@ int main(int argc, char** argv)
     print("open 10 MB one line:", tOne, "lines", tLines, "(target <= 3)");
     printPeer("key, lines:", tKeyLines);
     print("key, one line:", tKeyOne, "lines", tKeyLines, "(target under 50 ms)");
+    print("open 10 MB one line:", tOne, "QScintilla alone", tOneAlone.open, "");
+    print("key, one line:", tKeyOne, "QScintilla alone", tOneAlone.key, "");
     for (const std::size_t size : kPeakSizes) {
         double median = 0;
         const double min = peakRatio(argv[0], dir, size, median);
