@@ -582,16 +582,53 @@ namespace {
 // The value of a plain Integer or Long subscript, read in place.
 [[gnu::always_inline]] inline bool wholeNumber(Expr* e, Frame& f, int64_t& k)
 {
-    if (!plainRead(e, f))
-        return false;
-    const Variant& v = plainValue(e, f);
-    if (v.type() == vtLong)
-        k = v.asLong();
-    else if (v.type() == vtInteger)
-        k = v.asInteger();
+    const Variant* v = directVariable(e, f);
+    if (!v) {
+        if (!plainRead(e, f))
+            return false;
+        v = &plainValue(e, f);
+    }
+    if (v->type() == vtLong)
+        k = v->asLong();
+    else if (v->type() == vtInteger)
+        k = v->asInteger();
     else
         return false;
     return true;
+}
+
+// The variable of a FastElement when it holds a one-dimensional array; null
+// otherwise. A constant never holds an array, so its address is harmless.
+[[gnu::always_inline]] inline Variant* vectorVariable(Expr* base, Frame& f)
+{
+    Variant* p = base->fastPtr ? base->fastPtr : fastStorage(base, f);
+    if (!p || !p->isArray() || p->asArray()->dims() != 1)
+        return nullptr;
+    return p;
+}
+
+// Element k of the one-dimensional array p holds, unshared for writing.
+[[gnu::always_inline]] inline Variant* elementIn(Variant* p, int64_t k, bool write)
+{
+    const ArrayRep* a = p->asArray();
+    k -= a->lbound[0];
+    if (k < 0 || k >= a->count[0])
+        raise(VbsError::SubscriptOutOfRange);
+    if (write)
+        return &p->mutableArray()->data[size_t(k)];
+    return const_cast<Variant*>(&a->data[size_t(k)]);
+}
+
+// The element of a FastElement whose subscript is a plain Integer or Long,
+// while its variable holds a one-dimensional array; null, with nothing
+// evaluated, otherwise. Looking again is harmless: nothing runs.
+[[gnu::always_inline]] inline Variant* plainElementAt(Expr* e, Frame& f, bool write)
+{
+    Variant* p = vectorVariable(e->fastBase, f);
+    int64_t k;
+    if (!p || !wholeNumber(e->fastIndex, f, k))
+        return nullptr;
+    return elementIn(p, k, write);
 }
 } // namespace
 
@@ -613,28 +650,18 @@ Variant* IndexExpr::fastElement(Frame& f, bool write)
 {
     if (fast != FastElement)
         return nullptr;
-    Variant* p = fastStorage(base.get(), f);
-    if (!p || !p->isArray() || p->asArray()->dims() != 1)
+    Variant* p = vectorVariable(base.get(), f);
+    if (!p)
         return nullptr;
-    Expr* ix = args.args[0];
     int64_t k;
-    if (!wholeNumber(ix, f, k))
+    if (!wholeNumber(args.args[0], f, k))
         p = subscriptOf(f, k);
-    const ArrayRep* a = p->asArray();
-    k -= a->lbound[0];
-    if (k < 0 || k >= a->count[0])
-        raise(VbsError::SubscriptOutOfRange);
-    if (write)
-        return &p->mutableArray()->data[size_t(k)];
-    return const_cast<Variant*>(&a->data[size_t(k)]);
+    return elementIn(p, k, write);
 }
 
 bool plainElement(const Expr* e, Frame& f)
 {
-    if (!plainRead(e->fastIndex, f))
-        return false;
-    const Variant* p = fastStorage(e->fastBase, f);
-    return p && p->isArray() && p->asArray()->dims() == 1;
+    return plainRead(e->fastIndex, f) && vectorVariable(e->fastBase, f);
 }
 
 Variant* fastElementOf(Expr* e, Frame& f, bool write)
@@ -950,21 +977,16 @@ template <class T> bool compareAs(BinOp op, T x, T y)
 // script code, so that a false answer can be followed by the general way.
 [[gnu::always_inline]] inline bool numOperand(Expr* e, Frame& f, Num& n)
 {
+    // An implicit global while Empty is no number: the general way.
+    if (const Variant* v = directVariable(e, f))
+        return numOf(*v, n);
     switch (e->fast) {
-    case Expr::FastValue:
-    case Expr::FastGlobal:
-    case Expr::FastImplicitGlobal: // while Empty: not a number, the general way
-        return numOf(*e->fastPtr, n);
-    case Expr::FastLocal:
-        return numOf(*f.slots[e->fastSlot], n);
     case Expr::FastField:
         return numOf(f.fields[e->fastSlot], n);
     case Expr::FastRetVal:
         return numOf(f.ret, n);
     case Expr::FastElement:
-        if (!plainRead(e->fastIndex, f))
-            return false;
-        if (const Variant* el = fastElementOf(e, f, false))
+        if (const Variant* el = plainElementAt(e, f, false))
             return numOf(*el, n);
         return false;
     default:
@@ -983,8 +1005,8 @@ inline Variant* directTarget(Expr* lhs, Frame& f)
 {
     if (Variant* p = fastStorage(lhs, f))
         return p;
-    if (lhs->fast == Expr::FastElement && plainRead(lhs->fastIndex, f))
-        return fastElementOf(lhs, f, true);
+    if (lhs->fast == Expr::FastElement)
+        return plainElementAt(lhs, f, true);
     return nullptr;
 }
 } // namespace

@@ -275,6 +275,16 @@ struct Frame {
     }
 }
 
+// The variant a constant, a global or a local names, found without a
+// switch: constants and globals have an address, locals a frame slot. Null
+// for any other expression.
+[[gnu::always_inline]] inline Variant* directVariable(const Expr* e, Frame& f)
+{
+    if (e->fastPtr)
+        return e->fastPtr;
+    return e->fast == Expr::FastLocal ? f.slots[e->fastSlot] : nullptr;
+}
+
 // The element a FastElement expression names when its variable holds a
 // one-dimensional array (the subscript is evaluated then, and may raise 9);
 // null, with nothing evaluated, otherwise. Writing unshares the array.
