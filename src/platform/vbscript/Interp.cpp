@@ -824,21 +824,23 @@ Variant NewExpr::eval(Frame& f)
 namespace {
 template <class T> bool compareAs(BinOp op, T x, T y);
 
-[[gnu::always_inline]] inline bool numOf(const Variant& v, Num& n)
+[[gnu::always_inline]] inline Num numOf(const Variant& v)
 {
+    Num n;
     switch (v.type()) {
     case vtLong:
         n.t = vtLong, n.i = v.asLong();
-        return true;
+        break;
     case vtInteger:
         n.t = vtInteger, n.i = v.asInteger();
-        return true;
+        break;
     case vtDouble:
         n.t = vtDouble, n.d = v.asDouble();
-        return true;
+        break;
     default:
-        return false;
+        break;
     }
+    return n;
 }
 
 [[gnu::always_inline]] inline void store(const Num& n, Variant& out)
@@ -886,42 +888,45 @@ template <class T> [[gnu::always_inline]] inline bool applyOp(BinOp op, T x, T y
     }
 }
 
-// The operator on two such numbers with the types VBScript gives; false
-// leaves every other case (and every error) to the general operators.
-[[gnu::always_inline]] inline bool numOp(BinOp op, const Num& a, const Num& b, Num& out)
+// The operator on two such numbers with the types VBScript gives; no
+// number (vtEmpty) leaves every other case (and every error) to the
+// general operators.
+[[gnu::always_inline]] inline Num numOp(BinOp op, const Num& a, const Num& b)
 {
     int cmp;
+    Num out;
     if (a.t != vtDouble && b.t != vtDouble) {
         int64_t r;
         if (!applyOp(op, a.i, b.i, r, cmp))
-            return false;
+            return out;
         if (cmp >= 0)
             out.t = vtBoolean, out.i = cmp;
-        else if (a.t == vtInteger && b.t == vtInteger && r >= -32768 && r <= 32767)
+        else if (a.t == vtInteger && b.t == vtInteger && r >= INT16_MIN && r <= INT16_MAX)
             out.t = vtInteger, out.i = r;
         else if (r >= INT32_MIN && r <= INT32_MAX)
             out.t = vtLong, out.i = r;
         else
             out.t = vtDouble, out.d = double(r);
-        return true;
+        return out;
     }
     double r;
     if (!applyOp(op, a.t == vtDouble ? a.d : double(a.i), b.t == vtDouble ? b.d : double(b.i), r, cmp))
-        return false;
+        return out;
     if (cmp >= 0)
         out.t = vtBoolean, out.i = cmp;
     else if (std::isfinite(r))
         out.t = vtDouble, out.d = r;
-    else
-        return false;
-    return true;
+    return out;
 }
 
 // numOp on variants, stored straight into out (which may be an operand).
 [[gnu::always_inline]] inline bool numericFast(BinOp op, const Variant& a, const Variant& b, Variant& out)
 {
-    Num x, y, r;
-    if (!numOf(a, x) || !numOf(b, y) || !numOp(op, x, y, r))
+    Num x = numOf(a), y = numOf(b);
+    if (!x.t || !y.t)
+        return false;
+    Num r = numOp(op, x, y);
+    if (!r.t)
         return false;
     store(r, out);
     return true;
@@ -975,25 +980,28 @@ template <class T> bool compareAs(BinOp op, T x, T y)
 // An operand of a number expression: a plain variable, element or constant
 // holding a number, or a nested arithmetic operator. Reading it runs no
 // script code, so that a false answer can be followed by the general way.
-[[gnu::always_inline]] inline bool numOperand(Expr* e, Frame& f, Num& n)
+[[gnu::always_inline]] inline Num numOperand(Expr* e, Frame& f)
 {
     // An implicit global while Empty is no number: the general way.
     if (const Variant* v = directVariable(e, f))
-        return numOf(*v, n);
+        return numOf(*v);
     switch (e->fast) {
     case Expr::FastField:
-        return numOf(f.fields[e->fastSlot], n);
+        return numOf(f.fields[e->fastSlot]);
     case Expr::FastRetVal:
-        return numOf(f.ret, n);
+        return numOf(f.ret);
     case Expr::FastElement:
         if (const Variant* el = plainElementAt(e, f, false))
-            return numOf(*el, n);
-        return false;
+            return numOf(*el);
+        return Num();
     default:
         if (!e->arith)
-            return false;
+            return Num();
         auto* bin = static_cast<BinaryExpr*>(e);
-        return bin->evalNum(bin, f, n) && n.t != vtBoolean;
+        Num n = bin->evalNum(bin, f);
+        if (n.t == vtBoolean)
+            n.t = vtEmpty;
+        return n;
     }
 }
 
@@ -1012,20 +1020,25 @@ inline Variant* directTarget(Expr* lhs, Frame& f)
 } // namespace
 
 namespace {
-template <BinOp Op> [[gnu::always_inline]] inline bool evalNumAs(BinaryExpr* e, Frame& f, Num& out)
+template <BinOp Op> [[gnu::always_inline]] inline Num evalNumAs(BinaryExpr* e, Frame& f)
 {
-    Num a, b;
-    return numOperand(e->l.get(), f, a) && numOperand(e->r.get(), f, b) && numOp(Op, a, b, out);
+    Num a = numOperand(e->l.get(), f);
+    if (!a.t)
+        return a;
+    Num b = numOperand(e->r.get(), f);
+    if (!b.t)
+        return b;
+    return numOp(Op, a, b);
 }
 
-template <BinOp Op> bool evalNumFor(BinaryExpr* e, Frame& f, Num& out)
+template <BinOp Op> Num evalNumFor(BinaryExpr* e, Frame& f)
 {
-    return evalNumAs<Op>(e, f, out);
+    return evalNumAs<Op>(e, f);
 }
 
-bool noNumberWay(BinaryExpr*, Frame&, Num&)
+Num noNumberWay(BinaryExpr*, Frame&)
 {
-    return false;
+    return Num();
 }
 
 // "x = a op b" for one operator: a number result is stored straight into a
@@ -1034,8 +1047,8 @@ template <BinOp Op> struct ArithAssignAs final : ArithAssignStmt {
     Flow exec(Frame& f) override
     {
         auto* bin = static_cast<BinaryExpr*>(rhs.get());
-        Num n;
-        if (evalNumAs<Op>(bin, f, n))
+        Num n = evalNumAs<Op>(bin, f);
+        if (n.t)
             if (Variant* p = directTarget(lhs.get(), f)) {
                 store(n, *p);
                 return FlowNormal;
@@ -1092,8 +1105,8 @@ std::unique_ptr<ArithAssignStmt> makeArithAssign(BinOp op)
 Variant BinaryExpr::eval(Frame& f)
 {
     Variant result;
-    Num n;
-    if (evalNum(this, f, n))
+    Num n = evalNum(this, f);
+    if (n.t)
         store(n, result);
     else
         evalInto(f, result);
@@ -1439,6 +1452,81 @@ Flow SelectStmt::exec(Frame& f)
     return FlowNormal;
 }
 
+namespace {
+// The counter's value while it is an Integer or a Long.
+[[gnu::always_inline]] inline bool wholeCounter(const Variant& v, VarType& t, int64_t& x)
+{
+    t = v.type();
+    if (t == vtLong)
+        x = v.asLong();
+    else if (t == vtInteger)
+        x = v.asInteger();
+    else
+        return false;
+    return true;
+}
+
+// The counter's next value with the type the addition gives it: an Integer
+// step keeps an Integer counter an Integer while it fits, and beyond a Long
+// it becomes a Double (then false: no longer a whole number).
+[[gnu::always_inline]] inline bool stepCounter(Variant& v, VarType t, int64_t next, bool integerStep)
+{
+    if (t == vtInteger && integerStep && next >= INT16_MIN && next <= INT16_MAX) {
+        v.setPayload(vtInteger, uint64_t(next));
+        return true;
+    }
+    if (next >= INT32_MIN && next <= INT32_MAX) {
+        v.setPayload(vtLong, uint64_t(next));
+        return true;
+    }
+    v.setDouble(double(next));
+    return false;
+}
+
+// Steps a counter of any kind by a step of any kind.
+void stepAny(Variant& v, const Variant& inc)
+{
+    VarType t;
+    int64_t x;
+    const bool wholeStep = inc.type() == vtInteger || inc.type() == vtLong;
+    if (wholeStep && wholeCounter(v, t, x))
+        stepCounter(v, t, x + (inc.type() == vtLong ? inc.asLong() : inc.asInteger()), inc.type() == vtInteger);
+    else
+        v = opAdd(v, inc);
+}
+} // namespace
+
+// The loop while its counter cv is an Integer or a Long, the end a whole
+// number and the step an Integer or a Long. The body may change the
+// counter, so it is read again after each run; FlowRunOn hands a counter
+// that has become something else, stepped, to the general loop, which goes
+// on from the comparison with the end.
+Flow ForStmt::wholeNumberLoop(Frame& f, Variant& cv, int64_t end, const Variant& inc)
+{
+    const bool integerStep = inc.type() == vtInteger;
+    const int64_t by = integerStep ? inc.asInteger() : inc.asLong();
+    const bool up = by >= 0;
+    VarType t;
+    int64_t x;
+    if (!wholeCounter(cv, t, x))
+        return FlowRunOn;
+    for (;;) {
+        if (up ? x > end : x < end)
+            return FlowNormal;
+        Flow fl = body.exec(f);
+        if (fl != FlowNormal)
+            return fl == FlowExitFor ? FlowNormal : fl;
+        f.rt->tick();
+        if (!wholeCounter(cv, t, x)) {
+            stepAny(cv, inc);
+            return FlowRunOn;
+        }
+        x += by;
+        if (!stepCounter(cv, t, x, integerStep))
+            return FlowRunOn;
+    }
+}
+
 Flow ForStmt::exec(Frame& f)
 {
     Variant start, end, inc;
@@ -1478,49 +1566,19 @@ Flow ForStmt::exec(Frame& f)
     const bool endIsInt = end.type() == vtLong || end.type() == vtInteger;
     const int64_t endInt = end.type() == vtLong ? end.asLong() : end.type() == vtInteger ? end.asInteger() : 0;
     const bool incIsInt = inc.type() == vtLong || inc.type() == vtInteger;
-    const int64_t incInt = inc.type() == vtLong ? inc.asLong() : inc.type() == vtInteger ? inc.asInteger() : 0;
     // A whole-number loop over a plain variable, while the counter stays a
     // whole number; the general loop below takes over when it does not.
     if (Variant* cv = fastStorage(counter, f); cv && endIsInt && incIsInt) {
-        const bool up = stepSign >= 0;
-        for (;;) {
-            VarType t = cv->type();
-            int64_t x;
-            if (t == vtLong)
-                x = cv->asLong();
-            else if (t == vtInteger)
-                x = cv->asInteger();
-            else
-                break;
-            if (up ? x > endInt : x < endInt)
-                return FlowNormal;
-            Flow fl = body.exec(f);
-            if (fl != FlowNormal)
-                return fl == FlowExitFor ? FlowNormal : fl;
-            f.rt->tick();
-            t = cv->type();
-            if (t == vtLong) {
-                int64_t next = cv->asLong() + incInt;
-                if (next >= INT32_MIN && next <= INT32_MAX)
-                    cv->setLong(int32_t(next));
-                else
-                    cv->setDouble(double(next));
-            } else if (t == vtInteger && inc.type() == vtInteger) {
-                int32_t next = int32_t(cv->asInteger()) + inc.asInteger();
-                if (next >= -32768 && next <= 32767)
-                    cv->setInteger(int16_t(next));
-                else
-                    cv->setLong(next);
-            } else {
-                *cv = opAdd(*cv, inc);
-            }
-        }
+        Flow fl = wholeNumberLoop(f, *cv, endInt, inc);
+        if (fl != FlowRunOn)
+            return fl;
     }
     for (;;) {
         var = storage();
         int c;
-        if (endIsInt && (var->type() == vtLong || var->type() == vtInteger)) {
-            int64_t x = var->type() == vtLong ? var->asLong() : var->asInteger();
+        VarType t;
+        int64_t x;
+        if (endIsInt && wholeCounter(*var, t, x)) {
             c = x < endInt ? -1 : x > endInt ? 1 : 0;
         } else {
             c = compareValues(*var, end, false, false);
@@ -1535,22 +1593,7 @@ Flow ForStmt::exec(Frame& f)
         if (fl != FlowNormal)
             return fl;
         f.rt->tick();
-        var = storage();
-        if (var->type() == vtInteger && inc.type() == vtInteger) {
-            int32_t s = int32_t(var->asInteger()) + inc.asInteger();
-            if (s >= -32768 && s <= 32767)
-                var->setInteger(int16_t(s));
-            else
-                var->setLong(s);
-        } else if (var->type() == vtLong && (inc.type() == vtInteger || inc.type() == vtLong)) {
-            int64_t s = int64_t(var->asLong()) + (inc.type() == vtLong ? inc.asLong() : inc.asInteger());
-            if (s >= INT32_MIN && s <= INT32_MAX)
-                var->setLong(int32_t(s));
-            else
-                var->setDouble(double(s));
-        } else {
-            *var = opAdd(*var, inc);
-        }
+        stepAny(*storage(), inc);
     }
     return FlowNormal;
 }

@@ -110,11 +110,12 @@ enum class BinOp : uint8_t {
 };
 
 // A number on the short way: an Integer, Long or Double operand, or the
-// result of + - * / or of a comparison (then Boolean) of such operands.
-// Integer, Long and Boolean (0 or 1) use i, Double d: either way the
-// variant's payload is the same eight bytes.
+// result of + - * / or of a comparison (then Boolean) of such operands;
+// vtEmpty when the value is not one. Integer, Long and Boolean (0 or 1) use
+// i, Double d: either way the variant's payload is the same eight bytes.
+// Small enough to travel in registers.
 struct Num {
-    automation::VarType t;
+    automation::VarType t = automation::vtEmpty;
     union {
         int64_t i;
         double d;
@@ -130,9 +131,9 @@ struct BinaryExpr : Expr {
     Variant apply(const Variant& a, const Variant& b);
     void evalInto(Frame& f, Variant& result); // result is Empty
     // The value when every operand is a number read without running script
-    // code; false, with nothing changed, otherwise. Chosen for the operator
-    // when the node is made (see numberWay).
-    using NumFn = bool (*)(BinaryExpr* e, Frame& f, Num& out);
+    // code; no number (vtEmpty), with nothing changed, otherwise. Chosen for
+    // the operator when the node is made (see numberWay).
+    using NumFn = Num (*)(BinaryExpr* e, Frame& f);
     NumFn evalNum = nullptr;
 };
 
@@ -222,6 +223,7 @@ struct ForStmt : Stmt {
     ExprPtr from, to, step;
     Block body;
     Flow exec(Frame& f) override;
+    Flow wholeNumberLoop(Frame& f, Variant& cv, int64_t end, const Variant& inc);
 };
 
 struct ForEachStmt : Stmt {

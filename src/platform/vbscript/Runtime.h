@@ -36,7 +36,8 @@ struct ClassDef;
 class ClassInstance;
 struct Frame;
 
-enum Flow : uint8_t { FlowNormal = 0, FlowExitDo, FlowExitFor, FlowExitProc };
+// FlowRunOn is a For loop's own: its fast way hands over to its general one.
+enum Flow : uint8_t { FlowNormal = 0, FlowExitDo, FlowExitFor, FlowExitProc, FlowRunOn };
 
 struct Expr {
     int line = 0, column = 0;
