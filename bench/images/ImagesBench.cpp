@@ -2,7 +2,8 @@
 // against a peer run in the same process or on the same machine just before:
 // the per-pixel operations against a plain copy of the same buffer, and the
 // Lanczos3 resize to 1000 pixels wide against ImageMagick's convert on one thread.
-//   images_bench [--quick]
+//   images_bench [--quick] [operation...]
+// Naming operations runs only those (and the resize only when it is named).
 #include "images/ImageFile.h"
 #include "images/vopPaintFX.h"
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,9 +65,17 @@ Bitmap24 photograph(int w, int h)
     return b;
 }
 
+// The colour and light operations touch each byte once, as a copy does; the
+// two distortions sample four source pixels for each one they write.
+constexpr double colourTarget = 3;
+constexpr double distortionTarget = 10;
+constexpr double noTarget = 0;
+constexpr int colourRuns = 25;
+constexpr int otherRuns = 2;
+
 struct Op {
     const char* name;
-    bool colourAndLight;
+    double target; // the largest ratio to the copy allowed, or noTarget
     std::function<void(Bitmap24& work, const Bitmap24& source)> run;
 };
 
@@ -73,7 +83,15 @@ struct Op {
 
 int main(int argc, char** argv)
 {
-    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    bool quick = false;
+    std::set<std::string> named;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--quick")
+            quick = true;
+        else
+            named.insert(argv[i]);
+    }
+    const auto chosen = [&](const std::string& name) { return named.empty() || named.count(name) > 0; };
     const int w = quick ? 1000 : 4000;
     const int h = quick ? 750 : 3000;
     const Bitmap24 picture = photograph(w, h);
@@ -86,33 +104,33 @@ int main(int argc, char** argv)
     std::printf("%-22s %8.1f ms  (the peer)\n", "plain copy", copy * 1e3);
 
     const std::vector<Op> ops = {
-        { "GrayScale", true, [&](Bitmap24& b, const Bitmap24&) { fx.GrayScale(b); } },
-        { "Invert", true, [&](Bitmap24& b, const Bitmap24&) { fx.Invert(b); } },
-        { "Posterize", true, [&](Bitmap24& b, const Bitmap24& s) { fx.Posterize(s, b, 100); } },
-        { "Solarize", true, [&](Bitmap24& b, const Bitmap24& s) { fx.Solarize(s, b, 50); } },
-        { "Lighter", true, [&](Bitmap24& b, const Bitmap24&) { fx.Lighter(b, 25); } },
-        { "Darker", true, [&](Bitmap24& b, const Bitmap24&) { fx.Darker(b, 25); } },
-        { "Contrast", true, [&](Bitmap24& b, const Bitmap24&) { fx.Contrast(b, 25); } },
-        { "Saturation", true, [&](Bitmap24& b, const Bitmap24&) { fx.Saturation(b, 225); } },
-        { "FlipDown", false, [&](Bitmap24& b, const Bitmap24&) { fx.FlipDown(b); } },
-        { "FlipRight", false, [&](Bitmap24& b, const Bitmap24&) { fx.FlipRight(b); } },
-        { "TurnRight", false, [&](Bitmap24& b, const Bitmap24& s) { fx.TurnRight(s, b); } },
-        { "MirrorRight", false, [&](Bitmap24& b, const Bitmap24&) { fx.MirrorRight(b); } },
-        { "MirrorDown", false, [&](Bitmap24& b, const Bitmap24&) { fx.MirrorDown(b); } },
-        { "ShadowUpLeft", false, [&](Bitmap24& b, const Bitmap24&) { fx.ShadowUpLeft(b); } },
-        { "FishEye", false, [&](Bitmap24& b, const Bitmap24& s) { fx.FishEye(s, b, 40 / 255.0); } },
-        { "Twist", false, [&](Bitmap24& b, const Bitmap24& s) { fx.Twist(s, b, 40); } },
-        { "Mosaic", false, [&](Bitmap24& b, const Bitmap24&) { fx.Mosaic(b, 3); } },
-        { "Triangles", false, [&](Bitmap24& b, const Bitmap24&) { fx.Triangles(b, 50); } },
-        { "ApplyFilter (Soften)", false, [&](Bitmap24& b, const Bitmap24&) { fx.ApplyFilter(6, 0, b); } },
-        { "Emboss", false, [&](Bitmap24& b, const Bitmap24&) { fx.Emboss(b); } },
-        { "Trace", false, [&](Bitmap24& b, const Bitmap24&) { fx.Trace(b, 1); } },
-        { "AntiAlias", false, [&](Bitmap24& b, const Bitmap24&) { fx.AntiAlias(b); } },
-        { "GaussianBlur", false, [&](Bitmap24& b, const Bitmap24&) { fx.GaussianBlur(b, 0); } },
-        { "ButtonizeOval", false, [&](Bitmap24& b, const Bitmap24&) { fx.ButtonizeOval(b, 10, "round", 120); } },
-        { "ButtonizeRectangle", false, [&](Bitmap24& b, const Bitmap24&) { fx.ButtonizeRectangle(b, 10, 120); } },
-        { "Seamless", false, [&](Bitmap24& b, const Bitmap24&) { fx.Seamless(b, 10); } },
-        { "MaskOval", false,
+        { "GrayScale", colourTarget, [&](Bitmap24& b, const Bitmap24&) { fx.GrayScale(b); } },
+        { "Invert", colourTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Invert(b); } },
+        { "Posterize", colourTarget, [&](Bitmap24& b, const Bitmap24& s) { fx.Posterize(s, b, 100); } },
+        { "Solarize", colourTarget, [&](Bitmap24& b, const Bitmap24& s) { fx.Solarize(s, b, 50); } },
+        { "Lighter", colourTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Lighter(b, 25); } },
+        { "Darker", colourTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Darker(b, 25); } },
+        { "Contrast", colourTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Contrast(b, 25); } },
+        { "Saturation", colourTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Saturation(b, 225); } },
+        { "FlipDown", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.FlipDown(b); } },
+        { "FlipRight", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.FlipRight(b); } },
+        { "TurnRight", noTarget, [&](Bitmap24& b, const Bitmap24& s) { fx.TurnRight(s, b); } },
+        { "MirrorRight", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.MirrorRight(b); } },
+        { "MirrorDown", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.MirrorDown(b); } },
+        { "ShadowUpLeft", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.ShadowUpLeft(b); } },
+        { "FishEye", distortionTarget, [&](Bitmap24& b, const Bitmap24& s) { fx.FishEye(s, b, 40 / 255.0); } },
+        { "Twist", distortionTarget, [&](Bitmap24& b, const Bitmap24& s) { fx.Twist(s, b, 40); } },
+        { "Mosaic", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Mosaic(b, 3); } },
+        { "Triangles", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Triangles(b, 50); } },
+        { "ApplyFilter (Soften)", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.ApplyFilter(6, 0, b); } },
+        { "Emboss", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Emboss(b); } },
+        { "Trace", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Trace(b, 1); } },
+        { "AntiAlias", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.AntiAlias(b); } },
+        { "GaussianBlur", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.GaussianBlur(b, 0); } },
+        { "ButtonizeOval", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.ButtonizeOval(b, 10, "round", 120); } },
+        { "ButtonizeRectangle", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.ButtonizeRectangle(b, 10, 120); } },
+        { "Seamless", noTarget, [&](Bitmap24& b, const Bitmap24&) { fx.Seamless(b, 10); } },
+        { "MaskOval", noTarget,
             [&](Bitmap24& b, const Bitmap24&) {
                 fx.MaskOval(b, { 255, 255, 255 });
             } },
@@ -121,23 +139,29 @@ int main(int argc, char** argv)
     // the copy, and the best of each is compared.
     bool allMet = true;
     for (const Op& op : ops) {
+        if (!chosen(op.name))
+            continue;
         Bitmap24 work;
         double t = 1e9;
         double peer = 1e9;
-        for (int run = 0; run < (op.colourAndLight ? 25 : 2); ++run) {
+        for (int run = 0; run < (op.target == colourTarget ? colourRuns : otherRuns); ++run) {
             peer = std::min(peer, secondsOf([&] { std::memcpy(target.data(), picture.bits(), picture.byteCount()); }));
             work = picture;
             t = std::min(t, secondsOf([&] { op.run(work, picture); }));
         }
         const double ratio = t / peer;
         std::printf("%-22s %8.1f ms  ratio to copy %5.2f", op.name, t * 1e3, ratio);
-        if (op.colourAndLight) {
-            std::printf("  (target <= 3: %s)", ratio <= 3 ? "met" : "MISSED");
-            allMet = allMet && ratio <= 3;
+        if (op.target != noTarget) {
+            std::printf("  (target <= %g: %s)", op.target, ratio <= op.target ? "met" : "MISSED");
+            allMet = allMet && ratio <= op.target;
         }
         std::printf("\n");
     }
 
+    if (!chosen("resize")) {
+        std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
+        return 0;
+    }
     // The resize as the image tab runs it, file to file, against convert on
     // the same file; the bitmap format keeps the codecs' share small for both.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quorvel-images-bench";
