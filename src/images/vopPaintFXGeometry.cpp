@@ -1,8 +1,6 @@
 // Geometry and distortion: operations that move pixels rather than change them.
 #include "images/vopPaintFX.h"
 
-#include "images/RowWork.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,8 +9,6 @@
 namespace images {
 
 namespace {
-
-constexpr float halfPiSingle = static_cast<float>(M_PI / 2);
 
 void swapPixels(std::uint8_t* a, std::uint8_t* b)
 {
@@ -24,77 +20,6 @@ void swapPixels(std::uint8_t* a, std::uint8_t* b)
 void copyPixel(std::uint8_t* to, const std::uint8_t* from)
 {
     std::memcpy(to, from, 3);
-}
-
-// One axis of the wrapped bilinear sample: the two neighbouring columns (or
-// rows) inside the picture and their weights, all held in single precision.
-struct AxisSample {
-    int first;
-    int second;
-    float weightFirst;
-    float weightSecond;
-};
-
-AxisSample sampleAxis(float s, int n)
-{
-    if (!std::isfinite(s))
-        s = 0;
-    float w0;
-    float w1;
-    long long index;
-    if (std::fabs(s) < 16777216.0f) {
-        index = static_cast<long long>(s); // truncation toward zero
-        if (s >= 0) {
-            const float f = s - static_cast<float>(index);
-            w0 = static_cast<float>(1.0 - f);
-            w1 = f;
-        } else {
-            const float f = static_cast<float>(index) - s;
-            w0 = f;
-            w1 = static_cast<float>(1.0 - f);
-        }
-        if (index < 0)
-            index = n - 1 - ((-index) % n);
-        else if (index > n - 1)
-            index %= n;
-    } else {
-        // Numbers this large are whole in single precision: no fraction, and the
-        // wrap can be taken on the real value without converting it to an integer.
-        if (s >= 0) {
-            w0 = 1;
-            w1 = 0;
-            index = static_cast<long long>(std::fmod(static_cast<double>(s), n));
-        } else {
-            w0 = 0;
-            w1 = 1;
-            index = n - 1 - static_cast<long long>(std::fmod(-static_cast<double>(s), n));
-        }
-    }
-    const int first = static_cast<int>(index);
-    const int second = first + 1 >= n ? 0 : first + 1;
-    return { first, second, w0, w1 };
-}
-
-// Reads the source at a real position, wrapping around its edges.
-void sampleWrapped(const Bitmap24& source, float sx, float sy, std::uint8_t* out)
-{
-    const AxisSample cx = sampleAxis(sx, source.width());
-    const AxisSample cy = sampleAxis(sy, source.height());
-    const int cols[2] = { cx.first, cx.second };
-    const float colW[2] = { cx.weightFirst, cx.weightSecond };
-    const int rows[2] = { cy.first, cy.second };
-    const float rowW[2] = { cy.weightFirst, cy.weightSecond };
-    float sum[3] = { 0, 0, 0 };
-    for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j) {
-            const float w = colW[i] * rowW[j];
-            const std::uint8_t* p = source.pixel(cols[i], rows[j]);
-            for (int c = 0; c < 3; ++c)
-                sum[c] = static_cast<float>(static_cast<double>(sum[c]) + p[c] * static_cast<double>(w));
-        }
-    }
-    for (int c = 0; c < 3; ++c)
-        out[c] = ClampByte(RoundHalfEven(sum[c]));
 }
 
 // Each visited row reads only a row four further on in the direction not yet
@@ -212,85 +137,6 @@ void TvopPaintFX::ShadowDownLeft(Bitmap24& bitmap) const
 void TvopPaintFX::ShadowDownRight(Bitmap24& bitmap) const
 {
     shadow(bitmap, -4, -4);
-}
-
-void TvopPaintFX::FishEye(const Bitmap24& source, Bitmap24& destination, double amount) const
-{
-    if (&source == &destination) {
-        const Bitmap24 copy = source;
-        FishEye(copy, destination, amount);
-        return;
-    }
-    if (source.empty())
-        return;
-    const float cx = static_cast<float>(source.width() / 2.0);
-    const float cy = static_cast<float>(source.height() / 2.0);
-    const float bigR = static_cast<float>(amount * destination.width());
-    const std::size_t pixels = std::size_t(destination.width()) * std::size_t(destination.height());
-    EachRow(destination.height(), WorkersFor(pixels, destination.height()), [&](int y) {
-        for (int x = 0; x < destination.width(); ++x) {
-            const float dx = static_cast<float>(x - static_cast<double>(cx));
-            const float dy = static_cast<float>(y - static_cast<double>(cy));
-            const float r = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
-            float sx = cx;
-            float sy = cy;
-            if (r != 0) {
-                const double rim = 1.0 - static_cast<double>(r) / bigR;
-                if (rim == 0) {
-                    // On the lens's rim the mapping runs off to infinity; the
-                    // pixel shows the source at its own place instead.
-                    sx = static_cast<float>(x);
-                    sy = static_cast<float>(y);
-                } else {
-                    const float q = static_cast<float>((1.0 / rim - 1.0) * (static_cast<double>(bigR) / 2));
-                    sx = static_cast<float>(cx + static_cast<double>(dx) * q / r);
-                    sy = static_cast<float>(cy + static_cast<double>(dy) * q / r);
-                }
-            }
-            sampleWrapped(source, sx, sy, destination.pixel(x, y));
-        }
-    });
-}
-
-float TvopPaintFX::PolarAngle(float x, float y)
-{
-    if (x == 0)
-        return y > 0 ? halfPiSingle : -halfPiSingle;
-    const float a = static_cast<float>(std::atan(static_cast<double>(y) / x));
-    return x > 0 ? a : static_cast<float>(a + M_PI);
-}
-
-void TvopPaintFX::Twist(const Bitmap24& source, Bitmap24& destination, int depth) const
-{
-    if (&source == &destination) {
-        const Bitmap24 copy = source;
-        Twist(copy, destination, depth);
-        return;
-    }
-    // Depth divides the distance; below 1 there is no twist to make.
-    if (source.empty() || depth < 1)
-        return;
-    const float cx = static_cast<float>((source.width() - 1) / 2.0);
-    const float cy = static_cast<float>((source.height() - 1) / 2.0);
-    const std::size_t pixels = std::size_t(destination.width()) * std::size_t(destination.height());
-    EachRow(destination.height(), WorkersFor(pixels, destination.height()), [&](int y) {
-        for (int x = 0; x < destination.width(); ++x) {
-            const float dx = static_cast<float>(x - static_cast<double>(cx));
-            const float dy = static_cast<float>(y - static_cast<double>(cy));
-            const float r = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
-            float u = 0;
-            float v = 0;
-            if (r != 0) {
-                const float phi = static_cast<float>(
-                    static_cast<double>(PolarAngle(dx, dy)) - static_cast<double>(r) / depth + halfPiSingle);
-                u = static_cast<float>(std::cos(static_cast<double>(phi)) * r);
-                v = static_cast<float>(std::sin(static_cast<double>(phi)) * r);
-            }
-            const float sx = static_cast<float>(static_cast<double>(u) + cx);
-            const float sy = static_cast<float>(static_cast<double>(v) + cy);
-            sampleWrapped(source, sx, sy, destination.pixel(x, y));
-        }
-    });
 }
 
 void TvopPaintFX::Mosaic(Bitmap24& bitmap, int size) const

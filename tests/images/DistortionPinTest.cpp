@@ -5,7 +5,9 @@
 #include "images/vopPaintFX.h"
 
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
+#include <span>
 
 using images::Bitmap24;
 using images::TvopPaintFX;
@@ -31,6 +33,19 @@ struct PinCase {
     std::uint64_t checksum;
 };
 
+using Distortion = std::function<void(const Bitmap24& source, Bitmap24& out, int setting)>;
+
+void expectPinned(std::span<const PinCase> cases, const Distortion& run)
+{
+    for (const PinCase& c : cases) {
+        const Bitmap24 source = testpictures::noise(c.w, c.h, unsigned(c.w * 1000 + c.h));
+        Bitmap24 out(c.destW, c.destH);
+        run(source, out, c.setting);
+        EXPECT_EQ(fnv1a64(out), c.checksum)
+            << c.w << " x " << c.h << " into " << c.destW << " x " << c.destH << ", setting " << c.setting;
+    }
+}
+
 } // namespace
 
 TEST(Distortion, FishEyeKeepsItsPinnedBytes)
@@ -49,13 +64,9 @@ TEST(Distortion, FishEyeKeepsItsPinnedBytes)
         { 7, 5, 23, 17, 40, 6327986201861600955ull },
         { 640, 480, 640, 480, 40, 13121082820617346789ull },
     };
-    for (const PinCase& c : cases) {
-        const Bitmap24 source = testpictures::noise(c.w, c.h, unsigned(c.w * 1000 + c.h));
-        Bitmap24 out(c.destW, c.destH);
-        TvopPaintFX().FishEye(source, out, c.setting / 255.0);
-        EXPECT_EQ(fnv1a64(out), c.checksum)
-            << c.w << " x " << c.h << " into " << c.destW << " x " << c.destH << ", depth " << c.setting;
-    }
+    expectPinned(cases, [](const Bitmap24& source, Bitmap24& out, int setting) {
+        TvopPaintFX().FishEye(source, out, setting / 255.0);
+    });
 }
 
 TEST(Distortion, TwistKeepsItsPinnedBytes)
@@ -74,11 +85,6 @@ TEST(Distortion, TwistKeepsItsPinnedBytes)
         { 7, 5, 23, 17, 40, 3411310698576455624ull },
         { 640, 480, 640, 480, 40, 8855684276389449354ull },
     };
-    for (const PinCase& c : cases) {
-        const Bitmap24 source = testpictures::noise(c.w, c.h, unsigned(c.w * 1000 + c.h));
-        Bitmap24 out(c.destW, c.destH);
-        TvopPaintFX().Twist(source, out, c.setting);
-        EXPECT_EQ(fnv1a64(out), c.checksum)
-            << c.w << " x " << c.h << " into " << c.destW << " x " << c.destH << ", depth " << c.setting;
-    }
+    expectPinned(
+        cases, [](const Bitmap24& source, Bitmap24& out, int setting) { TvopPaintFX().Twist(source, out, setting); });
 }

@@ -1,0 +1,482 @@
+// The lens and twist distortions and the wrapped bilinear sample they share.
+//
+// Every real quantity is held in single precision, each expression evaluated
+// in double and rounded when it is assigned. The work is arranged for speed
+// without changing one of those roundings: a pixel and its mirror images about
+// the centre have the same distance, and negating an operand of a product or a
+// quotient only negates its correctly rounded result, so what depends on the
+// distance alone is worked out once for up to four pixels.
+#include "images/RowWork.h"
+#include "images/vopPaintFX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace images {
+
+namespace {
+
+constexpr float halfPiSingle = static_cast<float>(M_PI / 2);
+
+// Single precision holds every whole number below this; from here on a real
+// number has no fraction left.
+constexpr float wholeFloats = 16777216.0f;
+
+// One axis of the wrapped bilinear sample: the two neighbouring columns (or
+// rows) inside the picture and their weights, all held in single precision.
+struct AxisSample {
+    int first;
+    int second;
+    float weightFirst;
+    float weightSecond;
+};
+
+// The general case: any position, wrapped round the picture's edges.
+AxisSample wrappedAxis(float s, int n)
+{
+    if (!std::isfinite(s))
+        s = 0;
+    float w0;
+    float w1;
+    long long index;
+    if (std::fabs(s) < wholeFloats) {
+        index = static_cast<long long>(s); // truncation toward zero
+        if (s >= 0) {
+            const float f = s - static_cast<float>(index);
+            w0 = static_cast<float>(1.0 - f);
+            w1 = f;
+        } else {
+            const float f = static_cast<float>(index) - s;
+            w0 = f;
+            w1 = static_cast<float>(1.0 - f);
+        }
+        if (index < 0)
+            index = n - 1 - ((-index) % n);
+        else if (index > n - 1)
+            index %= n;
+    } else {
+        // Numbers this large are whole in single precision: no fraction, and the
+        // wrap can be taken on the real value without converting it to an integer.
+        if (s >= 0) {
+            w0 = 1;
+            w1 = 0;
+            index = static_cast<long long>(std::fmod(static_cast<double>(s), n));
+        } else {
+            w0 = 0;
+            w1 = 1;
+            index = n - 1 - static_cast<long long>(std::fmod(-static_cast<double>(s), n));
+        }
+    }
+    const int first = static_cast<int>(index);
+    const int second = first + 1 >= n ? 0 : first + 1;
+    return { first, second, w0, w1 };
+}
+
+// Most positions fall inside the picture with both neighbours in it: no
+// wrap, no modulo.
+[[gnu::always_inline]] inline AxisSample sampleAxis(float s, int n)
+{
+    if (s >= 0 && s < wholeFloats) {
+        const int index = static_cast<int>(s);
+        if (index < n - 1) {
+            const float f = s - static_cast<float>(index);
+            return { index, index + 1, static_cast<float>(1.0 - f), f };
+        }
+    }
+    return wrappedAxis(s, n);
+}
+
+// The three colour sums of a pixel (blue, green, red and a spare lane) are
+// worked on together; every lane does exactly what one sum alone would.
+using Doubles4 = double __attribute__((vector_size(32)));
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
+
+// Adding and taking away 2^23 leaves a number of 0 .. 2^22 rounded to the
+// nearest whole number, halves to the even one (the machine's default
+// rounding): Round, for all lanes at once.
+constexpr float roundingShift = 8388608.0f;
+constexpr std::int32_t byteMax = 255;
+
+// The colour sums gain a neighbour's bytes times its weight, each rounded to
+// single precision as it is assigned.
+[[gnu::always_inline]] inline void accumulate(Doubles4& sums, const std::uint8_t* p, float weight)
+{
+    const Doubles4 bytes = { double(p[0]), double(p[1]), double(p[2]), 0.0 };
+    const Doubles4 exact = sums + bytes * static_cast<double>(weight);
+    sums = __builtin_convertvector(__builtin_convertvector(exact, Floats4), Doubles4);
+}
+
+// Reads the source at a real position, wrapping around its edges.
+[[gnu::always_inline]] inline void sampleWrapped(const Bitmap24& source, float sx, float sy, std::uint8_t* out)
+{
+    const AxisSample c = sampleAxis(sx, source.width());
+    const AxisSample r = sampleAxis(sy, source.height());
+    const std::uint8_t* row0 = source.row(r.first);
+    const std::uint8_t* row1 = source.row(r.second);
+    // Columns outside, rows inside: the order of the colour sums.
+    Doubles4 sums = { 0, 0, 0, 0 };
+    accumulate(sums, row0 + 3 * c.first, c.weightFirst * r.weightFirst);
+    accumulate(sums, row1 + 3 * c.first, c.weightFirst * r.weightSecond);
+    accumulate(sums, row0 + 3 * c.second, c.weightSecond * r.weightFirst);
+    accumulate(sums, row1 + 3 * c.second, c.weightSecond * r.weightSecond);
+    const Floats4 rounded = (__builtin_convertvector(sums, Floats4) + roundingShift) - roundingShift;
+    const Ints4 whole = __builtin_convertvector(rounded, Ints4);
+    for (int ch = 0; ch < 3; ++ch)
+        out[ch] = static_cast<std::uint8_t>(std::min(whole[ch], byteMax));
+}
+
+// Offsets from a centre on one axis, keyed by their size. With the centre at
+// c, the offset of position i is i - c; twice that is a whole number whose
+// parity is the same for every i, so |2(i - c)| >> 1 numbers the sizes.
+class MirrorAxis {
+public:
+    // centre: c, held in single precision and so always a multiple of 1/2;
+    // count: the positions 0 .. count - 1.
+    MirrorAxis(float centre, int count)
+        : twiceCentre_(std::llround(2.0 * centre))
+        , odd_(twiceCentre_ & 1)
+        , count_(count)
+    {
+        const long long far = std::max(std::llabs(twiceCentre_), std::llabs(2LL * (count - 1) - twiceCentre_));
+        keys_ = static_cast<int>(far >> 1) + 1;
+    }
+    int count() const { return count_; }
+    int keys() const { return keys_; }
+    int key(int i) const { return static_cast<int>(std::llabs(2LL * i - twiceCentre_) >> 1); }
+    bool after(int i) const { return 2LL * i > twiceCentre_; }
+    // The offset's size for a key, rounded to single precision as
+    // float(i - c) would be for either position of that key.
+    float size(int key) const { return static_cast<float>(key + (odd_ ? 0.5 : 0.0)); }
+    // The positions of a key: the one at or before the centre and the one
+    // after it, -1 where there is none in 0 .. count - 1.
+    int first(int key) const { return inside((twiceCentre_ - 2LL * key - odd_) / 2); }
+    int second(int key) const { return key == 0 && !odd_ ? -1 : inside((twiceCentre_ + 2LL * key + odd_) / 2); }
+
+private:
+    int inside(long long i) const { return i >= 0 && i < count_ ? static_cast<int>(i) : -1; }
+
+    long long twiceCentre_;
+    bool odd_;
+    int count_;
+    int keys_ = 0;
+};
+
+// The source positions that one pair of mirrored destination rows samples,
+// column by column: `first` for the row at or before the centre, `second` for
+// the row after it.
+struct RowPositions {
+    explicit RowPositions(int width)
+        : firstX(width)
+        , firstY(width)
+        , secondX(width)
+        , secondY(width)
+    {
+    }
+    std::vector<float> firstX, firstY, secondX, secondY;
+};
+
+// Where the processor has them, the colour sums use its 256-bit registers;
+// the arithmetic, and so every result, is the same either way (no fused
+// multiply-add is allowed in).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORVEL_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVEL_WIDE_CLONES
+#endif
+
+// Four pixels side by side, one in each lane.
+constexpr int lanes = 4;
+using Words4 = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::uint32_t byteMask = 0xFF;
+constexpr int bitsPerByte = 8;
+
+// The part of the picture where a position can be sampled four pixels at a
+// time: both neighbours inside on each axis, and rows that end before the
+// picture's last row, so that reading four bytes for a pixel never runs past
+// the picture's end.
+struct InsideLimits {
+    explicit InsideLimits(const Bitmap24& source)
+        : x(static_cast<float>(std::min<long long>(source.width() - 1LL, wholeFloatsCount)))
+        , y(static_cast<float>(std::min<long long>(source.height() - 2LL, wholeFloatsCount)))
+    {
+    }
+    static constexpr long long wholeFloatsCount = 16777216;
+    float x;
+    float y;
+};
+
+// One axis for four positions known to be inside: the truncated index and
+// the weights. 1 - f is rounded the same in single precision as in double
+// for any f in [0, 1): it is exact in double unless f < 2^-30, and then both
+// round to 1.
+[[gnu::always_inline]] inline void insideAxis(Floats4 s, Ints4& index, Floats4& weightFirst, Floats4& weightSecond)
+{
+    index = __builtin_convertvector(s, Ints4);
+    weightSecond = s - __builtin_convertvector(index, Floats4);
+    weightFirst = 1.0f - weightSecond;
+}
+
+// Samples four positions at once when all are inside the picture's limits;
+// false, with nothing written, otherwise. Each lane does exactly what
+// sampleWrapped does for its pixel.
+[[gnu::always_inline]] inline bool sampleFour(
+    const Bitmap24& source, const InsideLimits& limits, const float* xs, const float* ys, std::uint8_t* out)
+{
+    Floats4 sx;
+    Floats4 sy;
+    std::memcpy(&sx, xs, sizeof sx);
+    std::memcpy(&sy, ys, sizeof sy);
+    const Ints4 inside = (sx >= 0) & (sx < limits.x) & (sy >= 0) & (sy < limits.y);
+    if ((inside[0] & inside[1] & inside[2] & inside[3]) == 0)
+        return false;
+    Ints4 ix;
+    Ints4 iy;
+    Floats4 wx[2];
+    Floats4 wy[2];
+    insideAxis(sx, ix, wx[0], wx[1]);
+    insideAxis(sy, iy, wy[0], wy[1]);
+    // Columns outside, rows inside: the order of the colour sums.
+    const Floats4 weights[4] = { wx[0] * wy[0], wx[0] * wy[1], wx[1] * wy[0], wx[1] * wy[1] };
+    const std::size_t stride = source.stride();
+    const std::uint8_t* bits = source.bits();
+    std::size_t at[4][lanes];
+    for (int l = 0; l < lanes; ++l) {
+        const std::size_t topLeft = stride * std::size_t(iy[l]) + 3 * std::size_t(ix[l]);
+        at[0][l] = topLeft;
+        at[1][l] = topLeft + stride;
+        at[2][l] = topLeft + 3;
+        at[3][l] = topLeft + stride + 3;
+    }
+    Doubles4 sums[3] = {};
+    for (int n = 0; n < 4; ++n) {
+        Words4 words;
+        for (int l = 0; l < lanes; ++l) {
+            std::uint32_t word;
+            std::memcpy(&word, bits + at[n][l], sizeof word);
+            words[l] = word;
+        }
+        const Doubles4 weight = __builtin_convertvector(weights[n], Doubles4);
+        for (int ch = 0; ch < 3; ++ch) {
+            const Ints4 bytes = __builtin_convertvector((words >> (bitsPerByte * ch)) & byteMask, Ints4);
+            const Doubles4 exact = sums[ch] + __builtin_convertvector(bytes, Doubles4) * weight;
+            sums[ch] = __builtin_convertvector(__builtin_convertvector(exact, Floats4), Doubles4);
+        }
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+        const Floats4 rounded = (__builtin_convertvector(sums[ch], Floats4) + roundingShift) - roundingShift;
+        const Ints4 whole = __builtin_convertvector(rounded, Ints4);
+        for (int l = 0; l < lanes; ++l)
+            out[3 * l + ch] = static_cast<std::uint8_t>(std::min(whole[l], byteMax));
+    }
+    return true;
+}
+
+QUORVEL_WIDE_CLONES void sampleRow(
+    const Bitmap24& source, std::uint8_t* out, const std::vector<float>& xs, const std::vector<float>& ys)
+{
+    const InsideLimits limits(source);
+    std::size_t x = 0;
+    for (; x + lanes <= xs.size(); x += lanes) {
+        if (!sampleFour(source, limits, xs.data() + x, ys.data() + x, out + 3 * x)) {
+            for (int l = 0; l < lanes; ++l)
+                sampleWrapped(source, xs[x + l], ys[x + l], out + 3 * (x + l));
+        }
+    }
+    for (; x < xs.size(); ++x)
+        sampleWrapped(source, xs[x], ys[x], out + 3 * x);
+}
+
+// The distance from the centre, for offsets of these sizes.
+inline float distance(float dx, float dy)
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+}
+
+// The polar angle from the arc tangent a of y / x, by the side x is on.
+inline float angleOnSide(float a, bool xPositive)
+{
+    return xPositive ? a : static_cast<float>(a + M_PI);
+}
+
+// Where each destination column falls about the source's centre.
+struct ColumnKeys {
+    explicit ColumnKeys(const MirrorAxis& axis)
+        : key(std::size_t(axis.count()))
+        , after(std::size_t(axis.count()))
+    {
+        for (int x = 0; x < axis.count(); ++x) {
+            key[std::size_t(x)] = axis.key(x);
+            after[std::size_t(x)] = axis.after(x);
+        }
+    }
+    std::vector<int> key;
+    std::vector<std::uint8_t> after;
+};
+
+// A destination laid out about the source's centre (cx, cy).
+struct Centred {
+    Centred(float centreX, float centreY, const Bitmap24& destination)
+        : cx(centreX)
+        , cy(centreY)
+        , cols(cx, destination.width())
+        , rows(cy, destination.height())
+        , columns(cols)
+    {
+    }
+    float cx;
+    float cy;
+    MirrorAxis cols;
+    MirrorAxis rows;
+    ColumnKeys columns;
+};
+
+// Runs `positions(layout, rowKey, RowPositions&)` for every pair of mirrored
+// rows of the destination, then samples the source for both rows; the pairs
+// are shared among threads. The centre is a function of the source's size.
+template <typename Centre, typename Positions>
+void distort(const Bitmap24& source, Bitmap24& destination, Centre centre, Positions positions)
+{
+    if (&source == &destination) {
+        const Bitmap24 copy = source;
+        distort(copy, destination, centre, positions);
+        return;
+    }
+    if (source.empty())
+        return;
+    const auto [cx, cy] = centre(source.width(), source.height());
+    const Centred layout(cx, cy, destination);
+    const int width = destination.width();
+    const std::size_t pixels = std::size_t(width) * std::size_t(destination.height());
+    EachRow(layout.rows.keys(), WorkersFor(pixels, layout.rows.keys()), [&](int key) {
+        const int first = layout.rows.first(key);
+        const int second = layout.rows.second(key);
+        if (first < 0 && second < 0)
+            return;
+        RowPositions at(width);
+        positions(layout, key, at);
+        if (first >= 0)
+            sampleRow(source, destination.row(first), at.firstX, at.firstY);
+        if (second >= 0)
+            sampleRow(source, destination.row(second), at.secondX, at.secondY);
+    });
+}
+
+} // namespace
+
+void TvopPaintFX::FishEye(const Bitmap24& source, Bitmap24& destination, double amount) const
+{
+    const float bigR = static_cast<float>(amount * destination.width());
+    const auto centre = [](int w, int h) {
+        return std::pair { static_cast<float>(w / 2.0), static_cast<float>(h / 2.0) };
+    };
+    distort(source, destination, centre, [&](const Centred& layout, int rowKey, RowPositions& at) {
+        const auto& [cx, cy, cols, rows, columns] = layout;
+        // The lens moves a pixel along its ray from the centre: the offset
+        // (tx, ty) of its source from the centre, by the sizes of dx and dy.
+        const float dy = rows.size(rowKey);
+        const std::size_t keys = std::size_t(cols.keys());
+        std::vector<double> tx(keys);
+        std::vector<double> ty(keys);
+        std::vector<std::uint8_t> onRim(keys);
+        for (std::size_t k = 0; k < keys; ++k) {
+            const float dx = cols.size(int(k));
+            const float r = distance(dx, dy);
+            if (r == 0)
+                continue;
+            const double rim = 1.0 - static_cast<double>(r) / bigR;
+            onRim[k] = rim == 0;
+            if (onRim[k])
+                continue;
+            const float q = static_cast<float>((1.0 / rim - 1.0) * (static_cast<double>(bigR) / 2));
+            tx[k] = static_cast<double>(dx) * q / r;
+            ty[k] = static_cast<double>(dy) * q / r;
+        }
+        const int first = rows.first(rowKey);
+        const int second = rows.second(rowKey);
+        for (std::size_t x = 0; x < columns.key.size(); ++x) {
+            const std::size_t k = std::size_t(columns.key[x]);
+            if (onRim[k]) {
+                // On the lens's rim the mapping runs off to infinity; the
+                // pixel shows the source at its own place instead.
+                at.firstX[x] = at.secondX[x] = static_cast<float>(x);
+                at.firstY[x] = static_cast<float>(first);
+                at.secondY[x] = static_cast<float>(second);
+                continue;
+            }
+            at.firstX[x] = at.secondX[x] = static_cast<float>(cx + (columns.after[x] ? tx[k] : -tx[k]));
+            at.firstY[x] = static_cast<float>(cy - ty[k]);
+            at.secondY[x] = static_cast<float>(cy + ty[k]);
+        }
+    });
+}
+
+float TvopPaintFX::PolarAngle(float x, float y)
+{
+    if (x == 0)
+        return y > 0 ? halfPiSingle : -halfPiSingle;
+    return angleOnSide(static_cast<float>(std::atan(static_cast<double>(y) / x)), x > 0);
+}
+
+void TvopPaintFX::Twist(const Bitmap24& source, Bitmap24& destination, int depth) const
+{
+    // Depth divides the distance; below 1 there is no twist to make.
+    if (depth < 1)
+        return;
+    const auto centre = [](int w, int h) {
+        return std::pair { static_cast<float>((w - 1) / 2.0), static_cast<float>((h - 1) / 2.0) };
+    };
+    distort(source, destination, centre, [&](const Centred& layout, int rowKey, RowPositions& at) {
+        const auto& [cx, cy, cols, rows, columns] = layout;
+        // By the sizes of dx and dy: the distance, the turn it brings, and the
+        // arc tangent of |dy| / |dx|, which each quadrant takes with its sign.
+        const float dy = rows.size(rowKey);
+        const std::size_t keys = std::size_t(cols.keys());
+        std::vector<float> r(keys);
+        std::vector<double> turn(keys);
+        std::vector<float> slope(keys);
+        for (std::size_t k = 0; k < keys; ++k) {
+            const float dx = cols.size(int(k));
+            r[k] = distance(dx, dy);
+            turn[k] = static_cast<double>(r[k]) / depth;
+            if (dx != 0)
+                slope[k] = static_cast<float>(std::atan(static_cast<double>(dy) / dx));
+        }
+        const auto position = [&](std::size_t k, bool right, bool below, float& sx, float& sy) {
+            float u = 0;
+            float v = 0;
+            if (r[k] != 0) {
+                float angle;
+                if (cols.size(int(k)) == 0)
+                    angle = below && dy > 0 ? halfPiSingle : -halfPiSingle;
+                else
+                    angle = angleOnSide(right == below ? slope[k] : -slope[k], right);
+                const float phi = static_cast<float>(static_cast<double>(angle) - turn[k] + halfPiSingle);
+                double sine;
+                double cosine;
+                ::sincos(static_cast<double>(phi), &sine, &cosine);
+                u = static_cast<float>(cosine * r[k]);
+                v = static_cast<float>(sine * r[k]);
+            }
+            sx = static_cast<float>(static_cast<double>(u) + cx);
+            sy = static_cast<float>(static_cast<double>(v) + cy);
+        };
+        const bool both = rows.first(rowKey) >= 0 && rows.second(rowKey) >= 0;
+        const bool onlySecond = rows.first(rowKey) < 0;
+        for (std::size_t x = 0; x < columns.key.size(); ++x) {
+            const std::size_t k = std::size_t(columns.key[x]);
+            const bool right = columns.after[x];
+            if (both || !onlySecond)
+                position(k, right, false, at.firstX[x], at.firstY[x]);
+            if (both || onlySecond)
+                position(k, right, true, at.secondX[x], at.secondY[x]);
+        }
+    });
+}
+
+} // namespace images
