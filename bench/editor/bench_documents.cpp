@@ -1,7 +1,8 @@
 // Opens generated files as documents and compares, every figure the minimum
 // and the median of three runs:
-//  - reading a file (ReadFileText) with one read() of it into a buffer of its
-//    size that was already touched;
+//  - reading a file into a new text (ReadFileText), and into a text that held
+//    it before (ReadFileInto, as the folder tools read file after file), with
+//    one read() of it into a buffer of its size that was already touched;
 //  - opening it as a document with QScintilla alone taking the same bytes
 //    (SCI_SETTEXT, undo recording off as the program's open has it);
 //  - opening 10 MB on one line with the same bytes broken every 100 bytes,
@@ -328,6 +329,10 @@ int main(int argc, char** argv)
         volatile auto n = vopStrings::ReadFileText(a).size();
         (void)n;
     });
+    // As the folder tools read file after file: into the same text again.
+    std::string reused;
+    vopStrings::ReadFileInto(a, reused);
+    const Figure tReadInto = measure([&] { vopStrings::ReadFileInto(a, reused); });
 
     // QScintilla alone taking the bytes, with undo recording off.
     QsciScintilla plain;
@@ -374,6 +379,7 @@ int main(int argc, char** argv)
 
     printPeer("one read():", tReadOnce);
     print("ReadFileText:", tRead, "read()", tReadOnce, "(target <= 1.2)");
+    print("ReadFileInto, reused:", tReadInto, "read()", tReadOnce, "(target <= 1.2)");
     printPeer("SCI_SETTEXT:", tSci);
     print("OpenDocument:", tOpen, "SCI_SETTEXT", tSci, "(target <= 1.5)");
     print("switch:", tSwitch, "opening", tOpen, "(target < 0.05, under 2 ms)");
