@@ -1009,12 +1009,17 @@ namespace {
 // Storage an assignment writes directly: a plain variable, or an array
 // element named with a plain subscript (so that looking again is harmless).
 // Null when the target needs its own assign.
-inline Variant* directTarget(Expr* lhs, Frame& f)
+Variant* elementTarget(Expr* lhs, Frame& f)
+{
+    return plainElementAt(lhs, f, true);
+}
+
+[[gnu::always_inline]] inline Variant* directTarget(Expr* lhs, Frame& f)
 {
     if (Variant* p = fastStorage(lhs, f))
         return p;
     if (lhs->fast == Expr::FastElement)
-        return plainElementAt(lhs, f, true);
+        return elementTarget(lhs, f);
     return nullptr;
 }
 } // namespace
@@ -1036,9 +1041,33 @@ template <BinOp Op> Num evalNumFor(BinaryExpr* e, Frame& f)
     return evalNumAs<Op>(e, f);
 }
 
+// An operator of + - * / whose right operand is a Double constant (not 0
+// for /): the result is a Double whatever the left one is.
+template <BinOp Op> Num evalNumByDouble(BinaryExpr* e, Frame& f)
+{
+    Num a = numOperand(e->l.get(), f);
+    if (!a.t)
+        return a;
+    const double x = a.t == vtDouble ? a.d : double(a.i);
+    const double y = e->r->fastPtr->asDouble();
+    double r;
+    int cmp;
+    applyOp(Op, x, y, r, cmp);
+    Num out;
+    if (std::isfinite(r))
+        out.t = vtDouble, out.d = r;
+    return out;
+}
+
 Num noNumberWay(BinaryExpr*, Frame&)
 {
     return Num();
+}
+
+// Whether an operand is a Double constant other than 0.
+bool nonZeroDouble(const Expr* e)
+{
+    return e->fast == Expr::FastValue && e->fastPtr->type() == vtDouble && e->fastPtr->asDouble() != 0;
 }
 
 // "x = a op b" for one operator: a number result is stored straight into a
@@ -1060,12 +1089,15 @@ template <BinOp Op> struct ArithAssignAs final : ArithAssignStmt {
 struct OperatorWay {
     BinOp op;
     BinaryExpr::NumFn number;
+    BinaryExpr::NumFn byDouble; // null: the general short way serves
     std::unique_ptr<ArithAssignStmt> (*assign)();
 };
 
 template <BinOp Op> constexpr OperatorWay wayOf()
 {
-    return { Op, &evalNumFor<Op>, [] { return std::unique_ptr<ArithAssignStmt>(new ArithAssignAs<Op>); } };
+    constexpr bool arithmetic = Op <= BinOp::Div;
+    return { Op, &evalNumFor<Op>, arithmetic ? &evalNumByDouble<Op> : nullptr,
+        [] { return std::unique_ptr<ArithAssignStmt>(new ArithAssignAs<Op>); } };
 }
 
 constexpr OperatorWay kOperatorWays[] = {
@@ -1090,10 +1122,12 @@ const OperatorWay* operatorWay(BinOp op)
 }
 } // namespace
 
-BinaryExpr::NumFn numberWay(BinOp op)
+BinaryExpr::NumFn numberWay(BinOp op, const Expr* right)
 {
     const OperatorWay* w = operatorWay(op);
-    return w ? w->number : &noNumberWay;
+    if (!w)
+        return &noNumberWay;
+    return w->byDouble && nonZeroDouble(right) ? w->byDouble : w->number;
 }
 
 std::unique_ptr<ArithAssignStmt> makeArithAssign(BinOp op)

@@ -138,8 +138,9 @@ struct BinaryExpr : Expr {
 };
 
 // The short way for numbers of an operator: one function each, so that no
-// operator is chosen while a loop runs.
-BinaryExpr::NumFn numberWay(BinOp op);
+// operator is chosen while a loop runs; a right operand that is a Double
+// constant has its own.
+BinaryExpr::NumFn numberWay(BinOp op, const Expr* right);
 
 struct UnaryExpr : Expr {
     bool isNot = false; // else negation

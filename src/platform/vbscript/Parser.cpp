@@ -1247,9 +1247,9 @@ private:
         auto e = std::make_unique<BinaryExpr>();
         e->op = op;
         e->arith = op <= BinOp::Div || (op >= BinOp::Eq && op <= BinOp::Ge);
-        e->evalNum = numberWay(op);
         e->l = std::move(l);
         e->r = std::move(r);
+        e->evalNum = numberWay(op, e->r.get());
         e->line = t.line, e->column = t.column;
         return e;
     }

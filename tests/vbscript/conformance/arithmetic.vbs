@@ -58,3 +58,15 @@ On Error Resume Next
 For i = 1 To 3 : mt.Count = mt.Count / 0 : Next
 WScript.Echo Err.Number, i, mt.Count
 On Error GoTo 0
+' A Double constant on the right: a Double from any number, the general
+' rules for anything else, and the errors where they were.
+k = CInt(3) : WScript.Echo k * 2.0, TypeName(k * 2.0), TypeName(k - 0.5), CLng(7) / 2.0
+t = "4" : b = True : e = Empty : z = Null
+WScript.Echo t / 2.0, TypeName(t / 2.0), b * 2.5, e + 1.5, TypeName(z - 0.5), CCur(2) * 1.5
+x = 1 : For i = 1 To 4 : x = x + i * 0.5 / 4.0 - b * 0.25 : Next : WScript.Echo x, TypeName(x)
+On Error Resume Next
+x = 1E+308 : x = x * 10.0
+WScript.Echo Err.Number, Err.Description, x : Err.Clear
+x = 5 : x = x / 0.0
+WScript.Echo Err.Number, Err.Description, x : Err.Clear
+On Error GoTo 0
