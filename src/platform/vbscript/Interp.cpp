@@ -985,6 +985,13 @@ template <class T> bool compareAs(BinOp op, T x, T y)
     // An implicit global while Empty is no number: the general way.
     if (const Variant* v = directVariable(e, f))
         return numOf(*v);
+    if (e->arith) {
+        auto* bin = static_cast<BinaryExpr*>(e);
+        Num n = bin->evalNum(bin, f);
+        if (n.t == vtBoolean)
+            n.t = vtEmpty;
+        return n;
+    }
     switch (e->fast) {
     case Expr::FastField:
         return numOf(f.fields[e->fastSlot]);
@@ -995,13 +1002,7 @@ template <class T> bool compareAs(BinOp op, T x, T y)
             return numOf(*el);
         return Num();
     default:
-        if (!e->arith)
-            return Num();
-        auto* bin = static_cast<BinaryExpr*>(e);
-        Num n = bin->evalNum(bin, f);
-        if (n.t == vtBoolean)
-            n.t = vtEmpty;
-        return n;
+        return Num();
     }
 }
 
