@@ -2,11 +2,16 @@
 // quorvel-vbs, under the VBScript engine of Wine's console script host and,
 // as the same algorithm in Lua, under lua5.4, all in this run. Each script
 // times itself with Timer (os.clock in Lua) and prints "time SECONDS check
-// VALUE", so no process start-up is counted; the check values must agree.
-// A script repeats its work as often as its first argument says and prints
-// the time of one round. A row repeats the work until one run lasts long
-// enough to measure (Timer counts in steps of 1/256 s late in the day), then
-// runs three times and prints the minimum and the median.
+// VALUE"; the check values must agree. A script repeats its work as often
+// as its first argument says and prints the time of one round. A row
+// repeats the work until one run lasts long enough to measure (Timer counts
+// in steps of 1/256 s late in the day), then runs three times and prints
+// the minimum and the median.
+// Timer is wall-clock time and os.clock processor time, so on a busy
+// machine the scripts' own figures favour Lua. The rows against Lua are
+// therefore the processor time of the process, measured the same way for
+// both: a run of N rounds less a run of one, divided by N - 1, which leaves
+// out start-up and compiling. Wine's figure is its script's own.
 // The memory scripts run once a time; their figure is the peak resident size
 // of the process.
 //   vbscript_bench [--quick]     (--quick skips the Wine peer)
@@ -38,7 +43,8 @@ constexpr double kMemoryTarget = 1.5;
 
 struct Result {
     bool ok = false;
-    double seconds = 0;
+    double seconds = 0; // one round, as the script measured it
+    double cpuSeconds = 0; // the command's processes, user and system
     double peakMib = 0; // the largest resident size of the command's processes
     std::string check;
 };
@@ -49,9 +55,16 @@ bool onPath(const char* tool)
     return std::system(cmd.c_str()) == 0;
 }
 
+double secondsOf(const timeval& t)
+{
+    constexpr double kMicro = 1e-6;
+    return double(t.tv_sec) + double(t.tv_usec) * kMicro;
+}
+
 // Runs a shell command and waits for it; false when it fails. `peakKib`
-// receives the largest resident size among the command's processes.
-bool runShell(const std::string& command, long& peakKib)
+// receives the largest resident size among the command's processes,
+// `cpuSeconds` their processor time.
+bool runShell(const std::string& command, long& peakKib, double& cpuSeconds)
 {
     const pid_t pid = fork();
     if (pid < 0)
@@ -65,6 +78,7 @@ bool runShell(const std::string& command, long& peakKib)
     if (wait4(pid, &status, 0, &usage) != pid)
         return false;
     peakKib = usage.ru_maxrss;
+    cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -74,7 +88,7 @@ Result run(const std::string& command, const fs::path& outFile)
 {
     Result r;
     long peakKib = 0;
-    if (!runShell(command + " > '" + outFile.string() + "' 2>&1", peakKib))
+    if (!runShell(command + " > '" + outFile.string() + "' 2>&1", peakKib, r.cpuSeconds))
         return r;
     std::ifstream in(outFile);
     std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -132,10 +146,19 @@ double calibrate(const std::string& command, const fs::path& outFile)
     }
 }
 
+// Processor time of one round: runs of `reps` rounds against the quickest
+// of runs of one.
 Figures timed(const std::string& command, const fs::path& outFile)
 {
-    const double reps = calibrate(command, outFile);
-    return runs(command + " " + std::to_string(long(reps)), outFile, &Result::seconds);
+    const long reps = std::max(2L, long(calibrate(command, outFile)));
+    Figures once = runs(command + " 1", outFile, &Result::cpuSeconds);
+    Figures f = runs(command + " " + std::to_string(reps), outFile, &Result::cpuSeconds);
+    if (!once.ok || !f.ok)
+        return Figures();
+    const double rounds = double(reps - 1);
+    f.min = std::max(0.0, f.min - once.min) / rounds;
+    f.median = std::max(0.0, f.median - once.min) / rounds;
+    return f;
 }
 
 std::string windowsPath(const fs::path& p)
@@ -209,7 +232,9 @@ bool checkAgrees(const Figures& ours, const Figures& peer)
 
 bool timeTable(const fs::path& scripts, const fs::path& out, const Peers& peers)
 {
-    std::printf("time of one round, s (min and median of %d runs); target ours/lua <= %.1f\n", kRuns, kTimeTarget);
+    std::printf("processor time of one round, s (min and median of %d runs; Wine: its own timer); target ours/lua "
+                "<= %.1f\n",
+        kRuns, kTimeTarget);
     std::printf("%-12s %9s %9s %9s %10s %9s %9s %11s %11s\n", "script", "ours min", "ours med", "wine s", "wine/ours",
         "lua min", "lua med", "/lua (min)", "/lua (med)");
     bool agree = true;
