@@ -7,6 +7,7 @@
 // quotient only negates its correctly rounded result, so what depends on the
 // distance alone is worked out once for up to four pixels.
 #include "images/RowWork.h"
+#include "images/SingleTrig.h"
 #include "images/vopPaintFX.h"
 
 #include <algorithm>
@@ -196,62 +197,76 @@ using Words4 = std::uint32_t __attribute__((vector_size(16)));
 constexpr std::uint32_t byteMask = 0xFF;
 constexpr int bitsPerByte = 8;
 
-// The part of the picture where a position can be sampled four pixels at a
-// time: both neighbours inside on each axis, and rows that end before the
-// picture's last row, so that reading four bytes for a pixel never runs past
-// the picture's end.
-struct InsideLimits {
-    explicit InsideLimits(const Bitmap24& source)
-        : x(static_cast<float>(std::min<long long>(source.width() - 1LL, wholeFloatsCount)))
-        , y(static_cast<float>(std::min<long long>(source.height() - 2LL, wholeFloatsCount)))
+// How far a position may lie outside the picture and still be wrapped by
+// comparison: less than the picture's size beyond either edge on its axis,
+// and within the whole numbers of single precision.
+struct NearRange {
+    explicit NearRange(int n)
+        : size(n)
+        , below(-static_cast<float>(std::min<long long>(n, wholeFloatsCount)))
+        , above(static_cast<float>(std::min<long long>(2LL * n, wholeFloatsCount)))
     {
     }
     static constexpr long long wholeFloatsCount = 16777216;
-    float x;
-    float y;
+    int size;
+    float below;
+    float above;
 };
 
-// One axis for four positions known to be inside: the truncated index and
-// the weights. 1 - f is rounded the same in single precision as in double
-// for any f in [0, 1): it is exact in double unless f < 2^-30, and then both
-// round to 1.
-[[gnu::always_inline]] inline void insideAxis(Floats4 s, Ints4& index, Floats4& weightFirst, Floats4& weightSecond)
+// One axis of the wrapped sample for four positions: the two neighbours and
+// their weights, lane by lane as sampleAxis gives them; false for a position
+// outside the near range. 1 - f is rounded the same in single precision as
+// in double for any f in [0, 1): it is exact in double unless f < 2^-30, and
+// then both round to 1.
+[[gnu::always_inline]] inline bool axisFour(
+    Floats4 s, const NearRange& range, Ints4& first, Ints4& second, Floats4& weightFirst, Floats4& weightSecond)
 {
-    index = __builtin_convertvector(s, Ints4);
-    weightSecond = s - __builtin_convertvector(index, Floats4);
-    weightFirst = 1.0f - weightSecond;
+    const Ints4 near = (s > range.below) & (s < range.above);
+    if ((near[0] & near[1] & near[2] & near[3]) == 0)
+        return false;
+    const Ints4 index = __builtin_convertvector(s, Ints4); // truncation toward zero
+    const Floats4 whole = __builtin_convertvector(index, Floats4);
+    const Ints4 negative = s < 0;
+    const Floats4 f = negative ? whole - s : s - whole;
+    const Floats4 rest = 1.0f - f;
+    weightFirst = negative ? f : rest;
+    weightSecond = negative ? rest : f;
+    const Ints4 n = range.size - Ints4 {};
+    first = index < 0 ? index + (n - 1) : (index > n - 1 ? index - n : index);
+    second = first + 1 >= n ? Ints4 {} : first + 1;
+    return true;
 }
 
-// Samples four positions at once when all are inside the picture's limits;
-// false, with nothing written, otherwise. Each lane does exactly what
-// sampleWrapped does for its pixel.
-[[gnu::always_inline]] inline bool sampleFour(
-    const Bitmap24& source, const InsideLimits& limits, const float* xs, const float* ys, std::uint8_t* out)
+// Samples four positions at once; false, with nothing written, for a
+// position too far outside the picture, or one that needs the picture's last
+// pixel (the four-byte reads below would run past the picture's end). Each
+// lane does exactly what sampleWrapped does for its pixel.
+[[gnu::always_inline]] inline bool sampleFour(const Bitmap24& source, const NearRange& columns, const NearRange& rows,
+    const float* xs, const float* ys, std::uint8_t* out)
 {
     Floats4 sx;
     Floats4 sy;
     std::memcpy(&sx, xs, sizeof sx);
     std::memcpy(&sy, ys, sizeof sy);
-    const Ints4 inside = (sx >= 0) & (sx < limits.x) & (sy >= 0) & (sy < limits.y);
-    if ((inside[0] & inside[1] & inside[2] & inside[3]) == 0)
-        return false;
-    Ints4 ix;
-    Ints4 iy;
+    Ints4 col[2];
+    Ints4 row[2];
     Floats4 wx[2];
     Floats4 wy[2];
-    insideAxis(sx, ix, wx[0], wx[1]);
-    insideAxis(sy, iy, wy[0], wy[1]);
+    if (!axisFour(sx, columns, col[0], col[1], wx[0], wx[1]) || !axisFour(sy, rows, row[0], row[1], wy[0], wy[1]))
+        return false;
+    const Ints4 lastCol = (col[0] == columns.size - 1) | (col[1] == columns.size - 1);
+    const Ints4 lastRow = (row[0] == rows.size - 1) | (row[1] == rows.size - 1);
+    const Ints4 last = lastCol & lastRow;
+    if ((last[0] | last[1] | last[2] | last[3]) != 0)
+        return false;
     // Columns outside, rows inside: the order of the colour sums.
     const Floats4 weights[4] = { wx[0] * wy[0], wx[0] * wy[1], wx[1] * wy[0], wx[1] * wy[1] };
     const std::size_t stride = source.stride();
     const std::uint8_t* bits = source.bits();
     std::size_t at[4][lanes];
     for (int l = 0; l < lanes; ++l) {
-        const std::size_t topLeft = stride * std::size_t(iy[l]) + 3 * std::size_t(ix[l]);
-        at[0][l] = topLeft;
-        at[1][l] = topLeft + stride;
-        at[2][l] = topLeft + 3;
-        at[3][l] = topLeft + stride + 3;
+        for (int n = 0; n < 4; ++n)
+            at[n][l] = stride * std::size_t(row[n & 1][l]) + 3 * std::size_t(col[n >> 1][l]);
     }
     Doubles4 sums[3] = {};
     for (int n = 0; n < 4; ++n) {
@@ -280,10 +295,11 @@ struct InsideLimits {
 QUORVEL_WIDE_CLONES void sampleRow(
     const Bitmap24& source, std::uint8_t* out, const std::vector<float>& xs, const std::vector<float>& ys)
 {
-    const InsideLimits limits(source);
+    const NearRange columns(source.width());
+    const NearRange rows(source.height());
     std::size_t x = 0;
     for (; x + lanes <= xs.size(); x += lanes) {
-        if (!sampleFour(source, limits, xs.data() + x, ys.data() + x, out + 3 * x)) {
+        if (!sampleFour(source, columns, rows, xs.data() + x, ys.data() + x, out + 3 * x)) {
             for (int l = 0; l < lanes; ++l)
                 sampleWrapped(source, xs[x + l], ys[x + l], out + 3 * (x + l));
         }
@@ -457,11 +473,9 @@ void TvopPaintFX::Twist(const Bitmap24& source, Bitmap24& destination, int depth
                 else
                     angle = angleOnSide(right == below ? slope[k] : -slope[k], right);
                 const float phi = static_cast<float>(static_cast<double>(angle) - turn[k] + halfPiSingle);
-                double sine;
-                double cosine;
-                ::sincos(static_cast<double>(phi), &sine, &cosine);
-                u = static_cast<float>(cosine * r[k]);
-                v = static_cast<float>(sine * r[k]);
+                const PolarOffset offset = OffsetAt(phi, r[k]);
+                u = offset.u;
+                v = offset.v;
             }
             sx = static_cast<float>(static_cast<double>(u) + cx);
             sy = static_cast<float>(static_cast<double>(v) + cy);
