@@ -119,7 +119,10 @@ struct ArgBuf {
                 p[i] = &t[i];
                 continue;
             }
-            if (Variant* r = e->ref(f)) {
+            // A plain variable is found without asking the node.
+            if (Variant* r = fastStorage(e, f)) {
+                p[i] = r;
+            } else if ((r = e->ref(f))) {
                 p[i] = r;
             } else if (Variant keep; (r = e->elementRef(f, keep))) {
                 if (!pinned)
@@ -1545,10 +1548,11 @@ Flow ForStmt::wholeNumberLoop(Frame& f, Variant& cv, int64_t end, const Variant&
     int64_t x;
     if (!wholeCounter(cv, t, x))
         return FlowRunOn;
+    Stmt* const only = body.single();
     for (;;) {
         if (up ? x > end : x < end)
             return FlowNormal;
-        Flow fl = body.exec(f);
+        Flow fl = body.exec(f, only);
         if (fl != FlowNormal)
             return fl == FlowExitFor ? FlowNormal : fl;
         f.rt->tick();

@@ -92,14 +92,16 @@ using StmtPtr = std::unique_ptr<Stmt>;
 struct Block {
     std::vector<StmtPtr> stmts;
     // A body of one statement, as loops often have, runs in place.
-    [[gnu::always_inline]] Flow exec(Frame& f) { return stmts.size() == 1 ? execOne(f) : execFrom(f, 0); }
+    [[gnu::always_inline]] Flow exec(Frame& f) { return exec(f, single()); }
+    // The same with single() looked up once, before a loop.
+    [[gnu::always_inline]] Flow exec(Frame& f, Stmt* only) { return only ? execOne(f, *only) : execFrom(f, 0); }
+    Stmt* single() const { return stmts.size() == 1 ? stmts.front().get() : nullptr; }
     Flow execFrom(Frame& f, size_t i);
 
 private:
     // execFrom for a block of one statement.
-    [[gnu::always_inline]] Flow execOne(Frame& f)
+    [[gnu::always_inline]] Flow execOne(Frame& f, Stmt& only)
     {
-        Stmt& only = *stmts.front();
         try {
             return only.exec(f);
         } catch (Error& e) {
