@@ -11,7 +11,8 @@
 // machine the scripts' own figures favour Lua. The rows against Lua are
 // therefore the processor time of the process, measured the same way for
 // both: a run of N rounds less a run of one, divided by N - 1, which leaves
-// out start-up and compiling. Wine's figure is its script's own.
+// out start-up and compiling; the two take turns. Wine's figure is its
+// script's own.
 // The memory scripts run once a time; their figure is the peak resident size
 // of the process.
 //   vbscript_bench [--quick]     (--quick skips the Wine peer)
@@ -146,18 +147,51 @@ double calibrate(const std::string& command, const fs::path& outFile)
     }
 }
 
-// Processor time of one round: runs of `reps` rounds against the quickest
-// of runs of one.
-Figures timed(const std::string& command, const fs::path& outFile)
+// A row's timing of one program: its repetitions, the processor time of
+// a run of one round, and the runs of `reps` rounds.
+struct Timing {
+    std::string command;
+    long reps = 0;
+    double once = 0;
+    std::vector<double> cpu;
+    std::string check;
+    bool ok = false;
+};
+
+// Calibrates the repetitions and measures the quickest of runs of one round.
+Timing prepare(const std::string& command, const fs::path& outFile)
 {
-    const long reps = std::max(2L, long(calibrate(command, outFile)));
+    Timing t;
+    t.command = command;
+    t.reps = std::max(2L, long(calibrate(command, outFile)));
     Figures once = runs(command + " 1", outFile, &Result::cpuSeconds);
-    Figures f = runs(command + " " + std::to_string(reps), outFile, &Result::cpuSeconds);
-    if (!once.ok || !f.ok)
-        return Figures();
-    const double rounds = double(reps - 1);
-    f.min = std::max(0.0, f.min - once.min) / rounds;
-    f.median = std::max(0.0, f.median - once.min) / rounds;
+    t.ok = once.ok;
+    t.once = once.min;
+    return t;
+}
+
+void measure(Timing& t, const fs::path& outFile)
+{
+    if (!t.ok)
+        return;
+    Result r = run(t.command + " " + std::to_string(t.reps), outFile);
+    t.ok = r.ok;
+    t.cpu.push_back(r.cpuSeconds);
+    t.check = r.check;
+}
+
+// Processor time of one round: a run of `reps` rounds less the run of one.
+Figures perRound(Timing t)
+{
+    Figures f;
+    if (!t.ok || t.cpu.empty())
+        return f;
+    std::sort(t.cpu.begin(), t.cpu.end());
+    const double rounds = double(t.reps - 1);
+    f.ok = true;
+    f.min = std::max(0.0, t.cpu.front() - t.once) / rounds;
+    f.median = std::max(0.0, t.cpu[t.cpu.size() / 2] - t.once) / rounds;
+    f.check = t.check;
     return f;
 }
 
@@ -241,19 +275,26 @@ bool timeTable(const fs::path& scripts, const fs::path& out, const Peers& peers)
     for (const auto& name : scriptNames(scripts)) {
         const fs::path vbs = scripts / (name + ".vbs");
         const fs::path lua = scripts / (name + ".lua");
-        Figures ours = timed("'" QUORVEL_VBS "' //nologo '" + vbs.string() + "'", out);
+        // Ours and Lua's runs take turns, so that both meet the same load.
+        Timing oursRuns = prepare("'" QUORVEL_VBS "' //nologo '" + vbs.string() + "'", out);
+        Timing luaRuns;
+        if (peers.lua && fs::exists(lua))
+            luaRuns = prepare("lua5.4 '" + lua.string() + "'", out);
+        for (int i = 0; i < kRuns; ++i) {
+            measure(oursRuns, out);
+            measure(luaRuns, out);
+        }
+        Figures ours = perRound(oursRuns);
         if (!ours.ok) {
             std::printf("%-12s quorvel-vbs failed: %s\n", name.c_str(), out.string().c_str());
             agree = false;
             continue;
         }
-        Figures w, l;
+        Figures w, l = perRound(luaRuns);
         if (peers.wine) {
             Result once = run(peers.wineCommand + "'" + windowsPath(vbs) + "'", out);
             w = Figures { once.ok, once.seconds, once.seconds, once.check };
         }
-        if (peers.lua && fs::exists(lua))
-            l = timed("lua5.4 '" + lua.string() + "'", out);
         std::printf("%-12s %9s %9s %9s %10s %9s %9s %11s %11s\n", name.c_str(), number(true, ours.min, "%.5f").c_str(),
             number(true, ours.median, "%.5f").c_str(), number(w.ok, w.min, "%.4f").c_str(),
             ratio(w.ok, w.min, ours.median).c_str(), number(l.ok, l.min, "%.5f").c_str(),
