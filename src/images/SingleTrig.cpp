@@ -1,11 +1,22 @@
 #include "images/SingleTrig.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
+
+// The helpers below pass 256-bit vectors by value; they are always inlined,
+// so no call between differently built code ever passes one.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace images {
 
 namespace {
+
+using Doubles4 = double __attribute__((vector_size(32)));
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
+using Longs4 = std::int64_t __attribute__((vector_size(32)));
+constexpr std::size_t lanes = 4;
+constexpr int quadrants = 4;
 
 // π/2 in three parts: the first two of 33 bits, so that k times either is
 // exact for the k allowed below, and the third the rest.
@@ -32,73 +43,108 @@ constexpr double cosCoefficients[] = { 4.16666666666666019037e-02, -1.3888888888
 // a factor of sixteen to spare.
 constexpr double productTolerance = 0x1p-44;
 
-double polynomial(const double (&c)[6], double z)
+[[gnu::always_inline]] inline Doubles4 absolute(Doubles4 d)
+{
+    return d < 0 ? -d : d;
+}
+
+[[gnu::always_inline]] inline bool all(Longs4 m)
+{
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+}
+
+[[gnu::always_inline]] inline Doubles4 polynomial(const double (&c)[6], Doubles4 z)
 {
     return c[0] + z * (c[1] + z * (c[2] + z * (c[3] + z * (c[4] + z * c[5]))));
 }
 
-// sin φ and cos φ to about 2^-50 relatively; false where this cannot promise it.
-bool sinCos(float phi, double& s, double& c)
+// RoundsClearly, lane by lane.
+[[gnu::always_inline]] inline Longs4 roundsClearly(Doubles4 p, double tolerance)
 {
-    const double x = phi;
-    const double k = std::floor(x * twoOverPi + 0.5);
-    if (std::fabs(k) > maxQuarterTurns)
+    const Floats4 rounded = __builtin_convertvector(p, Floats4);
+    const Floats4 size = rounded < 0 ? -rounded : rounded;
+    Ints4 bits;
+    std::memcpy(&bits, &size, sizeof bits);
+    bits -= 1;
+    Floats4 below;
+    std::memcpy(&below, &bits, sizeof below);
+    const Doubles4 halfGap = (__builtin_convertvector(size, Doubles4) - __builtin_convertvector(below, Doubles4)) * 0.5;
+    const Doubles4 off = absolute(p - __builtin_convertvector(rounded, Doubles4));
+    const Ints4 usable = (size != 0) & (size <= __FLT_MAX__);
+    return (off + absolute(p) * tolerance < halfGap) & __builtin_convertvector(usable, Longs4);
+}
+
+// The offsets of four angles and lengths: sin and cos to about 2^-50
+// relatively, the products checked to round clearly; false where any lane
+// needs the library.
+[[gnu::always_inline]] inline bool offsetsFour(const float* phi, const float* r, float* u, float* v)
+{
+    Floats4 angle;
+    Floats4 length;
+    std::memcpy(&angle, phi, sizeof angle);
+    std::memcpy(&length, r, sizeof length);
+    const Doubles4 x = __builtin_convertvector(angle, Doubles4);
+    const Doubles4 t = x * twoOverPi + 0.5;
+    if (!all(absolute(t) < maxQuarterTurns))
         return false;
-    const double y = ((x - k * halfPiHigh) - k * halfPiMiddle) - k * halfPiLow;
-    if (k != 0 && std::fabs(y) < smallestReduced)
+    // floor(t), by truncation and a step down for negative fractions.
+    const Doubles4 truncated = __builtin_convertvector(__builtin_convertvector(t, Ints4), Doubles4);
+    const Doubles4 k = truncated > t ? truncated - 1 : truncated;
+    const Doubles4 y = ((x - k * halfPiHigh) - k * halfPiMiddle) - k * halfPiLow;
+    if (!all((k == 0) | (absolute(y) >= smallestReduced)))
         return false;
-    const double z = y * y;
-    const double sinY = y + y * z * polynomial(sinCoefficients, z);
-    const double cosY = 1.0 - 0.5 * z + z * z * polynomial(cosCoefficients, z);
-    // The quarter turn k moves (sin, cos) round the four quadrants.
-    switch (static_cast<long long>(k) & 3) {
-    case 0:
-        s = sinY;
-        c = cosY;
-        break;
-    case 1:
-        s = cosY;
-        c = -sinY;
-        break;
-    case 2:
-        s = -sinY;
-        c = -cosY;
-        break;
-    default:
-        s = -cosY;
-        c = sinY;
-        break;
-    }
+    const Doubles4 z = y * y;
+    const Doubles4 sinY = y + y * z * polynomial(sinCoefficients, z);
+    const Doubles4 cosY = 1.0 - 0.5 * z + z * z * polynomial(cosCoefficients, z);
+    const Longs4 quadrant = __builtin_convertvector(__builtin_convertvector(k, Ints4) & (quadrants - 1), Longs4);
+    const Doubles4 s = quadrant == 0 ? sinY : (quadrant == 1 ? cosY : (quadrant == 2 ? -sinY : -cosY));
+    const Doubles4 c = quadrant == 0 ? cosY : (quadrant == 1 ? -sinY : (quadrant == 2 ? -cosY : sinY));
+    const Doubles4 rr = __builtin_convertvector(length, Doubles4);
+    const Doubles4 pu = c * rr;
+    const Doubles4 pv = s * rr;
+    if (!all(roundsClearly(pu, productTolerance) & roundsClearly(pv, productTolerance)))
+        return false;
+    const Floats4 fu = __builtin_convertvector(pu, Floats4);
+    const Floats4 fv = __builtin_convertvector(pv, Floats4);
+    std::memcpy(u, &fu, sizeof fu);
+    std::memcpy(v, &fv, sizeof fv);
     return true;
+}
+
+void libraryOffset(const float* phi, const float* r, std::size_t i, float* u, float* v)
+{
+    const PolarOffset o = LibraryOffsetAt(phi[i], r[i]);
+    u[i] = o.u;
+    v[i] = o.v;
 }
 
 } // namespace
 
 bool RoundsClearly(double p, double tolerance)
 {
-    const float rounded = static_cast<float>(p);
-    const float size = std::fabs(rounded);
-    if (size == 0 || !std::isfinite(size))
-        return false;
-    // The gap below a power of two is the smaller one; half of it is the
-    // nearest a product may come to the edge of the rounding interval.
-    const float below = std::bit_cast<float>(std::bit_cast<std::uint32_t>(size) - 1);
-    const double halfGap = (static_cast<double>(size) - below) / 2;
-    return std::fabs(p - rounded) + std::fabs(p) * tolerance < halfGap;
+    const Doubles4 lanesOfP = { p, p, p, p };
+    return roundsClearly(lanesOfP, tolerance)[0] != 0;
 }
 
-PolarOffset OffsetAt(float phi, float r)
+PolarOffset LibraryOffsetAt(float phi, float r)
 {
     double s;
     double c;
-    if (sinCos(phi, s, c)) {
-        const double u = c * r;
-        const double v = s * r;
-        if (RoundsClearly(u, productTolerance) && RoundsClearly(v, productTolerance))
-            return { static_cast<float>(u), static_cast<float>(v) };
-    }
     ::sincos(static_cast<double>(phi), &s, &c);
     return { static_cast<float>(c * r), static_cast<float>(s * r) };
+}
+
+QUORVEL_WIDE_CLONES void OffsetsAt(const float* phi, const float* r, std::size_t n, float* u, float* v)
+{
+    std::size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        if (offsetsFour(phi + i, r + i, u + i, v + i))
+            continue;
+        for (std::size_t l = i; l < i + lanes; ++l)
+            libraryOffset(phi, r, l, u, v);
+    }
+    for (; i < n; ++i)
+        libraryOffset(phi, r, i, u, v);
 }
 
 } // namespace images

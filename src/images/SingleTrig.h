@@ -9,6 +9,7 @@
 // comes near the edge of one (about one time in a million) is the library
 // asked.
 #include <cmath>
+#include <cstddef>
 
 namespace images {
 
@@ -17,12 +18,26 @@ struct PolarOffset {
     float v; // float(sin φ × r)
 };
 
-// The offset of length r in direction φ, rounded as the library's cos and sin
-// would round it.
-PolarOffset OffsetAt(float phi, float r);
+// The offset of length r in direction φ computed with the library's cos and
+// sin: the result that the fast path must match.
+PolarOffset LibraryOffsetAt(float phi, float r);
 
-// Where the product p, computed with a relative error of at most `tolerance`,
-// rounds to the same single-precision number as the exact product would.
+// The same for n angles and lengths at once, four at a time where the
+// processor allows.
+void OffsetsAt(const float* phi, const float* r, std::size_t n, float* u, float* v);
+
+// Whether a product p, computed with a relative error of at most `tolerance`,
+// rounds to the same single-precision number as the exact product would: it
+// lies that far inside one rounding interval.
 bool RoundsClearly(double p, double tolerance);
+
+// Where the processor has them, loops over pictures use its 256-bit
+// registers; the arithmetic, and so every result, is the same either way (no
+// fused multiply-add is allowed in).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORVEL_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVEL_WIDE_CLONES
+#endif
 
 } // namespace images

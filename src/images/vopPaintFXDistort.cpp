@@ -172,24 +172,18 @@ private:
 // column by column: `first` for the row at or before the centre, `second` for
 // the row after it.
 struct RowPositions {
-    explicit RowPositions(int width)
-        : firstX(width)
-        , firstY(width)
-        , secondX(width)
-        , secondY(width)
+    void resize(int width)
     {
+        for (std::vector<float>* v : { &firstX, &firstY, &secondX, &secondY })
+            v->resize(std::size_t(width));
     }
     std::vector<float> firstX, firstY, secondX, secondY;
 };
 
-// Where the processor has them, the colour sums use its 256-bit registers;
-// the arithmetic, and so every result, is the same either way (no fused
-// multiply-add is allowed in).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUORVEL_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUORVEL_WIDE_CLONES
-#endif
+// Scratch rows are kept by each thread from one row to the next: freed and
+// asked for again for every row, they would make the allocator hand their
+// memory back to the system and fault it in again, which costs more than a
+// row's arithmetic. (The thread-local vectors below are for this.)
 
 // Four pixels side by side, one in each lane.
 constexpr int lanes = 4;
@@ -374,7 +368,8 @@ void distort(const Bitmap24& source, Bitmap24& destination, Centre centre, Posit
         const int second = layout.rows.second(key);
         if (first < 0 && second < 0)
             return;
-        RowPositions at(width);
+        thread_local RowPositions at;
+        at.resize(width);
         positions(layout, key, at);
         if (first >= 0)
             sampleRow(source, destination.row(first), at.firstX, at.firstY);
@@ -397,9 +392,12 @@ void TvopPaintFX::FishEye(const Bitmap24& source, Bitmap24& destination, double 
         // (tx, ty) of its source from the centre, by the sizes of dx and dy.
         const float dy = rows.size(rowKey);
         const std::size_t keys = std::size_t(cols.keys());
-        std::vector<double> tx(keys);
-        std::vector<double> ty(keys);
-        std::vector<std::uint8_t> onRim(keys);
+        thread_local std::vector<double> tx;
+        thread_local std::vector<double> ty;
+        thread_local std::vector<std::uint8_t> onRim;
+        tx.assign(keys, 0);
+        ty.assign(keys, 0);
+        onRim.assign(keys, 0);
         for (std::size_t k = 0; k < keys; ++k) {
             const float dx = cols.size(int(k));
             const float r = distance(dx, dy);
@@ -453,9 +451,12 @@ void TvopPaintFX::Twist(const Bitmap24& source, Bitmap24& destination, int depth
         // arc tangent of |dy| / |dx|, which each quadrant takes with its sign.
         const float dy = rows.size(rowKey);
         const std::size_t keys = std::size_t(cols.keys());
-        std::vector<float> r(keys);
-        std::vector<double> turn(keys);
-        std::vector<float> slope(keys);
+        thread_local std::vector<float> r;
+        thread_local std::vector<double> turn;
+        thread_local std::vector<float> slope;
+        r.resize(keys);
+        turn.resize(keys);
+        slope.resize(keys);
         for (std::size_t k = 0; k < keys; ++k) {
             const float dx = cols.size(int(k));
             r[k] = distance(dx, dy);
@@ -463,33 +464,37 @@ void TvopPaintFX::Twist(const Bitmap24& source, Bitmap24& destination, int depth
             if (dx != 0)
                 slope[k] = static_cast<float>(std::atan(static_cast<double>(dy) / dx));
         }
-        const auto position = [&](std::size_t k, bool right, bool below, float& sx, float& sy) {
-            float u = 0;
-            float v = 0;
-            if (r[k] != 0) {
+        // The angle each pixel of a row turns to, then the offsets of all at once.
+        const std::size_t width = columns.key.size();
+        thread_local std::vector<float> phi;
+        thread_local std::vector<float> length;
+        thread_local std::vector<float> u;
+        thread_local std::vector<float> v;
+        for (std::vector<float>* buffer : { &phi, &length, &u, &v })
+            buffer->resize(width);
+        const auto row = [&](bool below, std::vector<float>& sx, std::vector<float>& sy) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const std::size_t k = std::size_t(columns.key[x]);
+                const bool right = columns.after[x];
+                length[x] = r[k];
                 float angle;
                 if (cols.size(int(k)) == 0)
                     angle = below && dy > 0 ? halfPiSingle : -halfPiSingle;
                 else
                     angle = angleOnSide(right == below ? slope[k] : -slope[k], right);
-                const float phi = static_cast<float>(static_cast<double>(angle) - turn[k] + halfPiSingle);
-                const PolarOffset offset = OffsetAt(phi, r[k]);
-                u = offset.u;
-                v = offset.v;
+                // At the centre the offset is 0 whatever the angle.
+                phi[x] = r[k] == 0 ? 0 : static_cast<float>(static_cast<double>(angle) - turn[k] + halfPiSingle);
             }
-            sx = static_cast<float>(static_cast<double>(u) + cx);
-            sy = static_cast<float>(static_cast<double>(v) + cy);
+            OffsetsAt(phi.data(), length.data(), width, u.data(), v.data());
+            for (std::size_t x = 0; x < width; ++x) {
+                sx[x] = static_cast<float>(static_cast<double>(u[x]) + cx);
+                sy[x] = static_cast<float>(static_cast<double>(v[x]) + cy);
+            }
         };
-        const bool both = rows.first(rowKey) >= 0 && rows.second(rowKey) >= 0;
-        const bool onlySecond = rows.first(rowKey) < 0;
-        for (std::size_t x = 0; x < columns.key.size(); ++x) {
-            const std::size_t k = std::size_t(columns.key[x]);
-            const bool right = columns.after[x];
-            if (both || !onlySecond)
-                position(k, right, false, at.firstX[x], at.firstY[x]);
-            if (both || onlySecond)
-                position(k, right, true, at.secondX[x], at.secondY[x]);
-        }
+        if (rows.first(rowKey) >= 0)
+            row(false, at.firstX, at.firstY);
+        if (rows.second(rowKey) >= 0)
+            row(true, at.secondX, at.secondY);
     });
 }
 
