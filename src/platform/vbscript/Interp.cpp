@@ -35,17 +35,23 @@ namespace {
 // as an array's elements would.
 template <int N> class VariantBuffer {
 public:
-    explicit VariantBuffer(int n)
-        : n_(n)
+    // Room for `capacity` variants, the first `built` of them built Empty
+    // (on the heap, all of them).
+    VariantBuffer(int capacity, int built)
+        : n_(built)
     {
-        if (n > N) {
-            heap_.reset(new Variant[size_t(n)]);
+        if (capacity > N) {
+            heap_.reset(new Variant[size_t(capacity)]);
             vars_ = heap_.get();
             return;
         }
         vars_ = reinterpret_cast<Variant*>(inline_);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < built; ++i)
             new (&vars_[i]) Variant();
+    }
+    explicit VariantBuffer(int n)
+        : VariantBuffer(n, n)
+    {
     }
     VariantBuffer(const VariantBuffer&) = delete;
     VariantBuffer& operator=(const VariantBuffer&) = delete;
@@ -56,6 +62,13 @@ public:
                 vars_[i].~Variant();
     }
     Variant* data() { return vars_; }
+    // The next variant after those built, Empty.
+    Variant* add()
+    {
+        if (!heap_)
+            new (&vars_[n_]) Variant();
+        return &vars_[n_++];
+    }
 
 private:
     int n_;
@@ -96,7 +109,7 @@ struct ArgBuf {
 
     explicit ArgBuf(const std::vector<Expr*>& args)
         : n(int(args.size()))
-        , temps(n)
+        , temps(n, 0)
         , ptrs(n)
         , p(ptrs.data())
     {
@@ -111,12 +124,11 @@ struct ArgBuf {
 
     void build(Frame& f, const std::vector<Expr*>& args)
     {
-        Variant* t = temps.data();
         for (int i = 0; i < n; ++i) {
             Expr* e = args[size_t(i)];
             if (!e) {
-                t[i] = Variant::error(int32_t(0x80020004)); // omitted argument
-                p[i] = &t[i];
+                p[i] = temps.add();
+                *p[i] = Variant::error(int32_t(0x80020004)); // omitted argument
                 continue;
             }
             // A plain variable is found without asking the node.
@@ -130,8 +142,8 @@ struct ArgBuf {
                 pinned[size_t(npinned++)] = std::move(keep);
                 p[i] = r;
             } else {
-                t[i] = e->eval(f);
-                p[i] = &t[i];
+                p[i] = temps.add();
+                *p[i] = e->eval(f);
             }
         }
     }
@@ -1812,11 +1824,9 @@ void Runtime::checkTime()
     }
 }
 
-void Runtime::checkStack()
+void Runtime::outOfStack()
 {
-    char probe;
-    if (stackBase && size_t(stackBase - &probe) > stackLimit)
-        raise(VbsError::OutOfStackSpace);
+    raise(VbsError::OutOfStackSpace);
 }
 
 void Runtime::setErr(const Error& raisedError)

@@ -413,7 +413,14 @@ struct Runtime {
         if (--ticks <= 0)
             checkTime();
     }
-    void checkStack();
+    // Checked on every call: inline, with the error out of line.
+    void checkStack()
+    {
+        char probe;
+        if (stackBase && size_t(stackBase - &probe) > stackLimit)
+            outOfStack();
+    }
+    [[noreturn, gnu::cold]] static void outOfStack();
     // Calls a procedure; args are pointers (by-reference parameters bind them).
     Variant callProc(Proc* p, ClassInstance* me, Variant* const* args, int n);
     void setErr(const Error& e);

@@ -52,3 +52,15 @@ Randomize 42
 r = Rnd : WScript.Echo r >= 0 And r < 1, TypeName(r)
 s = Empty
 On Error Resume Next : x = s Is Nothing : WScript.Echo Err.Number
+On Error GoTo 0
+' Arguments that are not variables live until the call returns, and go in
+' the reverse order of their making; variables among them are passed as
+' themselves.
+Function Named(n) : Set Named = New Res : Named.Name = n : End Function
+Sub Take(a, b, c, d) : WScript.Echo "take " & a.Name & b & c.Name & d : b = "changed" : End Sub
+v = "v"
+Take Named("first"), v, Named("second"), 1 + 2
+WScript.Echo "after take", v
+Sub Many(a, b, c, d, e, f, g, h) : WScript.Echo a & b & c & d & e & f & g & h : End Sub
+Sub Gaps(a, b, c, d, e, f, g, h) : WScript.Echo a & TypeName(b) & TypeName(c) & d & TypeName(e) & f & TypeName(g) & h : End Sub
+Many 1, v, 3, v & "!", 5, 6, 7, 8 : Gaps v, , , 4, , 6, , 8
