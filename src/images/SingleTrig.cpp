@@ -1,20 +1,14 @@
 #include "images/SingleTrig.h"
 
+#include "images/Lanes.h"
+
 #include <cstdint>
 #include <cstring>
-
-// The helpers below pass 256-bit vectors by value; they are always inlined,
-// so no call between differently built code ever passes one.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace images {
 
 namespace {
 
-using Doubles4 = double __attribute__((vector_size(32)));
-using Floats4 = float __attribute__((vector_size(16)));
-using Ints4 = std::int32_t __attribute__((vector_size(16)));
-using Longs4 = std::int64_t __attribute__((vector_size(32)));
 constexpr std::size_t lanes = 4;
 constexpr int quadrants = 4;
 
@@ -68,10 +62,10 @@ constexpr double productTolerance = 0x1p-44;
     bits -= 1;
     Floats4 below;
     std::memcpy(&below, &bits, sizeof below);
-    const Doubles4 halfGap = (__builtin_convertvector(size, Doubles4) - __builtin_convertvector(below, Doubles4)) * 0.5;
-    const Doubles4 off = absolute(p - __builtin_convertvector(rounded, Doubles4));
+    const Doubles4 halfGap = (Widen(size) - Widen(below)) * 0.5;
+    const Doubles4 off = absolute(p - Widen(rounded));
     const Ints4 usable = (size != 0) & (size <= __FLT_MAX__);
-    return (off + absolute(p) * tolerance < halfGap) & __builtin_convertvector(usable, Longs4);
+    return (off + absolute(p) * tolerance < halfGap) & WidenMask(usable);
 }
 
 // The offsets of four angles and lengths: sin and cos to about 2^-50
@@ -83,12 +77,12 @@ constexpr double productTolerance = 0x1p-44;
     Floats4 length;
     std::memcpy(&angle, phi, sizeof angle);
     std::memcpy(&length, r, sizeof length);
-    const Doubles4 x = __builtin_convertvector(angle, Doubles4);
+    const Doubles4 x = Widen(angle);
     const Doubles4 t = x * twoOverPi + 0.5;
     if (!all(absolute(t) < maxQuarterTurns))
         return false;
     // floor(t), by truncation and a step down for negative fractions.
-    const Doubles4 truncated = __builtin_convertvector(__builtin_convertvector(t, Ints4), Doubles4);
+    const Doubles4 truncated = Widen(__builtin_convertvector(t, Ints4));
     const Doubles4 k = truncated > t ? truncated - 1 : truncated;
     const Doubles4 y = ((x - k * halfPiHigh) - k * halfPiMiddle) - k * halfPiLow;
     if (!all((k == 0) | (absolute(y) >= smallestReduced)))
@@ -96,10 +90,10 @@ constexpr double productTolerance = 0x1p-44;
     const Doubles4 z = y * y;
     const Doubles4 sinY = y + y * z * polynomial(sinCoefficients, z);
     const Doubles4 cosY = 1.0 - 0.5 * z + z * z * polynomial(cosCoefficients, z);
-    const Longs4 quadrant = __builtin_convertvector(__builtin_convertvector(k, Ints4) & (quadrants - 1), Longs4);
+    const Longs4 quadrant = WidenMask(__builtin_convertvector(k, Ints4) & (quadrants - 1));
     const Doubles4 s = quadrant == 0 ? sinY : (quadrant == 1 ? cosY : (quadrant == 2 ? -sinY : -cosY));
     const Doubles4 c = quadrant == 0 ? cosY : (quadrant == 1 ? -sinY : (quadrant == 2 ? -cosY : sinY));
-    const Doubles4 rr = __builtin_convertvector(length, Doubles4);
+    const Doubles4 rr = Widen(length);
     const Doubles4 pu = c * rr;
     const Doubles4 pv = s * rr;
     if (!all(roundsClearly(pu, productTolerance) & roundsClearly(pv, productTolerance)))

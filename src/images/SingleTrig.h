@@ -31,13 +31,4 @@ void OffsetsAt(const float* phi, const float* r, std::size_t n, float* u, float*
 // lies that far inside one rounding interval.
 bool RoundsClearly(double p, double tolerance);
 
-// Where the processor has them, loops over pictures use its 256-bit
-// registers; the arithmetic, and so every result, is the same either way (no
-// fused multiply-add is allowed in).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QUORVEL_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define QUORVEL_WIDE_CLONES
-#endif
-
 } // namespace images

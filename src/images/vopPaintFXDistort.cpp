@@ -6,6 +6,7 @@
 // the centre have the same distance, and negating an operand of a product or a
 // quotient only negates its correctly rounded result, so what depends on the
 // distance alone is worked out once for up to four pixels.
+#include "images/Lanes.h"
 #include "images/RowWork.h"
 #include "images/SingleTrig.h"
 #include "images/vopPaintFX.h"
@@ -94,9 +95,6 @@ AxisSample wrappedAxis(float s, int n)
 
 // The three colour sums of a pixel (blue, green, red and a spare lane) are
 // worked on together; every lane does exactly what one sum alone would.
-using Doubles4 = double __attribute__((vector_size(32)));
-using Floats4 = float __attribute__((vector_size(16)));
-using Ints4 = std::int32_t __attribute__((vector_size(16)));
 
 // Adding and taking away 2^23 leaves a number of 0 .. 2^22 rounded to the
 // nearest whole number, halves to the even one (the machine's default
@@ -110,7 +108,7 @@ constexpr std::int32_t byteMax = 255;
 {
     const Doubles4 bytes = { double(p[0]), double(p[1]), double(p[2]), 0.0 };
     const Doubles4 exact = sums + bytes * static_cast<double>(weight);
-    sums = __builtin_convertvector(__builtin_convertvector(exact, Floats4), Doubles4);
+    sums = Widen(__builtin_convertvector(exact, Floats4));
 }
 
 // Reads the source at a real position, wrapping around its edges.
@@ -270,11 +268,11 @@ struct NearRange {
             std::memcpy(&word, bits + at[n][l], sizeof word);
             words[l] = word;
         }
-        const Doubles4 weight = __builtin_convertvector(weights[n], Doubles4);
+        const Doubles4 weight = Widen(weights[n]);
         for (int ch = 0; ch < 3; ++ch) {
             const Ints4 bytes = __builtin_convertvector((words >> (bitsPerByte * ch)) & byteMask, Ints4);
-            const Doubles4 exact = sums[ch] + __builtin_convertvector(bytes, Doubles4) * weight;
-            sums[ch] = __builtin_convertvector(__builtin_convertvector(exact, Floats4), Doubles4);
+            const Doubles4 exact = sums[ch] + Widen(bytes) * weight;
+            sums[ch] = Widen(__builtin_convertvector(exact, Floats4));
         }
     }
     for (int ch = 0; ch < 3; ++ch) {
