@@ -37,23 +37,23 @@ constexpr double cosCoefficients[] = { 4.16666666666666019037e-02, -1.3888888888
 // a factor of sixteen to spare.
 constexpr double productTolerance = 0x1p-44;
 
-[[gnu::always_inline]] inline Doubles4 absolute(Doubles4 d)
+[[gnu::always_inline]] inline Doubles4 absolute(const Doubles4& d)
 {
     return d < 0 ? -d : d;
 }
 
-[[gnu::always_inline]] inline bool all(Longs4 m)
+[[gnu::always_inline]] inline bool all(const Longs4& m)
 {
     return (m[0] & m[1] & m[2] & m[3]) != 0;
 }
 
-[[gnu::always_inline]] inline Doubles4 polynomial(const double (&c)[6], Doubles4 z)
+[[gnu::always_inline]] inline Doubles4 polynomial(const double (&c)[6], const Doubles4& z)
 {
     return c[0] + z * (c[1] + z * (c[2] + z * (c[3] + z * (c[4] + z * c[5]))));
 }
 
 // RoundsClearly, lane by lane.
-[[gnu::always_inline]] inline Longs4 roundsClearly(Doubles4 p, double tolerance)
+[[gnu::always_inline]] inline Longs4 roundsClearly(const Doubles4& p, double tolerance)
 {
     const Floats4 rounded = __builtin_convertvector(p, Floats4);
     const Floats4 size = rounded < 0 ? -rounded : rounded;
