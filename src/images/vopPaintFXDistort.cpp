@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -253,13 +254,12 @@ struct NearRange {
         return false;
     // Columns outside, rows inside: the order of the colour sums.
     const Floats4 weights[4] = { wx[0] * wy[0], wx[0] * wy[1], wx[1] * wy[0], wx[1] * wy[1] };
-    const std::size_t stride = source.stride();
+    // Byte offsets of the four neighbours (sampleRow makes sure they fit).
+    const std::int32_t stride = static_cast<std::int32_t>(source.stride());
     const std::uint8_t* bits = source.bits();
-    std::size_t at[4][lanes];
-    for (int l = 0; l < lanes; ++l) {
-        for (int n = 0; n < 4; ++n)
-            at[n][l] = stride * std::size_t(row[n & 1][l]) + 3 * std::size_t(col[n >> 1][l]);
-    }
+    const Ints4 rowStart[2] = { row[0] * stride, row[1] * stride };
+    const Ints4 at[4]
+        = { rowStart[0] + 3 * col[0], rowStart[1] + 3 * col[0], rowStart[0] + 3 * col[1], rowStart[1] + 3 * col[1] };
     Doubles4 sums[3] = {};
     for (int n = 0; n < 4; ++n) {
         Words4 words;
@@ -290,7 +290,9 @@ QUORVEL_WIDE_CLONES void sampleRow(
     const NearRange columns(source.width());
     const NearRange rows(source.height());
     std::size_t x = 0;
-    for (; x + lanes <= xs.size(); x += lanes) {
+    // The lanes hold byte offsets in 32 bits.
+    const bool offsetsFit = source.byteCount() <= std::size_t(std::numeric_limits<std::int32_t>::max());
+    for (; offsetsFit && x + lanes <= xs.size(); x += lanes) {
         if (!sampleFour(source, columns, rows, xs.data() + x, ys.data() + x, out + 3 * x)) {
             for (int l = 0; l < lanes; ++l)
                 sampleWrapped(source, xs[x + l], ys[x + l], out + 3 * (x + l));
