@@ -195,8 +195,8 @@ template <typename F> Figure measureSwitch(F switchOnce)
     }).per(kSwitches);
 }
 
-// A QScintilla view of the size, font and line-number margin of the program's
-// editor, to set beside it.
+// A QScintilla view of the size, font, line-number margin and annotation
+// setting of the program's editor, to set beside it.
 void makeLike(QsciScintilla& view, const QsciScintilla& like)
 {
     view.setUtf8(true);
@@ -204,6 +204,9 @@ void makeLike(QsciScintilla& view, const QsciScintilla& like)
     view.setFont(like.font());
     view.setMarginLineNumbers(0, true);
     view.setMarginWidth(0, like.marginWidth(0));
+    // Shown annotations (QScintilla's default) make a switch visit every line.
+    view.SendScintilla(
+        QsciScintillaBase::SCI_ANNOTATIONSETVISIBLE, like.SendScintilla(QsciScintillaBase::SCI_ANNOTATIONGETVISIBLE));
     view.show();
 }
 
