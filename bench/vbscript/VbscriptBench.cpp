@@ -11,8 +11,9 @@
 // machine the scripts' own figures favour Lua. The rows against Lua are
 // therefore the processor time of the process, measured the same way for
 // both: a run of N rounds less a run of one, divided by N - 1, which leaves
-// out start-up and compiling; the two take turns. Wine's figure is its
-// script's own.
+// out start-up and compiling; the two take turns, and each ratio to Lua is
+// that of one of our runs to the Lua run beside it (the columns give the
+// least and the median of those). Wine's figure is its script's own.
 // The memory scripts run once a time; their figure is the peak resident size
 // of the process.
 //   vbscript_bench [--quick]     (--quick skips the Wine peer)
@@ -180,6 +181,33 @@ void measure(Timing& t, const fs::path& outFile)
     t.check = r.check;
 }
 
+double roundOf(const Timing& t, double cpu)
+{
+    return std::max(0.0, cpu - t.once) / double(t.reps - 1);
+}
+
+// The ratios of ours to the peer, each run against the run beside it: the
+// speed of this machine drifts between runs, and the quickest run of one and
+// the quickest of the other may come from different moments.
+Figures pairedRatio(const Timing& ours, const Timing& peer)
+{
+    Figures f;
+    if (!ours.ok || !peer.ok || ours.cpu.size() != peer.cpu.size() || ours.cpu.empty())
+        return f;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.cpu.size(); ++i) {
+        const double theirs = roundOf(peer, peer.cpu[i]);
+        if (theirs <= 0)
+            return f;
+        ratios.push_back(roundOf(ours, ours.cpu[i]) / theirs);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    f.ok = true;
+    f.min = ratios.front();
+    f.median = ratios[ratios.size() / 2];
+    return f;
+}
+
 // Processor time of one round: a run of `reps` rounds less the run of one.
 Figures perRound(Timing t)
 {
@@ -187,10 +215,9 @@ Figures perRound(Timing t)
     if (!t.ok || t.cpu.empty())
         return f;
     std::sort(t.cpu.begin(), t.cpu.end());
-    const double rounds = double(t.reps - 1);
     f.ok = true;
-    f.min = std::max(0.0, t.cpu.front() - t.once) / rounds;
-    f.median = std::max(0.0, t.cpu[t.cpu.size() / 2] - t.once) / rounds;
+    f.min = roundOf(t, t.cpu.front());
+    f.median = roundOf(t, t.cpu[t.cpu.size() / 2]);
     f.check = t.check;
     return f;
 }
@@ -266,8 +293,8 @@ bool checkAgrees(const Figures& ours, const Figures& peer)
 
 bool timeTable(const fs::path& scripts, const fs::path& out, const Peers& peers)
 {
-    std::printf("processor time of one round, s (min and median of %d runs; Wine: its own timer); target ours/lua "
-                "<= %.1f\n",
+    std::printf("processor time of one round, s (min and median of %d runs; Wine: its own timer); ours/lua run by "
+                "run, target <= %.1f\n",
         kRuns, kTimeTarget);
     std::printf("%-12s %9s %9s %9s %10s %9s %9s %11s %11s\n", "script", "ours min", "ours med", "wine s", "wine/ours",
         "lua min", "lua med", "/lua (min)", "/lua (med)");
@@ -291,6 +318,7 @@ bool timeTable(const fs::path& scripts, const fs::path& out, const Peers& peers)
             continue;
         }
         Figures w, l = perRound(luaRuns);
+        const Figures paired = pairedRatio(oursRuns, luaRuns);
         if (peers.wine) {
             Result once = run(peers.wineCommand + "'" + windowsPath(vbs) + "'", out);
             w = Figures { once.ok, once.seconds, once.seconds, once.check };
@@ -298,8 +326,8 @@ bool timeTable(const fs::path& scripts, const fs::path& out, const Peers& peers)
         std::printf("%-12s %9s %9s %9s %10s %9s %9s %11s %11s\n", name.c_str(), number(true, ours.min, "%.5f").c_str(),
             number(true, ours.median, "%.5f").c_str(), number(w.ok, w.min, "%.4f").c_str(),
             ratio(w.ok, w.min, ours.median).c_str(), number(l.ok, l.min, "%.5f").c_str(),
-            number(l.ok, l.median, "%.5f").c_str(), ratio(l.ok, ours.min, l.min).c_str(),
-            ratio(l.ok, ours.median, l.median).c_str());
+            number(l.ok, l.median, "%.5f").c_str(), number(paired.ok, paired.min, "%.2fx").c_str(),
+            number(paired.ok, paired.median, "%.2fx").c_str());
         agree = checkAgrees(ours, w) && agree;
         agree = checkAgrees(ours, l) && agree;
         std::fflush(stdout);

@@ -1068,7 +1068,8 @@ template <BinOp Op> Num evalNumByDouble(BinaryExpr* e, Frame& f)
     const double y = e->r->fastPtr->asDouble();
     double r;
     int cmp;
-    applyOp(Op, x, y, r, cmp);
+    if (!applyOp(Op, x, y, r, cmp))
+        return Num();
     Num out;
     if (std::isfinite(r))
         out.t = vtDouble, out.d = r;
