@@ -237,7 +237,8 @@ Pair openAndTypeInQScintilla(const std::string& text, const QsciScintilla& like)
     return f;
 }
 
-// QScintilla alone showing two documents in turn, each drawn before the next.
+// QScintilla alone showing two documents in turn, each at the lines it showed
+// before and drawn before the next.
 Figure switchInQScintilla(const std::string& first, const std::string& second, const QsciScintilla& like)
 {
     QsciScintilla view;
@@ -250,11 +251,17 @@ Figure switchInQScintilla(const std::string& first, const std::string& second, c
         view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, text->c_str());
         view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
     }
+    // The first shown from its start, the second from its end, as in the
+    // program's run; the view shows its document's part again after a switch.
+    const long lastTop = view.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT)
+        - view.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    const long tops[] = { 0, std::max(0L, lastTop) };
     QCoreApplication::processEvents();
     std::size_t shown = 1;
     const Figure f = measureSwitch([&] {
         shown ^= 1;
         view.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(docs[shown]));
+        view.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, tops[shown]);
         QCoreApplication::processEvents();
     });
     view.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0, static_cast<void*>(nullptr));
