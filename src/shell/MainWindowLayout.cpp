@@ -113,10 +113,14 @@ void TQuorvelF::buildLayout()
     bar->setSizeGripEnabled(true);
     const int widths[2] = { 100, 400 };
     for (int i = 0; i < 2; ++i) {
-        statusPanels_[i] = new QLabel;
-        statusPanels_[i]->setFixedWidth(widths[i]);
-        statusPanels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        bar->addWidget(statusPanels_[i]);
+        QLabel* panel = statusPanels_[i] = new QLabel;
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // Of fixed size, so that a new text asks for no new layout of the
+        // window: the caret's place changes it at every key and switch.
+        panel->setText(QStringLiteral("0"));
+        panel->setFixedSize(widths[i], panel->sizeHint().height());
+        panel->clear();
+        bar->addWidget(panel);
     }
     setStatusBar(bar);
     giveMenuKeysPrecedence();

@@ -214,6 +214,26 @@ TEST_F(MainWindow, LayoutHasTheDesignedControls)
     EXPECT_EQ(panels[0]->width() + panels[1]->width(), 500);
     w.setStatusText(1, "Text not found");
     EXPECT_EQ(w.statusText(1), "Text not found");
+    // A new text in a panel lays nothing out again: the caret's place changes
+    // one at every key.
+    QTest::qWait(1);
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    w.installEventFilter(&requests);
+    w.statusBar()->installEventFilter(&requests);
+    for (const char* text : { "12: 345", "", "a much longer text than the panel has room for, by far" }) {
+        w.setStatusText(0, text);
+        w.setStatusText(1, text);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(panels[0]->width() + panels[1]->width(), 500);
     EXPECT_TRUE(w.editor().isUtf8());
     // A font given in pixels is still kept in points: the designed 17 pixels are 13.
     QFont pixels = w.editor().font();
