@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -99,6 +100,10 @@ TEST_F(EditorOptions, FontSizesToolBarsAndCaretPosition)
     w.editor().repaint();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.statusText(1), "2: 2   Modified") << "the text put in is not saved";
+    QTest::keyClicks(&w.editor(), "xyz");
+    w.editor().repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.statusText(1), "2: 5   Modified") << "the caret's place follows typing";
     dialogs.expectConfirm("close all", DialogAnswer::Yes);
     w.action("CloseAll1")->trigger();
     EXPECT_EQ(w.statusText(1), "1: 1") << "the caret of the empty editor";

@@ -1469,7 +1469,9 @@ bool SourceEditor::splitsCrLf(long position) const
 
 void SourceEditor::onUpdateUi(int updated)
 {
-    if (!(updated & SB::SC_UPDATE_SELECTION))
+    // Typing moves the caret without a selection update: the content one
+    // comes instead.
+    if (!(updated & (SB::SC_UPDATE_SELECTION | SB::SC_UPDATE_CONTENT)))
         return;
     const int line = caretLine(), column = caretColumn();
     if (editedLine_ >= 0 && line - 1 != editedLine_) {
