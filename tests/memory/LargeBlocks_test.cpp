@@ -83,6 +83,12 @@ TEST(LargeBlocks, ABlockHoldsLittleMoreMemoryThanItsSize)
     using largeblocks::kHugePage;
     using largeblocks::kLargeBlock;
     constexpr long kSlackKb = 64;
+    // Where the system gives huge pages to all memory, it decides about the
+    // end of a block too.
+    std::string mode;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), mode);
+    if (mode.find("[always]") != std::string::npos)
+        GTEST_SKIP() << "huge pages for all memory";
     // Each block in a mapping of its own, never in memory an earlier test freed.
     ::mallopt(M_MMAP_THRESHOLD, int(kLargeBlock));
     for (const std::size_t size : { kLargeBlock + 12345, 5 * kHugePage + kHugePage / 2 }) {
