@@ -195,6 +195,14 @@ template <typename F> Figure measureSwitch(F switchOnce)
     }).per(kSwitches);
 }
 
+// Gives the view the text with undo recording off, as the program's open has it.
+void setTextUnrecorded(QsciScintillaBase& view, const std::string& text)
+{
+    view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+    view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
+    view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+}
+
 // A QScintilla view of the size, font, line-number margin and annotation
 // setting of the program's editor, to set beside it.
 void makeLike(QsciScintilla& view, const QsciScintilla& like)
@@ -220,9 +228,7 @@ Pair openAndTypeInQScintilla(const std::string& text, const QsciScintilla& like)
     QsciScintilla view;
     makeLike(view, like);
     const auto setText = [&] {
-        view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
-        view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, text.c_str());
-        view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+        setTextUnrecorded(view, text);
         QCoreApplication::processEvents();
     };
     Pair f;
@@ -247,9 +253,7 @@ Figure switchInQScintilla(const std::string& first, const std::string& second, c
     for (const std::string* text : { &first, &second }) {
         docs.push_back(view.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT));
         view.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0, reinterpret_cast<void*>(docs.back()));
-        view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
-        view.SendScintilla(QsciScintillaBase::SCI_SETTEXT, text->c_str());
-        view.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+        setTextUnrecorded(view, *text);
     }
     // The first shown from its start, the second from its end, as in the
     // program's run; the view shows its document's part again after a switch.
@@ -350,9 +354,7 @@ int main(int argc, char** argv)
     plain.resize(800, 600);
     plain.show();
     const Figure tSci = measure([&] {
-        plain.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
-        plain.SendScintilla(QsciScintillaBase::SCI_SETTEXT, bytes.c_str());
-        plain.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+        setTextUnrecorded(plain, bytes);
         QCoreApplication::processEvents();
         plain.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
         plain.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
