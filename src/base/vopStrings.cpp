@@ -1,7 +1,6 @@
 #include "base/vopStrings.h"
 
 #include "base/QuorvelError.h"
-#include "platform/memory/LargeBlocks.h"
 #include "platform/memory/UnsetBytes.h"
 #include "platform/text/ByteSearch.h"
 
@@ -162,17 +161,12 @@ std::size_t readUpTo(FileReader& file, char* to, std::size_t room)
 void ReadFileInto(const std::string& path, std::string& text, Opening opening)
 {
     FileReader file(path, opening);
-    // Read straight into the result (huge pages for a large file: faulting
-    // fresh memory in is most of the cost), with room for one byte more than
-    // its size: a read that brings exactly the size and leaves the extra byte
-    // empty is the end of the file. Files of the kernel's that report no size
-    // and a file that grew fill the room and read on to the end.
+    // Read straight into the result (the program's allocator gives a large
+    // one huge pages), with room for one byte more than its size: a read that
+    // brings exactly the size and leaves the extra byte empty is the end of
+    // the file. Files of the kernel's that report no size and a file that grew
+    // fill the room and read on to the end.
     const std::size_t room = file.size() + 1;
-    text.clear();
-    if (room > text.capacity()) {
-        text.reserve(room);
-        largeblocks::preferHugePages(text.data(), room);
-    }
     const std::size_t used
         = largeblocks::fillUnset(text, room, [&file](char* to, std::size_t size) { return readUpTo(file, to, size); });
     if (used < room)
