@@ -112,9 +112,10 @@ using paths::ExtractFileExt;
 // Throws QuorvelError "Cannot open file <path>".
 std::string ListAnchorNames(const std::string& path);
 std::string ListLinkTargets(const std::string& path);
-// For each file in turn (files a folder walk listed): "[", the path, "]", CR LF,
-// its name (href) list, CR LF, CR LF. `progress` hears the number of files left, this one included, and the
-// path before each file is read. A file that cannot be read throws.
+// For each file in turn (files a folder walk listed): "[", the path, "]",
+// CR LF, its name (href) list, CR LF, CR LF. `progress` hears the number of
+// files left, this one included, and the path before each file is read. A
+// file that cannot be read throws.
 std::string ListTagAttributesOfFiles(const std::vector<std::string>& files, std::string_view attribute,
     const std::function<void(std::size_t, const std::string&)>& progress);
 // The same, over a text already read.

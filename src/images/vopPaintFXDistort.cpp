@@ -28,7 +28,8 @@ constexpr float halfPiSingle = static_cast<float>(M_PI / 2);
 
 // Single precision holds every whole number below this; from here on a real
 // number has no fraction left.
-constexpr float wholeFloats = 16777216.0f;
+constexpr long long wholeFloatsCount = 1LL << 24;
+constexpr float wholeFloats = static_cast<float>(wholeFloatsCount);
 
 // One axis of the wrapped bilinear sample: the two neighbouring columns (or
 // rows) inside the picture and their weights, all held in single precision.
@@ -200,7 +201,6 @@ struct NearRange {
         , above(static_cast<float>(std::min<long long>(2LL * n, wholeFloatsCount)))
     {
     }
-    static constexpr long long wholeFloatsCount = 16777216;
     int size;
     float below;
     float above;

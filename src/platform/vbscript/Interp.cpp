@@ -1024,7 +1024,8 @@ template <class T> bool compareAs(BinOp op, T x, T y)
 namespace {
 // Storage an assignment writes directly: a plain variable, or an array
 // element named with a plain subscript (so that looking again is harmless).
-// Null when the target needs its own assign.
+// Null when the target needs its own assign. Out of line, so that the
+// element's lookup does not swell every inlined directTarget.
 Variant* elementTarget(Expr* lhs, Frame& f)
 {
     return plainElementAt(lhs, f, true);
