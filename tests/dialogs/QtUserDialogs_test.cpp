@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -26,6 +29,43 @@ TEST(QtUserDialogs, SaveDialogAsksNothingAboutExistingFiles)
     EXPECT_FALSE(dialogs.saveFileName(request).has_value());
     EXPECT_TRUE(seen);
     EXPECT_FALSE(confirms);
+}
+
+// A box belongs to the window the user works in (a tool window that stays on
+// top of the main window, say), so that it opens in front of it.
+TEST(QtUserDialogs, BoxesOpenInFrontOfTheActiveWindow)
+{
+    QWidget main;
+    QWidget tool(&main, Qt::Window | Qt::WindowStaysOnTopHint);
+    main.show();
+    tool.show();
+    const auto activateTool = [&tool] {
+        tool.activateWindow();
+        for (int i = 0; i < 100 && QApplication::activeWindow() != &tool; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return QApplication::activeWindow() == &tool;
+    };
+
+    QtUserDialogs dialogs(QStringLiteral("Quorvel 6"));
+    dialogs.setParentWindow(&main);
+    const std::function<void()> boxes[] = {
+        [&] { dialogs.showError("Line 2, column 9: mismatched tag"); },
+        [&] { dialogs.showMessage("Done"); },
+        [&] { dialogs.confirm("Save?", false); },
+        [&] { dialogs.inputBox("Attributes", "Attribute name:", ""); },
+    };
+    for (const auto& box : boxes) {
+        ASSERT_TRUE(activateTool());
+        QWidget* owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                owner = d->parentWidget();
+                d->reject();
+            }
+        });
+        box();
+        EXPECT_EQ(owner, &tool);
+    }
 }
 
 } // namespace

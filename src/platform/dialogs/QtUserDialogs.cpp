@@ -1,5 +1,6 @@
 #include "platform/dialogs/QtUserDialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
@@ -59,14 +60,23 @@ void prepare(QFileDialog& d, const FileDialogRequest& r)
 
 } // namespace
 
+QWidget* QtUserDialogs::owner() const
+{
+    // The window the user is working in (a tool window that stays on top,
+    // say), so that the box opens in front of it and not behind it.
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    return parent_;
+}
+
 void QtUserDialogs::showMessage(const std::string& text)
 {
-    QMessageBox::information(parent_, title_, fromBytes(text));
+    QMessageBox::information(owner(), title_, fromBytes(text));
 }
 
 void QtUserDialogs::showError(const std::string& text)
 {
-    QMessageBox::critical(parent_, title_, fromBytes(text));
+    QMessageBox::critical(owner(), title_, fromBytes(text));
 }
 
 DialogAnswer QtUserDialogs::confirm(const std::string& text, bool withCancel)
@@ -74,7 +84,7 @@ DialogAnswer QtUserDialogs::confirm(const std::string& text, bool withCancel)
     auto buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, title_, fromBytes(text), buttons, parent_);
+    QMessageBox box(QMessageBox::Question, title_, fromBytes(text), buttons, owner());
     box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -88,7 +98,7 @@ DialogAnswer QtUserDialogs::confirm(const std::string& text, bool withCancel)
 
 DialogAnswer QtUserDialogs::choose(const std::string& text, const std::array<std::string, 3>& captions)
 {
-    QMessageBox box(QMessageBox::Question, title_, fromBytes(text), QMessageBox::NoButton, parent_);
+    QMessageBox box(QMessageBox::Question, title_, fromBytes(text), QMessageBox::NoButton, owner());
     const std::array<std::pair<QMessageBox::ButtonRole, DialogAnswer>, 3> roles { {
         { QMessageBox::YesRole, DialogAnswer::Yes },
         { QMessageBox::NoRole, DialogAnswer::No },
@@ -111,7 +121,7 @@ std::optional<std::string> QtUserDialogs::inputBox(
 {
     bool ok = false;
     QString answer = QInputDialog::getText(
-        parent_, fromBytes(caption), fromBytes(prompt), QLineEdit::Normal, fromBytes(value), &ok);
+        owner(), fromBytes(caption), fromBytes(prompt), QLineEdit::Normal, fromBytes(value), &ok);
     if (!ok)
         return std::nullopt;
     return toBytes(answer);
@@ -119,7 +129,7 @@ std::optional<std::string> QtUserDialogs::inputBox(
 
 std::optional<std::string> QtUserDialogs::openFileName(const FileDialogRequest& request)
 {
-    QFileDialog d(parent_);
+    QFileDialog d(owner());
     prepare(d, request);
     d.setFileMode(QFileDialog::ExistingFile);
     d.setAcceptMode(QFileDialog::AcceptOpen);
@@ -130,7 +140,7 @@ std::optional<std::string> QtUserDialogs::openFileName(const FileDialogRequest& 
 
 std::vector<std::string> QtUserDialogs::openFileNames(const FileDialogRequest& request)
 {
-    QFileDialog d(parent_);
+    QFileDialog d(owner());
     prepare(d, request);
     d.setFileMode(QFileDialog::ExistingFiles);
     d.setAcceptMode(QFileDialog::AcceptOpen);
@@ -143,7 +153,7 @@ std::vector<std::string> QtUserDialogs::openFileNames(const FileDialogRequest& r
 
 std::optional<std::string> QtUserDialogs::saveFileName(const FileDialogRequest& request)
 {
-    QFileDialog d(parent_);
+    QFileDialog d(owner());
     prepare(d, request);
     d.setFileMode(QFileDialog::AnyFile);
     d.setAcceptMode(QFileDialog::AcceptSave);
@@ -156,7 +166,7 @@ std::optional<std::string> QtUserDialogs::saveFileName(const FileDialogRequest& 
 
 std::optional<std::string> QtUserDialogs::selectFolder(const std::string& caption, const std::string& start)
 {
-    QString dir = QFileDialog::getExistingDirectory(parent_, fromBytes(caption), fromPath(start));
+    QString dir = QFileDialog::getExistingDirectory(owner(), fromBytes(caption), fromPath(start));
     if (dir.isEmpty())
         return std::nullopt;
     return toPath(dir);
@@ -164,7 +174,7 @@ std::optional<std::string> QtUserDialogs::selectFolder(const std::string& captio
 
 std::optional<QColor> QtUserDialogs::selectColor(const QColor& initial)
 {
-    QColor c = QColorDialog::getColor(initial, parent_, title_);
+    QColor c = QColorDialog::getColor(initial, owner(), title_);
     if (!c.isValid())
         return std::nullopt;
     return c;
@@ -173,7 +183,7 @@ std::optional<QColor> QtUserDialogs::selectColor(const QColor& initial)
 std::optional<QFont> QtUserDialogs::selectFont(const QFont& initial)
 {
     bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, initial, parent_, title_);
+    QFont f = QFontDialog::getFont(&ok, initial, owner(), title_);
     if (!ok)
         return std::nullopt;
     return f;
@@ -186,6 +196,6 @@ bool QtUserDialogs::showModal(QDialog& dialog)
 
 bool QtUserDialogs::selectPrinter(QPrinter& printer)
 {
-    QPrintDialog dialog(&printer, parent_);
+    QPrintDialog dialog(&printer, owner());
     return dialog.exec() == QDialog::Accepted;
 }

@@ -13,7 +13,7 @@ public:
     {
     }
 
-    // Boxes are centred on this window while it exists.
+    // Boxes belong to the active window, else to this one while it exists.
     void setParentWindow(QWidget* parent) { parent_ = parent; }
 
     void showMessage(const std::string& text) override;
@@ -32,6 +32,8 @@ public:
     bool selectPrinter(QPrinter& printer) override;
 
 private:
+    QWidget* owner() const;
+
     QString title_;
     QPointer<QWidget> parent_;
 };
