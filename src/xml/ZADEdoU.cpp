@@ -7,6 +7,7 @@
 #include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
+#include "xml/XmlLayout.h"
 #include "xml/XmlTreeWalk.h"
 
 #include <QAction>
@@ -441,7 +442,7 @@ QTreeWidgetItem* TZADEdoF::newItem(const xmldom::Node& node)
     auto* item = new QTreeWidgetItem({ qs(node.nodeName()) });
     item->setData(0, kNodeIndexRole, qulonglong(nodeTable.size()));
     nodeTable.push_back(node);
-    if (node.hasChildNodes())
+    if (xmllayout::hasShownChildren(node))
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     else
         item->setData(0, kBuiltRole, true);
@@ -454,7 +455,7 @@ void TZADEdoF::populate(QTreeWidgetItem* item)
         return;
     item->setData(0, kBuiltRole, true);
     QList<QTreeWidgetItem*> children;
-    for (const xmldom::Node& child : nodeOf(item).childNodes())
+    for (const xmldom::Node& child : xmllayout::shownChildren(nodeOf(item)))
         children.append(newItem(child));
     item->addChildren(children);
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
@@ -720,7 +721,8 @@ void TZADEdoF::Child1Click()
     if (!name || name->empty())
         return;
     populate(item);
-    const xmldom::Node child = nodeOf(item).appendChild(xmlDocument.createElement(*name));
+    const xmldom::Node child
+        = xmllayout::appendLikeSiblings(xmlDocument, nodeOf(item), xmlDocument.createElement(*name));
     item->addChild(newItem(child));
     item->setExpanded(true);
 }
@@ -752,7 +754,7 @@ void TZADEdoF::Duplicate1Click()
     if (!item || !item->parent() || isTextItem(item))
         return;
     const xmldom::Node node = nodeOf(item);
-    const xmldom::Node copy = node.parentNode().appendChild(node.cloneNode(true));
+    const xmldom::Node copy = xmllayout::appendLikeSiblings(xmlDocument, node.parentNode(), node.cloneNode(true));
     item->parent()->addChild(newItem(copy));
 }
 
@@ -763,8 +765,7 @@ void TZADEdoF::Delete1Click()
         return;
     if (w_.dialogs().confirm("Are you sure you want to delete " + bytes(item->text(0))) == DialogAnswer::No)
         return;
-    const xmldom::Node node = nodeOf(item);
-    node.parentNode().removeChild(node);
+    xmllayout::removeWithLayout(nodeOf(item));
     QTreeWidgetItem* parent = item->parent();
     delete item;
     tree->setCurrentItem(parent);
@@ -811,7 +812,9 @@ void TZADEdoF::noderenameClick()
     if (const std::size_t end = vopStrings::FindLastNoCase("</" + oldName + ">", markup))
         markup = markup.substr(0, end - 1) + "</" + *newName + ">";
     scratchDocument.loadXML(markup);
-    const xmldom::Node renamed = element.parentNode().replaceChild(scratchDocument.documentElement(), element);
+    xmldom::Node renamed = element.parentNode().replaceChild(scratchDocument.documentElement(), element);
+    // Only the name changed: the rest is written as the file has it.
+    renamed.adoptLayoutOf(element);
 
     item->setText(0, qs(renamed.nodeName()));
     qDeleteAll(item->takeChildren());
@@ -862,8 +865,8 @@ void TZADEdoF::moveElement(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 {
     const xmldom::Node element = nodeOf(dragged);
     const xmldom::Node targetNode = nodeOf(target);
-    const xmldom::Node copy = targetNode.parentNode().insertBefore(element.cloneNode(true), targetNode);
-    element.parentNode().removeChild(element);
+    const xmldom::Node copy = xmllayout::insertLikeSiblings(xmlDocument, targetNode, element.cloneNode(true));
+    xmllayout::removeWithLayout(element);
 
     QTreeWidgetItem* parent = target->parent();
     QTreeWidgetItem* moved = newItem(copy);

@@ -134,7 +134,7 @@ TEST_F(XmlEditor, NewAsksForTheRootAndSaveThenForAName)
     dialogs.expectSaveFile(app.file("new.xml"));
     trigger("Save1");
     EXPECT_EQ(xml().xmlFileName, app.file("new.xml"));
-    EXPECT_EQ(app.read("new.xml"), "<?xml version=\"1.0\"?>\n<root/>\n");
+    EXPECT_EQ(app.read("new.xml"), "<?xml version=\"1.0\"?>\r\n<root></root>");
 
     // New closes the file first, with its question; a cancelled name changes nothing more.
     dialogs.expectConfirm("Do you want to save " + app.file("new.xml") + "?", DialogAnswer::No);
@@ -194,7 +194,82 @@ TEST_F(XmlEditor, TypingInTheTextBoxChangesTheNodeAndSavingWritesIt)
     EXPECT_FALSE(xml().editingText);
     EXPECT_EQ(xml().StatusBar1->currentMessage(), "2"); // its index in the node table
     trigger("Save1");
-    EXPECT_EQ(app.read("t.xml"), "<?xml version=\"1.0\"?>\n<r>\n  <a>new &amp; &lt;text&gt;</a>\n  <b/>\n</r>\n");
+    EXPECT_EQ(app.read("t.xml"), "<r><a>new &amp; &lt;text&gt;</a><b/></r>");
+}
+
+TEST_F(XmlEditor, TheTreeLeavesOutLayoutWhitespaceAndAnEditChangesOneLine)
+{
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<doc>\r\n  <p><b>a</b> <i>b</i></p>\r\n"
+                             "  <note  kind='x'>old</note>\r\n  <pre> <c/> </pre>\r\n</doc>\r\n";
+    open("w.xml", text);
+    EXPECT_EQ(outline(), "doc\n p\n  b\n   #text\n  i\n   #text\n note\n  #text\n pre\n  c\n");
+    select(at({ 1, 0 }));
+    EXPECT_EQ(xml().StatusBar1->currentMessage(), "8"); // no index went to whitespace
+    xml().editorEnter();
+    xml().editor->setPlainText("new");
+    xml().editorExit();
+    dialogs.expectSaveFile(app.file("copy.xml"));
+    trigger("SaveAs1");
+    std::string edited = text;
+    edited.replace(edited.find("old"), 3, "new");
+    EXPECT_EQ(app.read("copy.xml"), edited);
+}
+
+TEST_F(XmlEditor, NewElementsAreIndentedLikeTheirSiblingsOnlyWhereWhitespaceIsLayout)
+{
+    struct Case {
+        const char* document;
+        const char* saved;
+    };
+    const Case cases[] = {
+        { "<r>\n  <a/>\n</r>", "<r>\n  <a/>\n  <kid/>\n</r>" },
+        { "<r>\r\n\t<a/></r>", "<r>\r\n\t<a/>\r\n\t<kid/></r>" },
+        { "<pre>\n  <a/>\n</pre>", "<pre>\n  <a/>\n<kid/></pre>" },
+        { "<r xml:space=\"preserve\">\n  <a/>\n</r>", "<r xml:space=\"preserve\">\n  <a/>\n<kid/></r>" },
+        { "<p>Some <b>bold</b> text\n  <a/>\n</p>", "<p>Some <b>bold</b> text\n  <a/>\n<kid/></p>" },
+        { "<r><a/></r>", "<r><a/><kid/></r>" },
+    };
+    for (const Case& c : cases) {
+        open("i.xml", c.document);
+        select(at({}));
+        dialogs.expectInput("Enter new node name", "kid");
+        trigger("Child1");
+        trigger("Save1");
+        EXPECT_EQ(app.read("i.xml"), c.saved) << c.document;
+        const QTreeWidgetItem* top = at({});
+        EXPECT_EQ(top->child(top->childCount() - 1)->text(0), "kid") << c.document;
+    }
+}
+
+TEST_F(XmlEditor, DuplicateDeleteAndDragKeepTheLinesAroundTheElement)
+{
+    open("l.xml", "<r>\n  <a x='1'>A</a>\n  <b/>\n  <c/>\n</r>\n");
+    select(at({ 0 }));
+    trigger("Duplicate1");
+    trigger("Save1");
+    EXPECT_EQ(app.read("l.xml"), "<r>\n  <a x='1'>A</a>\n  <b/>\n  <c/>\n  <a x='1'>A</a>\n</r>\n");
+
+    select(at({ 1 }));
+    dialogs.expectConfirm("Are you sure you want to delete b", DialogAnswer::Yes);
+    trigger("Delete1");
+    trigger("Save1");
+    EXPECT_EQ(app.read("l.xml"), "<r>\n  <a x='1'>A</a>\n  <c/>\n  <a x='1'>A</a>\n</r>\n");
+
+    dragOnto(at({ 1 }), at({ 0 }));
+    trigger("Save1");
+    EXPECT_EQ(app.read("l.xml"), "<r>\n  <c/>\n  <a x='1'>A</a>\n  <a x='1'>A</a>\n</r>\n");
+    EXPECT_EQ(outline(), "r\n c\n a\n  #text\n a\n  #text\n");
+}
+
+TEST_F(XmlEditor, RenameChangesTheNameAndNothingElseOfTheFile)
+{
+    open("n.xml", "<r>\r\n  <old k='v'>\r\n    <b>t</b>\r\n  </old>\r\n</r>");
+    select(at({ 0 }));
+    dialogs.expectInput("Enter new node name", "new");
+    trigger("noderename");
+    trigger("Save1");
+    EXPECT_EQ(app.read("n.xml"), "<r>\r\n  <new k='v'>\r\n    <b>t</b>\r\n  </new>\r\n</r>");
+    EXPECT_EQ(outline(), "r\n new\n  b\n   #text\n");
 }
 
 TEST_F(XmlEditor, ChildTextAndCDataNodesGoAtTheEnd)
@@ -420,6 +495,18 @@ TEST_F(XmlEditor, TransformToBrowserUsesTheStyleSheetOfTheEditor)
     dialogs.expectError("There is a syntax error in the XSL document");
     trigger("TransformtoBrowser1");
     EXPECT_EQ(app.read("xxx_list.html"), "<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n");
+}
+
+TEST_F(XmlEditor, TransformsKeepTheBlanksBetweenInlineElements)
+{
+    open("inline.xml", "<p><b>a</b> <i>b</i></p>");
+    app.write("words.xsl",
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:value-of select=\".\"/></xsl:template>"
+        "</xsl:stylesheet>");
+    window->OpenDocument(app.file("words.xsl"));
+    trigger("TransformtoBrowser1");
+    EXPECT_EQ(app.read("xxx_inline.html"), "a b");
 }
 
 TEST_F(XmlEditor, WindowPlacementIsKeptInTheSettings)

@@ -1,5 +1,7 @@
 #include "platform/xmldom/XmlDom.h"
 
+#include "platform/xmldom/SourceLayout.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 
 namespace xmldom {
 
@@ -88,43 +91,58 @@ bool hasName(const xmlNode* node, const char* name, const char* nsHref)
         && std::strcmp(reinterpret_cast<const char*>(node->ns->href), nsHref) == 0;
 }
 
-// Whether an element keeps the whitespace-only text inside it: xml:space
-// says so, and a style sheet's xsl:text is whitespace on purpose.
-bool keepsBlanks(const xmlNode* element, bool inherited)
+// No real document has an element with this many attributes, and the parser's
+// time grows with the square of their number (minutes for 100,000).
+constexpr std::size_t kMaxAttributes = 10000;
+
+// Past a comment, CDATA section or processing instruction starting at `i`;
+// `i` itself when none starts there.
+std::size_t pastUnparsed(std::string_view text, std::size_t i, std::size_t& line)
 {
-    if (hasName(element, "text", "http://www.w3.org/1999/XSL/Transform"))
-        return true;
-    xmlChar* space = xmlGetNsProp(element, reinterpret_cast<const xmlChar*>("space"), XML_XML_NAMESPACE);
-    if (!space)
-        return inherited;
-    const bool preserve = std::strcmp(reinterpret_cast<const char*>(space), "preserve") == 0;
-    xmlFree(space);
-    return preserve;
+    static constexpr std::pair<std::string_view, std::string_view> kSkipped[]
+        = { { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } };
+    for (const auto& [open, close] : kSkipped) {
+        if (text.compare(i, open.size(), open) != 0)
+            continue;
+        const std::size_t end = std::min(text.find(close, i + open.size()), text.size());
+        line += std::size_t(std::count(text.begin() + std::ptrdiff_t(i), text.begin() + std::ptrdiff_t(end), '\n'));
+        return end;
+    }
+    return i;
 }
 
-// Drops the text nodes that hold only whitespace (the indentation between
-// elements), as the DOM does by default. Iterative: documents may be deep.
-void dropBlankText(xmlDoc* doc)
+// Refuses, before the parser sees it, a text with an element that has more
+// attributes than any real document: counted as the "=" of each start tag.
+void refuseCrowdedElements(std::string_view text)
 {
-    struct Level {
-        xmlNode* next;
-        bool keep;
-    };
-    std::vector<Level> stack { { doc->children, false } };
-    while (!stack.empty()) {
-        xmlNode* node = stack.back().next;
-        if (!node) {
-            stack.pop_back();
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const std::size_t past = pastUnparsed(text, i, line); past != i) {
+            i = past;
             continue;
         }
-        const bool keep = stack.back().keep;
-        stack.back().next = node->next;
-        if (node->type == XML_TEXT_NODE && !keep && isBlank(node->content)) {
-            xmlUnlinkNode(node);
-            xmlFreeNode(node);
-        } else if (node->type == XML_ELEMENT_NODE && node->children) {
-            stack.push_back({ node->children, keepsBlanks(node, keep) });
+        if (text[i] == '\n')
+            ++line;
+        if (text[i] != '<')
+            continue;
+        const std::size_t tagLine = line;
+        std::size_t count = 0;
+        char quote = 0;
+        for (++i; i < text.size() && (quote || (text[i] != '>' && text[i] != '<')); ++i) {
+            const char c = text[i];
+            line += c == '\n';
+            if (quote)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else
+                count += c == '=';
         }
+        if (count > kMaxAttributes)
+            throw DomError("Line " + std::to_string(tagLine) + ": an element has more than "
+                + std::to_string(kMaxAttributes) + " attributes, more than any document this program opens");
+        if (i < text.size() && text[i] == '<')
+            --i;
     }
 }
 
@@ -132,6 +150,7 @@ xmlDoc* parse(const char* bytes, std::size_t size, const std::string& url)
 {
     if (size > std::size_t(INT32_MAX))
         throw DomError("The XML text is too large");
+    refuseCrowdedElements(std::string_view(bytes, size));
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
         throw DomError("Out of memory");
@@ -142,10 +161,8 @@ xmlDoc* parse(const char* bytes, std::size_t size, const std::string& url)
         = xmlCtxtReadMemory(ctxt, bytes, int(size), url.empty() ? nullptr : url.c_str(), nullptr, kParseOptions);
     const bool wellFormed = ctxt->wellFormed;
     xmlFreeParserCtxt(ctxt);
-    if (doc && wellFormed && xmlDocGetRootElement(doc)) {
-        dropBlankText(doc);
+    if (doc && wellFormed && xmlDocGetRootElement(doc))
         return doc;
-    }
     xmlFreeDoc(doc);
     throw DomError(errors.first.empty() ? std::string("The text is not an XML document") : errors.first);
 }
@@ -270,6 +287,88 @@ struct TransformPrefs {
     ~TransformPrefs() { xsltFreeSecurityPrefs(prefs); }
 };
 
+// The whole document as libxml2 writes it, in the encoding given or its own.
+std::string dumped(xmlDoc* doc, const char* encoding)
+{
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &bytes, &size, encoding, 0);
+    std::string text(reinterpret_cast<const char*>(bytes), bytes ? std::size_t(size) : 0);
+    xmlFree(bytes);
+    return text;
+}
+
+bool readsBack(const std::string& text)
+{
+    try {
+        xmlFreeDoc(parse(text.data(), text.size(), {}));
+        return true;
+    } catch (const DomError&) {
+        return false;
+    }
+}
+
+// Substitutions of entity references a transform makes at the most: far
+// beyond any real document's, reached only by an entity bomb.
+constexpr std::size_t kMaxEntitySubstitutions = 100000;
+
+// What a reference to one of the document's own entities stands for, as
+// nodes; null for an entity the document does not define itself.
+xmlNode* expansion(xmlDoc* doc, const xmlNode* reference)
+{
+    xmlEntity* entity = xmlGetDocEntity(doc, reference->name);
+    if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY || !entity->content)
+        return nullptr;
+    xmlNode* list = nullptr;
+    if (xmlParseBalancedChunkMemory(doc, nullptr, nullptr, 0, entity->content, &list) != 0) {
+        xmlFreeNodeList(list);
+        return nullptr;
+    }
+    return list;
+}
+
+// The document as xsltproc reads it, entities replaced. A copy: libxslt also
+// strips the blanks the style sheet asks it to strip out of the document it
+// is given, freeing nodes the editor refers to.
+xmlDoc* documentForTransform(xmlDoc* doc)
+{
+    xmlDoc* copy = xmlCopyDoc(doc, 1);
+    if (!copy)
+        throw DomError("Out of memory");
+    std::size_t substitutions = 0;
+    std::vector<xmlNode*> open;
+    for (xmlNode* c = copy->children; c; c = c->next)
+        open.push_back(c);
+    while (!open.empty()) {
+        xmlNode* node = open.back();
+        open.pop_back();
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlNode* c = node->children; c; c = c->next)
+                open.push_back(c);
+            continue;
+        }
+        if (node->type != XML_ENTITY_REF_NODE)
+            continue;
+        xmlNode* list = expansion(copy, node);
+        if (list && ++substitutions > kMaxEntitySubstitutions) {
+            xmlFreeNodeList(list);
+            xmlFreeDoc(copy);
+            throw DomError("The document's entities expand too far to be transformed");
+        }
+        for (xmlNode* c = list; c;) {
+            xmlNode* next = c->next;
+            c->next = c->prev = c->parent = nullptr;
+            open.push_back(xmlAddPrevSibling(node, c));
+            c = next;
+        }
+        if (list) {
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+        }
+    }
+    return copy;
+}
+
 } // namespace
 
 // --- Node ---
@@ -341,21 +440,39 @@ void Node::setNodeValue(const std::string& value)
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
         xmlNodeSetContent(node_, X(value)); // kept as given: these nodes hold no markup
+        SourceLayout::forget(node_);
         break;
     case XML_ATTRIBUTE_NODE: {
         auto* a = reinterpret_cast<xmlAttr*>(node_);
+        if (owner().layout_)
+            owner().layout_->attributeChanged(a);
         xmlSetNsProp(a->parent, a->ns, a->name, X(value));
         break;
     }
     default:
         throw DomError("The value of an element cannot be set");
     }
-    owner().modified_ = true;
+    owner().touched();
 }
 
 Node Node::parentNode() const
 {
     return Node(node_ ? node_->parent : nullptr);
+}
+
+Node Node::firstChild() const
+{
+    return Node(hasChildNodes() ? node_->children : nullptr);
+}
+
+Node Node::previousSibling() const
+{
+    return Node(node_ && node_->type != XML_ATTRIBUTE_NODE ? node_->prev : nullptr);
+}
+
+Node Node::nextSibling() const
+{
+    return Node(node_ && node_->type != XML_ATTRIBUTE_NODE ? node_->next : nullptr);
 }
 
 std::vector<Node> Node::childNodes() const
@@ -408,7 +525,7 @@ Node Node::insertBefore(const Node& child, const Node& before)
     else
         std::erase(owner().orphans_, added);
     link(node_, added, before.node_);
-    owner().modified_ = true;
+    owner().touched();
     return Node(added);
 }
 
@@ -427,7 +544,7 @@ Node Node::removeChild(const Node& child)
         throw DomError("The node is not a child of this node");
     xmlUnlinkNode(child.node_);
     owner().adopt(child.node_);
-    owner().modified_ = true;
+    owner().touched();
     return child;
 }
 
@@ -440,6 +557,9 @@ Node Node::cloneNode(bool deep) const
     if (!copy)
         throw DomError("The node cannot be copied");
     owner().adopt(copy);
+    SourceLayout::forgetAll(copy);
+    if (owner().layout_)
+        owner().layout_->carry(node_, copy);
     return Node(copy);
 }
 
@@ -454,6 +574,23 @@ std::string Node::xml() const
     return text;
 }
 
+bool Node::isWhitespace() const
+{
+    return node_ && node_->type == XML_TEXT_NODE && node_->content && *node_->content && isBlank(node_->content);
+}
+
+bool Node::preservesSpace() const
+{
+    return node_ && node_->type == XML_ELEMENT_NODE
+        && (xmlNodeGetSpacePreserve(node_) == 1 || hasName(node_, "text", "http://www.w3.org/1999/XSL/Transform"));
+}
+
+void Node::adoptLayoutOf(const Node& original)
+{
+    if (node_ && !original.isNull() && original.node_->doc == node_->doc && owner().layout_)
+        owner().layout_->carry(original.node_, node_);
+}
+
 std::string Node::getAttribute(const std::string& name) const
 {
     requireElement();
@@ -465,20 +602,24 @@ void Node::setAttribute(const std::string& name, const std::string& value)
 {
     requireElement();
     if (xmlAttr* a = findAttribute(node_, name)) {
+        if (owner().layout_)
+            owner().layout_->attributeChanged(a);
         xmlSetNsProp(node_, a->ns, a->name, X(value));
     } else {
         requireName(name);
         xmlNewProp(node_, X(name), X(value));
     }
-    owner().modified_ = true;
+    owner().touched();
 }
 
 void Node::removeAttribute(const std::string& name)
 {
     requireElement();
     if (xmlAttr* a = findAttribute(node_, name)) {
+        if (owner().layout_)
+            owner().layout_->attributeRemoved(a);
         xmlRemoveProp(a);
-        owner().modified_ = true;
+        owner().touched();
     }
 }
 
@@ -489,7 +630,7 @@ Document::Document()
     xmlDoc* empty = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     if (!empty)
         throw DomError("Out of memory");
-    replaceContent(empty);
+    replaceContent(empty, std::nullopt);
 }
 
 Document::~Document()
@@ -499,7 +640,7 @@ Document::~Document()
     xmlFreeDoc(doc_);
 }
 
-void Document::replaceContent(xmlDoc* doc)
+void Document::replaceContent(xmlDoc* doc, std::optional<std::string> source)
 {
     for (xmlNode* orphan : orphans_)
         xmlFreeNode(orphan);
@@ -507,7 +648,15 @@ void Document::replaceContent(xmlDoc* doc)
     xmlFreeDoc(doc_);
     doc_ = doc;
     doc_->_private = this;
+    source_ = std::move(source);
+    layout_ = source_ ? SourceLayout::map(doc_, *source_) : nullptr;
+    edited_ = !source_;
     modified_ = false;
+}
+
+void Document::touched()
+{
+    edited_ = modified_ = true;
 }
 
 void Document::adopt(xmlNode* orphan)
@@ -525,6 +674,7 @@ xmlNode* Document::imported(const Node& node)
         if (!n)
             throw DomError("The node cannot be copied");
         adopt(n);
+        SourceLayout::forgetAll(n); // places in the other document's text
     }
     return n;
 }
@@ -538,7 +688,7 @@ void Document::load(const std::string& path)
     if (in.bad())
         throw DomError("Cannot read file " + path);
     try {
-        replaceContent(parse(text.data(), text.size(), path));
+        replaceContent(parse(text.data(), text.size(), path), text);
     } catch (const DomError& e) {
         throw DomError(path + ": " + e.what());
     }
@@ -546,16 +696,25 @@ void Document::load(const std::string& path)
 
 void Document::loadXML(const std::string& text)
 {
-    replaceContent(parse(text.data(), text.size(), {}));
+    replaceContent(parse(text.data(), text.size(), {}), text);
 }
 
 std::string Document::xml() const
 {
-    xmlChar* bytes = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(doc_, &bytes, &size, nullptr, 1);
-    std::string text(reinterpret_cast<const char*>(bytes), bytes ? std::size_t(size) : 0);
-    xmlFree(bytes);
+    if (source_ && !edited_)
+        return *source_;
+    if (layout_)
+        if (auto text = layout_->write(doc_, *source_))
+            return std::move(*text);
+    // Written anew as a whole, without indenting anything, in its own
+    // encoding unless that one cannot be read back (UTF-7 encodes the markup
+    // itself), with the line breaks of the text it came from (unless that is
+    // UTF-16: every line break would need its own encoding).
+    std::string text = dumped(doc_, nullptr);
+    if (!readsBack(text))
+        text = dumped(doc_, "UTF-8");
+    if (source_ && text.find('\0') == std::string::npos)
+        text = SourceLayout::withLineBreaks(text, SourceLayout::lineBreakOf(*source_));
     return text;
 }
 
@@ -607,12 +766,19 @@ std::string Document::transformNode(const Document& stylesheet) const
         xmlFreeDoc(copy);
         throw failed("The document is not a valid style sheet");
     }
-    xsltTransformContextPtr ctxt = xsltNewTransformContext(style, doc_);
+    xmlDoc* source = nullptr;
+    try {
+        source = documentForTransform(doc_);
+    } catch (const DomError&) {
+        xsltFreeStylesheet(style);
+        throw;
+    }
+    xsltTransformContextPtr ctxt = xsltNewTransformContext(style, source);
     TransformPrefs prefs;
     xmlDoc* result = nullptr;
     if (ctxt) {
         xsltSetCtxtSecurityPrefs(prefs.prefs, ctxt);
-        result = xsltApplyStylesheetUser(style, doc_, nullptr, nullptr, nullptr, ctxt);
+        result = xsltApplyStylesheetUser(style, source, nullptr, nullptr, nullptr, ctxt);
         if (ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED) {
             xmlFreeDoc(result);
             result = nullptr;
@@ -631,6 +797,7 @@ std::string Document::transformNode(const Document& stylesheet) const
         xmlFreeDoc(result);
     }
     xsltFreeStylesheet(style);
+    xmlFreeDoc(source);
     if (!written)
         throw failed("The transformation failed");
     return text;

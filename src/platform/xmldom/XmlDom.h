@@ -2,10 +2,12 @@
 // A small XML document object model over libxml2, with XSLT over libxslt.
 // Texts are UTF-8 byte strings. Loading never reaches the network and never
 // reads a file other than the one asked for: external entities and DTDs are
-// not fetched, and whitespace-only text between elements is dropped.
+// not fetched. Every text node is kept, whitespace between elements included,
+// and the document is written back as it was loaded plus its edits.
 // Every failure throws DomError with a message for the user.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@ struct _xmlNode;
 struct _xmlDoc;
 
 namespace xmldom {
+
+class SourceLayout;
 
 class DomError : public std::runtime_error {
 public:
@@ -52,6 +56,9 @@ public:
     std::string nodeValue() const;
     void setNodeValue(const std::string& value);
     Node parentNode() const;
+    Node firstChild() const;
+    Node previousSibling() const;
+    Node nextSibling() const;
     std::vector<Node> childNodes() const;
     bool hasChildNodes() const;
     // An element's attributes in document order (empty for other nodes).
@@ -66,6 +73,15 @@ public:
     Node cloneNode(bool deep) const;
     // The node's markup.
     std::string xml() const;
+
+    // A text node of blanks only (spaces, tabs, line breaks).
+    bool isWhitespace() const;
+    // Whether whitespace inside this element is its content: xml:space says
+    // so, or it is a style sheet's xsl:text.
+    bool preservesSpace() const;
+    // This node was made from `original` (parsed from its markup, say);
+    // where the two agree node for node, it is written as `original` was.
+    void adoptLayoutOf(const Node& original);
 
     // On elements.
     std::string getAttribute(const std::string& name) const;
@@ -94,7 +110,8 @@ public:
     // content stays as it was and DomError names the line and column.
     void load(const std::string& path);
     void loadXML(const std::string& text);
-    // The whole document as markup, indented, in the document's own encoding.
+    // The whole document as markup, in the document's own encoding: the
+    // text it was loaded from, with the edits written in.
     std::string xml() const;
 
     Node documentElement() const;
@@ -114,14 +131,20 @@ public:
 
 private:
     friend class Node;
-    void replaceContent(_xmlDoc* doc);
+    void replaceContent(_xmlDoc* doc, std::optional<std::string> source);
+    void touched();
     void adopt(_xmlNode* orphan);
     _xmlNode* imported(const Node& node);
 
     _xmlDoc* doc_ = nullptr;
     // Nodes taken out of the tree, freed with the content they came from.
     std::vector<_xmlNode*> orphans_;
-    bool modified_ = false;
+    // The text the content was parsed from; empty for a made document.
+    std::optional<std::string> source_;
+    // Where its nodes stand in it; null when they could not be found there.
+    std::unique_ptr<SourceLayout> layout_;
+    bool edited_ = false; // since it was loaded
+    bool modified_ = false; // since it was loaded or saved
 };
 
 } // namespace xmldom

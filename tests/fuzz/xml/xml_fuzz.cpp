@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the XML loader as an outside file would come, then
-// walks, copies and writes out what it made of them.
+// walks, copies, edits and writes out what it made of them.
 #include "platform/xmldom/XmlDom.h"
 
 #include <cstddef>
@@ -10,42 +10,55 @@
 
 namespace {
 
-void walk(const xmldom::Node& root)
+// Every node's name, value and attributes, in document order: what a tree
+// holds, apart from how its namespaces are declared (libxml2 writes a
+// namespace name with a line break in it as it is, so it reads back as a blank).
+std::string walk(const xmldom::Node& root)
 {
+    std::string seen;
     std::vector<xmldom::Node> open { root };
     while (!open.empty()) {
         const xmldom::Node node = open.back();
         open.pop_back();
-        (void)node.nodeName();
-        (void)node.nodeValue();
+        seen += node.nodeName() + "=" + node.nodeValue() + "(";
         for (const xmldom::Node& a : node.attributes())
-            (void)(a.nodeName() + a.nodeValue());
-        for (const xmldom::Node& c : node.childNodes()) {
-            if (c.parentNode() != node)
+            seen += a.nodeName() + "=" + a.nodeValue() + " ";
+        seen += ")\n";
+        const std::vector<xmldom::Node> children = node.childNodes();
+        for (auto c = children.rbegin(); c != children.rend(); ++c) {
+            if (c->parentNode() != node)
                 std::abort();
-            open.push_back(c);
+            open.push_back(*c);
         }
     }
+    return seen;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const std::string text(reinterpret_cast<const char*>(data), size);
     xmldom::Document doc;
     try {
-        doc.loadXML(std::string(reinterpret_cast<const char*>(data), size));
+        doc.loadXML(text);
     } catch (const xmldom::DomError&) {
         return 0;
     }
-    const xmldom::Node root = doc.documentElement();
+    xmldom::Node root = doc.documentElement();
     if (root.isNull())
         std::abort(); // a document that loads has an element
-    walk(root);
+    if (doc.xml() != text)
+        std::abort(); // unedited, it is the text it came from
     const std::string markup = root.xml();
     xmldom::Node copy = root.cloneNode(true);
     if (copy.xml() != markup)
         std::abort();
-    (void)doc.xml();
+    // Edited, what is written loads again as the same tree.
+    root.appendChild(copy);
+    xmldom::Document again;
+    again.loadXML(doc.xml());
+    if (walk(again.documentElement()) != walk(root))
+        std::abort();
     return 0;
 }
