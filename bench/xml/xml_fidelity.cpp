@@ -8,6 +8,7 @@
 #include "platform/xmldom/XmlDom.h"
 #include "xmldom/XmlCompare.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 const std::set<std::string> kExtensions { ".xml", ".svg", ".rss", ".atom", ".xhtml", ".xsl" };
 
 struct Tally {
-    int files = 0, refused = 0, bytesDiffer = 0, canonicalDiffer = 0, transforms = 0, wordsDiffer = 0;
+    int files = 0, refused = 0, bytesDiffer = 0, canonicalDiffer = 0, linesDiffer = 0, transforms = 0, wordsDiffer = 0;
 };
 
 std::vector<std::string> filesIn(const std::vector<std::string>& places)
@@ -71,9 +72,15 @@ void check(const std::string& file, const std::vector<std::string>& styleSheets,
         }
     }
     xmlcompare::rewriteEveryValue(doc.documentElement());
-    if (xmlcompare::canonical(doc.xml()) != xmlcompare::canonical(original)) {
+    const std::string saved = doc.xml();
+    if (xmlcompare::canonical(saved) != xmlcompare::canonical(original)) {
         ++tally.canonicalDiffer;
         std::printf("c14n       %s\n", file.c_str());
+    }
+    // Not a fault, but the layout was not kept (a file in another encoding).
+    if (std::count(saved.begin(), saved.end(), '\n') != std::count(original.begin(), original.end(), '\n')) {
+        ++tally.linesDiffer;
+        std::printf("lines      %s\n", file.c_str());
     }
 }
 
@@ -97,7 +104,8 @@ int main(int argc, char** argv)
     for (const std::string& file : filesIn(places))
         check(file, styleSheets, tally);
     std::printf("%d files (%d refused as not well-formed): %d not byte-equal unedited, %d not canonically equal "
-                "after Save As; %d transforms, %d with other words than xsltproc's\n",
-        tally.files, tally.refused, tally.bytesDiffer, tally.canonicalDiffer, tally.transforms, tally.wordsDiffer);
+                "after Save As (%d with other line counts); %d transforms, %d with other words than xsltproc's\n",
+        tally.files, tally.refused, tally.bytesDiffer, tally.canonicalDiffer, tally.linesDiffer, tally.transforms,
+        tally.wordsDiffer);
     return tally.bytesDiffer + tally.canonicalDiffer + tally.wordsDiffer == 0 ? 0 : 1;
 }

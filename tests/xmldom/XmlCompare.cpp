@@ -21,8 +21,8 @@ std::string readFile(const std::string& path)
 
 std::string canonical(const std::string& text)
 {
-    xmlDocPtr doc = xmlReadMemory(
-        text.data(), int(text.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_DTDATTR);
+    xmlDocPtr doc = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc)
         return "(not well-formed)";
     xmlChar* bytes = nullptr;
