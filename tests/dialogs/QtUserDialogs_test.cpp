@@ -1,6 +1,7 @@
 #include "platform/dialogs/QtUserDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
@@ -35,8 +36,10 @@ TEST(QtUserDialogs, SaveDialogAsksNothingAboutExistingFiles)
 // top of the main window, say), so that it opens in front of it.
 TEST(QtUserDialogs, BoxesOpenInFrontOfTheActiveWindow)
 {
+    QtUserDialogs dialogs(QStringLiteral("Quorvel 6"));
     QWidget main;
     QWidget tool(&main, Qt::Window | Qt::WindowStaysOnTopHint);
+    dialogs.setParentWindow(&main);
     main.show();
     tool.show();
     const auto activateTool = [&tool] {
@@ -46,8 +49,6 @@ TEST(QtUserDialogs, BoxesOpenInFrontOfTheActiveWindow)
         return QApplication::activeWindow() == &tool;
     };
 
-    QtUserDialogs dialogs(QStringLiteral("Quorvel 6"));
-    dialogs.setParentWindow(&main);
     const std::function<void()> boxes[] = {
         [&] { dialogs.showError("Line 2, column 9: mismatched tag"); },
         [&] { dialogs.showMessage("Done"); },
@@ -66,6 +67,26 @@ TEST(QtUserDialogs, BoxesOpenInFrontOfTheActiveWindow)
         box();
         EXPECT_EQ(owner, &tool);
     }
+
+    // A dialog of the tool window has just closed; the window system has not
+    // yet given the focus back: the box still belongs to the tool window.
+    ASSERT_TRUE(activateTool());
+    QDialog open(&tool);
+    open.show();
+    open.activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &open; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(QApplication::activeWindow(), &open);
+    open.hide();
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            owner = d->parentWidget();
+            d->reject();
+        }
+    });
+    dialogs.showError("Line 2, column 9: mismatched tag");
+    EXPECT_EQ(owner, &tool);
 }
 
 } // namespace

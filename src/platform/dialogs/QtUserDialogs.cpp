@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -60,12 +61,27 @@ void prepare(QFileDialog& d, const FileDialogRequest& r)
 
 } // namespace
 
+QtUserDialogs::QtUserDialogs(QString title)
+    : title_(std::move(title))
+    , focusWatch_(std::make_unique<QObject>())
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, focusWatch_.get(), [this] {
+            if (QWidget* active = QApplication::activeWindow(); active && !qobject_cast<QDialog*>(active))
+                lastWorkWindow_ = active;
+        });
+}
+
+QtUserDialogs::~QtUserDialogs() = default;
+
 QWidget* QtUserDialogs::owner() const
 {
     // The window the user is working in (a tool window that stays on top,
     // say), so that the box opens in front of it and not behind it.
     if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
         return active;
+    if (lastWorkWindow_ && lastWorkWindow_->isVisible())
+        return lastWorkWindow_;
     return parent_;
 }
 

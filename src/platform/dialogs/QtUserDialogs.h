@@ -5,15 +5,16 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 // The dialogs a user sees: Qt's message, input, file, colour and font dialogs.
 class QtUserDialogs : public UserDialogs {
 public:
-    explicit QtUserDialogs(QString title)
-        : title_(std::move(title))
-    {
-    }
+    explicit QtUserDialogs(QString title);
+    ~QtUserDialogs() override;
 
-    // Boxes belong to the active window, else to this one while it exists.
+    // Boxes belong to the window the user works in, else to this one while
+    // it exists.
     void setParentWindow(QWidget* parent) { parent_ = parent; }
 
     void showMessage(const std::string& text) override;
@@ -36,4 +37,9 @@ private:
 
     QString title_;
     QPointer<QWidget> parent_;
+    // The last window other than a dialog that was active: the one a dialog
+    // that just closed gives the focus back to, before the window system
+    // says so.
+    QPointer<QWidget> lastWorkWindow_;
+    std::unique_ptr<QObject> focusWatch_; // ends the watch with this object
 };
