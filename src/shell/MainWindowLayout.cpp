@@ -186,7 +186,7 @@ void TQuorvelF::buildMenus()
     // The editor handles these keys itself; the menu shows them.
     const std::pair<const char*, const char*> editorCommands[] = { { "Undo1", "&Undo" }, { "Redo1", "&Redo" },
         { "Cut1", "Cu&t" }, { "CopyText1", "&Copy" }, { "Paste1", "&Paste" }, { "SelectAll1", "Select &All" } };
-    const QKeySequence editorKeys[] = { QKeySequence::Undo, QKeySequence(C | Qt::Key_Y), QKeySequence::Cut,
+    const QKeySequence editorKeys[] = { QKeySequence::Undo, QKeySequence(C | S | Qt::Key_Z), QKeySequence::Cut,
         QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll };
     for (std::size_t i = 0; i < std::size(editorCommands); ++i) {
         QAction* a = cmd(edit, editorCommands[i].first, editorCommands[i].second, editorKeys[i]);
