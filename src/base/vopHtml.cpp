@@ -59,20 +59,68 @@ std::size_t findAnchorTag(std::string_view html, std::size_t from)
     return std::string_view::npos;
 }
 
+// Parts of a page that are not its markup and keep every letter: comments and
+// server code, from their opening to their closing sequence.
+struct Verbatim {
+    std::string_view opening, closing;
+};
+constexpr Verbatim kVerbatim[] = { { "<!--", "-->" }, { "<%", "%>" }, { "<?", "?>" } };
+// Elements whose contents are script or style code: "a<b" in them is no tag.
+constexpr std::string_view kCodeElements[] = { "script", "style" };
+
+// Where the text from the "<" at `at` on is to be left alone up to, or npos
+// when a tag starts there.
+std::size_t verbatimEnd(std::string_view text, std::size_t at)
+{
+    for (const Verbatim& v : kVerbatim)
+        if (text.substr(at).starts_with(v.opening)) {
+            const std::size_t close = text.find(v.closing, at + v.opening.size());
+            return close == std::string_view::npos ? text.size() : close + v.closing.size();
+        }
+    return std::string_view::npos;
+}
+
+// For the tag from `open` to the ">" at `close`: where the code contents of a
+// script or style element end (at its closing tag), or npos for any other tag.
+std::size_t codeContentsEnd(std::string_view text, std::size_t open, std::size_t close)
+{
+    std::size_t nameEnd = open + 1;
+    while (nameEnd < close && !isBlankOrControl(static_cast<unsigned char>(text[nameEnd])) && text[nameEnd] != '/')
+        ++nameEnd;
+    const std::string_view name = text.substr(open + 1, nameEnd - open - 1);
+    if (text[close - 1] == '/'
+        || std::none_of(std::begin(kCodeElements), std::end(kCodeElements),
+            [&](std::string_view element) { return SameText(name, element); }))
+        return std::string_view::npos;
+    const std::size_t end = FindFromNoCase("</" + std::string(name), text, close + 2);
+    return end == 0 ? text.size() : end - 1;
+}
+
 template <unsigned char (*Map)(unsigned char)> std::string mapTagNames(std::string_view text)
 {
     std::string out(text);
     bool inTag = false, inName = false;
-    for (char& ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
+    std::size_t open = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
         if (c == '<') {
+            if (const std::size_t end = verbatimEnd(text, i); end != std::string_view::npos) {
+                inTag = inName = false;
+                i = end - 1;
+                continue;
+            }
             inTag = inName = true;
+            open = i;
         } else if (c == '>') {
+            const bool tagEnds = inTag;
             inTag = inName = false;
+            if (const std::size_t end = tagEnds ? codeContentsEnd(text, open, i) : std::string_view::npos;
+                end != std::string_view::npos)
+                i = end - 1;
         } else if (c == ' ' && inTag) {
             inName = false;
         } else if (inTag && inName) {
-            ch = static_cast<char>(Map(c));
+            out[i] = static_cast<char>(Map(c));
         }
     }
     return out;

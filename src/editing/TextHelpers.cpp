@@ -118,7 +118,14 @@ void TTextHelpers::ClosingTag1Click()
     const std::string closing = helpertexts::ClosingTagAt(caretLineText(), e.caretColumn());
     if (closing.empty())
         return;
+    // The tag may be closed already, by the editor as the ">" was typed: the
+    // caret goes past that closing tag instead of doubling it.
     const long start = e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const std::string after = caretLineText().substr(std::size_t(e.caretColumn() - 1), closing.size());
+    if (e.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY) && vopStrings::SameText(after, closing)) {
+        e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start + long(closing.size()));
+        return;
+    }
     w_.PutText(closing);
     e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, start);
 }

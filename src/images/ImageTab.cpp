@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -226,6 +227,15 @@ std::string desktopFileOf(const QMimeData* data)
     return QStringToPath(data->urls().front().toLocalFile());
 }
 
+constexpr int kHintMargin = 12;
+constexpr const char* kSaveTitle = "Save Image As";
+// The kinds a picture is saved as, told by the name's extension.
+constexpr const char* kSaveFilter
+    = "Pictures (*.jpg *.png *.gif *.bmp);;JPEG (*.jpg);;PNG (*.png);;GIF (*.gif);;BMP (*.bmp)";
+constexpr const char* kEmptyTabHint
+    = "No picture yet. Drag a picture (BMP, GIF, JPEG or PNG) here from the Files list or from the desktop; "
+      "a script can load one with editor.loadImageFile.";
+
 constexpr const char* kTiledPicture = "tiled.jpg";
 constexpr const char* kTransparentPicture = "transparent.gif";
 constexpr const char* kPreviewPage = "tiled.html";
@@ -254,7 +264,15 @@ void TImageTab::buildPage()
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->viewport()->setAcceptDrops(true);
     ScrollBox1->viewport()->installEventFilter(new images::TDropAround(*this, w_, ScrollBox1));
-    TabSheet3 = pageparts::column("TabSheet3", { ScrollBox1 });
+    // Until the first picture a hint says how one comes; it takes drops too.
+    emptyHint_ = pageparts::named<QLabel>("ImageHint");
+    emptyHint_->setAcceptDrops(true);
+    emptyHint_->installEventFilter(new images::TDropAround(*this, w_, emptyHint_));
+    emptyHint_->setText(QString::fromUtf8(kEmptyTabHint));
+    emptyHint_->setWordWrap(true);
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setMargin(kHintMargin);
+    TabSheet3 = pageparts::column("TabSheet3", { emptyHint_, ScrollBox1 });
 }
 
 void TImageTab::bindCommands()
@@ -284,6 +302,17 @@ void TImageTab::bindCommands()
     w_.bindCommand(QStringLiteral("giftrans"), [] {});
     // Nothing to undo before the first effect.
     w_.action(QStringLiteral("UndoLast1"))->setEnabled(false);
+    enablePictureCommands();
+}
+
+// The commands that work on the picture are greyed while there is none.
+void TImageTab::enablePictureCommands()
+{
+    const bool picture = !picture_.empty();
+    for (const EffectCommand& c : effectCommands)
+        w_.action(QString::fromLatin1(c.name))->setEnabled(picture);
+    for (const char* name : { "TurnRight1", "OvalColor1", "ShowInfo1", "SaveImageAs1" })
+        w_.action(QString::fromLatin1(name))->setEnabled(picture);
 }
 
 bool TImageTab::transparentGif() const
@@ -294,6 +323,8 @@ bool TImageTab::transparentGif() const
 void TImageTab::pictureChanged()
 {
     view_->showPicture();
+    enablePictureCommands();
+    emptyHint_->setVisible(picture_.empty());
 }
 
 // --- load, save, resize ---
@@ -443,6 +474,8 @@ void TImageTab::SaveImageAs1Click()
     if (imageFileName.empty())
         throw QuorvelError("There is no image to save");
     FileDialogRequest request;
+    request.title = kSaveTitle;
+    request.filter = kSaveFilter;
     request.folder = paths::ExtractFileDir(imageFileName);
     request.fileName = imageFileName;
     const auto path = w_.dialogs().saveFileName(request);

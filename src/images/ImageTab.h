@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+class QLabel;
 class QMimeData;
 class QScrollArea;
 class QWidget;
@@ -112,6 +113,7 @@ public:
 private:
     void buildPage();
     void bindCommands();
+    void enablePictureCommands();
     // Runs an effect command: undo copy, the effect on workImage, back into the picture.
     void runEffect(const std::function<void()>& effect);
     void askResize(const char* prompt, bool byWidth);
@@ -126,4 +128,5 @@ private:
     codecs::PixelFormat pictureFormat_ = codecs::PixelFormat::Other;
     images::TPictureDrawing drawing_;
     images::TPictureView* view_ = nullptr;
+    QLabel* emptyHint_ = nullptr;
 };

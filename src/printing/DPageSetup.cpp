@@ -20,12 +20,17 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kClientWidth = 632;
 constexpr int kClientHeight = 397;
 constexpr int kSwatchSize = 18;
 constexpr int kBoxHeight = 52;
+// A header or footer box is wide enough to show a line such as this whole.
+constexpr const char* kTypicalBoxLine = "Page $PAGENUM$ of $PAGECOUNT$";
+constexpr int kCaretRoom = 2;
 constexpr int kDigits = 15; // enough to take a number back unchanged
 constexpr const char* kUnits[] = { "mm", "cm", "Inches", "Thousandths Of Inches" };
 
@@ -129,7 +134,8 @@ TPageSetupDlg::TPageSetupDlg(Workbench& workbench, QWidget* parent)
 {
     setObjectName(QStringLiteral("PageSetupDlg"));
     setWindowTitle(QStringLiteral("Page Setup"));
-    setFixedSize(kClientWidth, kClientHeight);
+    // The designed size at least: wide enough for what the boxes must show.
+    setMinimumSize(kClientWidth, kClientHeight);
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -383,6 +389,10 @@ void TPageSetupDlg::fillBlock(const THeaderFooter& block, THFControls& c)
     for (QTextEdit* box : c.boxes) {
         box->clear();
         box->document()->setDefaultFont(block.DefaultFont);
+        // The caret, at the end of the line, needs room of its own.
+        const int margins = int(2 * box->document()->documentMargin()) + 2 * box->frameWidth() + kCaretRoom;
+        const qreal line = QFontMetricsF(block.DefaultFont).horizontalAdvance(QString::fromLatin1(kTypicalBoxLine));
+        box->setMinimumWidth(int(std::ceil(line)) + margins);
         QTextCharFormat format;
         format.setFont(block.DefaultFont, QTextCharFormat::FontPropertiesSpecifiedOnly);
         box->setCurrentCharFormat(format);

@@ -10,6 +10,9 @@ TRebolF::TRebolF(QWidget* parent)
     setObjectName(QStringLiteral("RebolF"));
     setWindowTitle(QStringLiteral("Script Debug Output"));
     setGeometry(242, 196, 696, 480);
+    // Shown by a script's first line of output: the keys stay where the user
+    // was typing; a click brings them here.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     QFont sans = font();
     sans.setPixelSize(13);
     setFont(sans);

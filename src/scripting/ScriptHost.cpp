@@ -125,7 +125,12 @@ void TScriptHost::RunScriptText(const std::string& text, bool returnFocus)
         QWidget& window = w_.mainWindow();
         window.raise();
         window.activateWindow();
-        window.setFocus();
+        // The keys go where they went before the run: to the editor when it
+        // is in view, not to the window's frame.
+        if (w_.editorPageShown())
+            w_.editor().setFocus();
+        else
+            window.setFocus();
         // The script's output stays in view above the window it returns to.
         if (RebolF->isVisible())
             RebolF->raise();

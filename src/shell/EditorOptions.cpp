@@ -1,5 +1,6 @@
 #include "shell/EditorOptions.h"
 
+#include "base/Documents.h"
 #include "base/IniFile32.h"
 #include "base/QuorvelError.h"
 #include "base/Workbench.h"
@@ -26,6 +27,10 @@ std::optional<std::int32_t> askNumber(Workbench& w, const char* caption, const c
     }
     return value;
 }
+
+// Commands that save, close, export or print the text in the editor.
+constexpr const char* kDocumentCommands[]
+    = { "Save1", "SaveAs1", "Close1", "btnsave", "btnclose", "ExportasHTML1", "ExportasRTF1", "PrintPreview1" };
 
 } // namespace
 
@@ -57,6 +62,31 @@ TEditorOptions::TEditorOptions(Workbench& workbench)
         w_.bindCommand(QString::fromLatin1(name), [this, c = command] { c(w_.editor()); });
     if (QMenu* edit = w_.menu(QStringLiteral("Edit1")))
         connect(edit, &QMenu::aboutToShow, this, &TEditorOptions::Edit1Popup);
+
+    TDocuments& docs = w_.docs();
+    connect(&docs, &TDocuments::documentShown, this, &TEditorOptions::enableDocumentCommands);
+    connect(&docs, &TDocuments::currentFileChanged, this, &TEditorOptions::enableDocumentCommands);
+    connect(&docs, &TDocuments::documentsClosed, this, &TEditorOptions::enableDocumentCommands);
+    // The editor tells of a change before it is made: text being typed makes
+    // a document at once, and the text as it then stands is looked at after.
+    connect(&w_.editor(), &SourceEditor::textChanged, this, [this] { setDocumentCommands(true); });
+    connect(
+        &w_.editor(), &SourceEditor::textChanged, this, &TEditorOptions::enableDocumentCommands, Qt::QueuedConnection);
+}
+
+void TEditorOptions::enableDocumentCommands()
+{
+    const TDocuments& docs = w_.docs();
+    const bool named = !docs.currentFileName().empty();
+    const bool document = named || !docs.documents().empty() || w_.editor().textSize() > 0;
+    setDocumentCommands(document);
+    w_.action(QStringLiteral("Filename1"))->setEnabled(named);
+}
+
+void TEditorOptions::setDocumentCommands(bool enabled)
+{
+    for (const char* name : kDocumentCommands)
+        w_.action(QString::fromLatin1(name))->setEnabled(enabled);
 }
 
 void TEditorOptions::Edit1Popup()

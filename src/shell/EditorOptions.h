@@ -26,7 +26,12 @@ public:
     std::function<bool()> currentModified;
     // The Edit menu's editor commands are enabled as the editor allows them.
     void Edit1Popup();
+    // The commands that work on a document are greyed while there is none:
+    // no document open and no text typed. Filename also wants a named one.
+    void enableDocumentCommands();
 
 private:
+    void setDocumentCommands(bool enabled);
+
     Workbench& w_;
 };

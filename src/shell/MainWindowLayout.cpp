@@ -161,12 +161,12 @@ void TQuorvelF::buildMenus()
     cmd(file, "Save1", "&Save", QKeySequence(C | Qt::Key_S))->setIcon(themeIcon("document-save"));
     cmd(file, "SaveAs1", "Save &As...")->setIcon(themeIcon("document-save-as"));
     cmd(file, "Close1", "&Close");
-    cmd(file, "CloseAll1", "Close All");
+    cmd(file, "CloseAll1", "Close A&ll");
     file->addSeparator();
-    cmd(file, "ExportasHTML1", "Export as HTML...");
-    cmd(file, "ExportasRTF1", "Export as RTF...");
+    cmd(file, "ExportasHTML1", "&Export as HTML...");
+    cmd(file, "ExportasRTF1", "Export as &RTF...");
     file->addSeparator();
-    cmd(file, "PageSetup1", "Page Setup...");
+    cmd(file, "PageSetup1", "Page Set&up...");
     cmd(file, "PrintPreview1", "Print &Preview...")->setIcon(themeIcon("document-print-preview"));
     file->addSeparator();
     // Ctrl+N stays the editor's key for a line break after the caret.
@@ -176,17 +176,17 @@ void TQuorvelF::buildMenus()
     QMenu* edit = top("Edit1", "&Edit");
     cmd(edit, "AlignLeft1", "&Align Left", QKeySequence(C | Qt::Key_L));
     cmd(edit, "UppercaseHTMLtags1", "&Uppercase HTML tags");
-    cmd(edit, "LowercaseHTMltags1", "&Lowercase HTMl tags");
+    cmd(edit, "LowercaseHTMltags1", "&Lowercase HTML tags");
     // Shift with the quote key gives the double quote on a US keyboard.
-    cmd(edit, "oggleQuotes1", "Toggle Quotes")
+    cmd(edit, "oggleQuotes1", "Toggle &Quotes")
         ->setShortcuts({ QKeySequence(C | S | Qt::Key_Apostrophe), QKeySequence(C | S | Qt::Key_QuoteDbl) });
     cmd(edit, "Select1", "&Select Tag", QKeySequence(Qt::Key_F12));
-    cmd(edit, "SortLines1", "Sort Lines");
+    cmd(edit, "SortLines1", "S&ort Lines");
     edit->addSeparator();
     // The editor handles these keys itself; the menu shows them.
-    const std::pair<const char*, const char*> editorCommands[] = { { "Undo1", "&Undo" }, { "Redo1", "&Redo" },
-        { "Cut1", "Cu&t" }, { "CopyText1", "&Copy" }, { "Paste1", "&Paste" }, { "SelectAll1", "Select &All" } };
-    const QKeySequence editorKeys[] = { QKeySequence::Undo, QKeySequence(C | Qt::Key_Y), QKeySequence::Cut,
+    const std::pair<const char*, const char*> editorCommands[] = { { "Undo1", "U&ndo" }, { "Redo1", "&Redo" },
+        { "Cut1", "Cu&t" }, { "CopyText1", "&Copy" }, { "Paste1", "&Paste" }, { "SelectAll1", "S&elect All" } };
+    const QKeySequence editorKeys[] = { QKeySequence::Undo, QKeySequence(C | S | Qt::Key_Z), QKeySequence::Cut,
         QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll };
     for (std::size_t i = 0; i < std::size(editorCommands); ++i) {
         QAction* a = cmd(edit, editorCommands[i].first, editorCommands[i].second, editorKeys[i]);
@@ -198,10 +198,10 @@ void TQuorvelF::buildMenus()
     cmd(insert, "Time1", "&Time");
     cmd(insert, "Filename1", "&Filename");
     cmd(insert, "ClosingTag1", "&Closing Tag", QKeySequence(C | Qt::Key_Slash));
-    cmd(insert, "Quotes1", "&\"Quotes\"", QKeySequence(C | Qt::Key_Apostrophe));
-    cmd(insert, "Quotes2", "=\"Quotes\"", QKeySequence(C | Qt::Key_Equal));
-    cmd(insert, "ZIPTag1", "ZIP Tag", QKeySequence(C | A | Qt::Key_Z));
-    cmd(insert, "Copy1", "Copy From Above", QKeySequence(C | A | Qt::Key_V));
+    cmd(insert, "Quotes1", "\"&Quotes\"", QKeySequence(C | Qt::Key_Apostrophe));
+    cmd(insert, "Quotes2", "=\"Q&uotes\"", QKeySequence(C | Qt::Key_Equal));
+    cmd(insert, "ZIPTag1", "&ZIP Tag", QKeySequence(C | A | Qt::Key_Z));
+    cmd(insert, "Copy1", "Copy From &Above", QKeySequence(C | A | Qt::Key_V));
 
     QMenu* search = top("Search1", "&Search");
     cmd(search, "Find1", "&Find...", QKeySequence(C | Qt::Key_F))->setIcon(themeIcon("edit-find"));
@@ -209,21 +209,21 @@ void TQuorvelF::buildMenus()
     cmd(search, "FindPrevious1", "Find &Previous", QKeySequence(C | Qt::Key_F4));
     cmd(search, "Replace1", "&Replace...", QKeySequence(C | Qt::Key_R))->setIcon(themeIcon("edit-find-replace"));
     search->addSeparator();
-    cmd(search, "reFind1", "r.e. Find...", QKeySequence(C | S | Qt::Key_F));
-    cmd(search, "reReplace1", "r.e. Replace...", QKeySequence(C | S | Qt::Key_R));
+    cmd(search, "reFind1", "r.e. F&ind...", QKeySequence(C | S | Qt::Key_F));
+    cmd(search, "reReplace1", "r.e. Rep&lace...", QKeySequence(C | S | Qt::Key_R));
     search->addSeparator();
-    cmd(search, "NextSelected1", "Next Selected >", QKeySequence(C | Qt::Key_Period));
-    cmd(search, "PreviousSelected1", "Previous Selected <", QKeySequence(C | Qt::Key_Comma));
-    cmd(search, "CharavterPosition1", "Character Position", QKeySequence(C | A | Qt::Key_G));
+    cmd(search, "NextSelected1", "Next &Selected >", QKeySequence(C | Qt::Key_Period));
+    cmd(search, "PreviousSelected1", "Pre&vious Selected <", QKeySequence(C | Qt::Key_Comma));
+    cmd(search, "CharavterPosition1", "&Character Position", QKeySequence(C | A | Qt::Key_G));
     // "Browser Text" has no command of its own: it is there and does nothing.
-    cmd(search, "BrowserText1", "Browser Text", QKeySequence(C | A | Qt::Key_F))->setEnabled(true);
+    cmd(search, "BrowserText1", "&Browser Text", QKeySequence(C | A | Qt::Key_F))->setEnabled(true);
 
     QMenu* view = top("View1", "&View");
-    cmd(view, "BrowseQuick1", "Browse Quick", QKeySequence(Qt::Key_F2));
+    cmd(view, "BrowseQuick1", "Browse &Quick", QKeySequence(Qt::Key_F2));
     cmd(view, "BrowseHTML1", "Browse &HTML", QKeySequence(C | Qt::Key_F2));
     cmd(view, "Code1", "&Code", QKeySequence(Qt::Key_F3));
     cmd(view, "Model1", "&Model", QKeySequence(A | Qt::Key_M));
-    QMenu* toolbars = sub(view, "ToolBars1", "ToolBars");
+    QMenu* toolbars = sub(view, "ToolBars1", "&ToolBars");
     for (const char* n : { "EditBar1", "BrowserBar1" }) {
         QAction* a = cmd(toolbars, n, n[0] == 'E' ? "&Edit Bar" : "&Browser Bar");
         a->setCheckable(true);
@@ -235,39 +235,39 @@ void TQuorvelF::buildMenus()
     cmd(update, "ModelBox1", "&ModelBox");
     cmd(update, "ScriptBox1", "&ScriptBox");
     cmd(update, "SideBars1", "Side&Bars");
-    cmd(view, "DocumentSize1", "Document Size");
-    cmd(view, "DefaultSidebar1", "Default Sidebar");
-    cmd(view, "ypeInfo1", "TypeInfo", QKeySequence(C | Qt::Key_T));
+    cmd(view, "DocumentSize1", "&Document Size");
+    cmd(view, "DefaultSidebar1", "Default &Sidebar");
+    cmd(view, "ypeInfo1", "Type&Info", QKeySequence(C | Qt::Key_T));
     view->addSeparator();
-    cmd(view, "FoldAll1", "Fold All");
-    cmd(view, "UnfoldAll1", "Unfold All");
+    cmd(view, "FoldAll1", "&Fold All");
+    cmd(view, "UnfoldAll1", "U&nfold All");
 
     QMenu* options = top("Options1", "&Options");
     QMenu* fontSize = sub(options, "Fontsize1", "&Font size");
     cmd(fontSize, "Small1", "&Small");
     cmd(fontSize, "Medium1", "&Medium");
     cmd(fontSize, "Large1", "&Large");
-    cmd(options, "Highlighter1", "Highlighter...", QKeySequence(Qt::Key_F5));
-    cmd(options, "HorizontalScrollWidth1", "Horizontal Scroll Width...");
-    cmd(options, "TabWidth1", "Tab Width...");
-    cmd(options, "Linenumberdigits1", "Line number digits");
-    cmd(options, "ExtractExtensions1", "Extract Extensions");
+    cmd(options, "Highlighter1", "&Highlighter...", QKeySequence(Qt::Key_F5));
+    cmd(options, "HorizontalScrollWidth1", "Horizontal Scroll &Width...");
+    cmd(options, "TabWidth1", "&Tab Width...");
+    cmd(options, "Linenumberdigits1", "&Line number digits");
+    cmd(options, "ExtractExtensions1", "&Extract Extensions");
     options->addSeparator();
     QAction* single = cmd(options, "SingleQuotes1", "&Single Quotes");
     single->setCheckable(true);
     single->setChecked(true);
     options->addSeparator();
-    cmd(options, "SelectionModeNormal1", "Selection Mode Normal");
-    cmd(options, "SelectionModeLine1", "Selection Mode Line");
-    cmd(options, "SeelctionModeColumn1", "Selection Mode Column");
+    cmd(options, "SelectionModeNormal1", "Selection Mode &Normal");
+    cmd(options, "SelectionModeLine1", "Selection Mode L&ine");
+    cmd(options, "SeelctionModeColumn1", "Selection Mode &Column");
     options->addSeparator();
-    cmd(options, "giftrans", "Transparent GIF")->setCheckable(true);
+    cmd(options, "giftrans", "Transparent &GIF")->setCheckable(true);
 
     QMenu* graphics = top("Graphics1", "&Graphics");
-    cmd(graphics, "UndoLast1", "Undo Last");
-    cmd(graphics, "ShowInfo1", "Show Info");
-    cmd(graphics, "ResizeWidth1", "Resize Width...");
-    cmd(graphics, "ResizeHeight1", "Resize Height...");
+    cmd(graphics, "UndoLast1", "&Undo Last");
+    cmd(graphics, "ShowInfo1", "Show &Info");
+    cmd(graphics, "ResizeWidth1", "Resize &Width...");
+    cmd(graphics, "ResizeHeight1", "Resize &Height...");
     graphics->addSeparator();
     struct Item {
         const char* name;
@@ -280,30 +280,30 @@ void TQuorvelF::buildMenus()
     };
     const Sub effects[] = {
         { "Buttonize1", "&Buttonize",
-            { { "ButtonizeOval1", "Buttonize Oval" }, { "ButtonizeOvalDouble1", "Buttonize Oval Double" },
-                { "ButtonizeOvalRimmed1", "Buttonize Oval Rimmed" }, { "Rectangle1", "Rectangle" },
+            { { "ButtonizeOval1", "Buttonize &Oval" }, { "ButtonizeOvalDouble1", "Buttonize Oval &Double" },
+                { "ButtonizeOvalRimmed1", "Buttonize Oval &Rimmed" }, { "Rectangle1", "Rec&tangle" },
                 { "Seamless1", "&Seamless" } } },
         { "Color1", "&Color",
             { { "GrayScale1", "&GrayScale" }, { "Invert1", "&Invert" }, { "Posterize1", "&Posterize" },
                 { "Solarize1", "&Solarize" } } },
         { "Distort1", "&Distort",
             { { "FishEye1", "&Fish Eye" }, { "Mosaic1", "&Mosaic" }, { "Triangles1", "&Triangles" },
-                { "Twist1", "&Twist" } } },
+                { "Twist1", "T&wist" } } },
         { "Edge1", "&Edge",
-            { { "Emboss1", "&Emboss" }, { "ColorEmboss1", "Color Emboss" }, { "EdgeEnhance1", "Edge Enhance" },
-                { "FindEdges1", "Find Edges" }, { "HighPass1", "High Pass" }, { "Laplace1", "Laplace" },
-                { "Trace1", "Trace" } } },
+            { { "Emboss1", "&Emboss" }, { "ColorEmboss1", "&Color Emboss" }, { "EdgeEnhance1", "E&dge Enhance" },
+                { "FindEdges1", "&Find Edges" }, { "HighPass1", "&High Pass" }, { "Laplace1", "&Laplace" },
+                { "Trace1", "&Trace" } } },
         { "Flip1", "&Flip", { { "Down1", "&Down" }, { "Right1", "&Right" }, { "TurnRight1", "&Turn Right" } } },
-        { "Focus1", "&Focus", { { "AntiAlias1", "&Anti Alias" }, { "GaussianBlur1", "&Gaussian Blur" } } },
+        { "Focus1", "F&ocus", { { "AntiAlias1", "&Anti Alias" }, { "GaussianBlur1", "&Gaussian Blur" } } },
         { "Light1", "&Light",
             { { "Contrast1", "&Contrast" }, { "Darker1", "&Darker" }, { "Lighter1", "&Lighter" },
                 { "Saturation1", "&Saturation" } } },
-        { "Mask1", "&Mask", { { "Oval1", "&Oval" }, { "OvalColor1", "Oval Color" } } },
-        { "Mirror1", "Mirror", { { "MirrorRight1", "Mirror Right" }, { "MirrorDown1", "Mirror Down" } } },
-        { "Shadow1", "Shadow",
-            { { "UpLeft1", "&Up Left" }, { "UpRight1", "Up Right" }, { "DownLeft1", "&Down Left" },
-                { "DownRight1", "Down Right" } } },
-        { "Sharpness1", "&Sharpness", { { "Soften1", "Soften" }, { "SoftenLess1", "Soften Less" } } },
+        { "Mask1", "&Mask", { { "Oval1", "&Oval" }, { "OvalColor1", "Oval &Color" } } },
+        { "Mirror1", "Mi&rror", { { "MirrorRight1", "Mirror &Right" }, { "MirrorDown1", "Mirror &Down" } } },
+        { "Shadow1", "Sh&adow",
+            { { "UpLeft1", "&Up Left" }, { "UpRight1", "Up &Right" }, { "DownLeft1", "&Down Left" },
+                { "DownRight1", "Do&wn Right" } } },
+        { "Sharpness1", "&Sharpness", { { "Soften1", "&Soften" }, { "SoftenLess1", "Soften &Less" } } },
     };
     for (const Sub& s : effects) {
         QMenu* m = sub(graphics, s.name, s.caption);
@@ -311,33 +311,33 @@ void TQuorvelF::buildMenus()
             cmd(m, i.name, i.caption);
     }
     graphics->addSeparator();
-    cmd(graphics, "PreviewTiled1", "Preview Tiled");
-    cmd(graphics, "PreviewTransparent1", "Preview Transparent");
-    QMenu* settings = sub(graphics, "Settings1", "Settings");
+    cmd(graphics, "PreviewTiled1", "&Preview Tiled");
+    cmd(graphics, "PreviewTransparent1", "Preview &Transparent");
+    QMenu* settings = sub(graphics, "Settings1", "Settin&gs");
     const Item settingItems[] = {
-        { "ButtonizeDepth1", "Buttonize Depth" },
-        { "Buttonizeweight1", "Buttonize Weight" },
-        { "FishEyeDepth1", "Fish Eye Depth" },
-        { "GaussianDepth1", "Gaussian Depth" },
-        { "MosaicSize1", "Mosaic Size" },
+        { "ButtonizeDepth1", "&Buttonize Depth" },
+        { "Buttonizeweight1", "Buttonize &Weight" },
+        { "FishEyeDepth1", "&Fish Eye Depth" },
+        { "GaussianDepth1", "&Gaussian Depth" },
+        { "MosaicSize1", "&Mosaic Size" },
         { "PosterizeDepth1", "&Posterize Depth" },
-        { "SeamlessDepth1", "Seamless Depth" },
-        { "SolarizeDepth1", "Solarize Depth" },
+        { "SeamlessDepth1", "&Seamless Depth" },
+        { "SolarizeDepth1", "S&olarize Depth" },
         { "TwistDepth1", "&Twist Depth" },
     };
     for (const Item& i : settingItems)
         cmd(settings, i.name, i.caption);
     graphics->addSeparator();
-    cmd(graphics, "SaveImageAs1", "&Save Image &As...");
+    cmd(graphics, "SaveImageAs1", "Sa&ve Image As...");
 
     QMenu* tools = top("Tools1", "&Tools");
     cmd(tools, "RunScript1", "&Run Script...", QKeySequence(Qt::Key_F9));
-    cmd(tools, "RunfromEditor1", "Run from Editor", QKeySequence(C | Qt::Key_F9));
-    cmd(tools, "ZADEdo1", "Quorvel XML");
-    cmd(tools, "ASPReportLine1", "Run Quick Script", QKeySequence(Qt::Key_F10));
-    cmd(tools, "SelectQuickScript1", "Select Quick Script", QKeySequence(C | Qt::Key_F10));
-    cmd(tools, "RefreshUserMenu1", "Refresh User Menu");
-    cmd(tools, "ImportTypeLibrary1", "Type Library Viewer");
+    cmd(tools, "RunfromEditor1", "Run from &Editor", QKeySequence(C | Qt::Key_F9));
+    cmd(tools, "ZADEdo1", "&Quorvel XML");
+    cmd(tools, "ASPReportLine1", "Run Quick &Script", QKeySequence(Qt::Key_F10));
+    cmd(tools, "SelectQuickScript1", "Se&lect Quick Script", QKeySequence(C | Qt::Key_F10));
+    cmd(tools, "RefreshUserMenu1", "Refresh &User Menu");
+    cmd(tools, "ImportTypeLibrary1", "&Type Library Viewer");
 
     top("User1", "&User");
     top("Window1", "&Window");

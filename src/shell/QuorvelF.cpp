@@ -96,6 +96,8 @@ void TQuorvelF::FormCreate()
 
     createSafety();
     createComfort();
+    // Every command is bound by now; those without a document to act on grey.
+    editorOptions_->enableDocumentCommands();
 
     try {
         ini_.LoadForm(*this);

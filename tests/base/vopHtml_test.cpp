@@ -107,6 +107,32 @@ TEST(HtmlScan, TagNames)
     EXPECT_EQ(UpperTagNames("x <y and y> z"), "x <Y and y> z") << "any \"<\" opens a tag";
 }
 
+TEST(HtmlScan, TagNamesLeaveCodeAndCommentsAlone)
+{
+    struct Case {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        { "<script>if (a<b) x = \"<p>\";</script><p>", "<SCRIPT>if (a<b) x = \"<p>\";</SCRIPT><P>",
+            "<script>if (a<b) x = \"<p>\";</script><p>" },
+        { "<Style type=x>li<a {}</STYLE>", "<STYLE type=x>li<a {}</STYLE>", "<style type=x>li<a {}</style>" },
+        { "<SCRIPT\r\nsrc=x>a<B</script>", "<SCRIPT\r\nSRC=X>a<B</SCRIPT>", "<script\r\nsrc=x>a<B</script>" },
+        { "<!-- <b>keep</B> --><b>x</b>", "<!-- <b>keep</B> --><B>x</B>", "<!-- <b>keep</B> --><b>x</b>" },
+        { "<% If a<b Then %><i>", "<% If a<b Then %><I>", "<% If a<b Then %><i>" },
+        { "<?php if ($a<$b) ?><i>", "<?php if ($a<$b) ?><I>", "<?php if ($a<$b) ?><i>" },
+        { "<script src=x.js /><p>", "<SCRIPT src=x.js /><P>", "<script src=x.js /><p>" },
+        { "<script>a<b", "<SCRIPT>a<b", "<script>a<b" },
+        { "<!-- open <b>", "<!-- open <b>", "<!-- open <b>" },
+        { "<scripts>a<b>", "<SCRIPTS>a<B>", "<scripts>a<b>" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UpperTagNames(c.text), c.upper) << c.text;
+        EXPECT_EQ(LowerTagNames(c.text), c.lower) << c.text;
+    }
+}
+
 TEST(HtmlScan, WebColours)
 {
     EXPECT_EQ(WebColorToColor("#0000FF"), 0xFF0000u) << "blue is the highest byte";

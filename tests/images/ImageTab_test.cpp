@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -318,8 +319,7 @@ TEST_F(ImageTab, DropsLoadTheFourPictureKindsFromTheFileListAndTheDesktop)
 
 TEST_F(ImageTab, SaveImageAsChoosesTheFormatByExtensionAndTheGifTransparencyByTheOption)
 {
-    dialogs.expectError("There is no image to save");
-    run("SaveImageAs1");
+    EXPECT_FALSE(command("SaveImageAs1")->isEnabled()) << "no picture, nothing to save";
 
     Bitmap24 picture = testpictures::plain(8, 8, { 0, 0, 255 });
     picture.setRgb(0, 7, { 10, 200, 30 });
@@ -356,6 +356,35 @@ TEST_F(ImageTab, SaveImageAsChoosesTheFormatByExtensionAndTheGifTransparencyByTh
     dialogs.expectSaveFile(std::nullopt);
     run("SaveImageAs1");
     EXPECT_EQ(tab().imageFileName, app.file("clear.gif"));
+}
+
+TEST_F(ImageTab, PictureCommandsWaitForAPictureAndTheEmptyTabSaysHowOneComes)
+{
+    const char* const pictureCommands[]
+        = { "Invert1", "Soften1", "UpLeft1", "TurnRight1", "OvalColor1", "ShowInfo1", "SaveImageAs1" };
+    auto* hint = tab().TabSheet3->findChild<QLabel*>(QStringLiteral("ImageHint"));
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisibleTo(tab().TabSheet3));
+    EXPECT_NE(hint->text().indexOf(QStringLiteral("Drag a picture")), -1) << hint->text().toStdString();
+    for (const char* name : pictureCommands)
+        EXPECT_FALSE(command(name)->isEnabled()) << name;
+    // What asks a question or sets a number stays: it says why it cannot act.
+    for (const char* name : { "ResizeWidth1", "MosaicSize1", "giftrans" })
+        EXPECT_TRUE(command(name)->isEnabled()) << name;
+
+    dropNoise();
+    for (const char* name : pictureCommands)
+        EXPECT_TRUE(command(name)->isEnabled()) << name;
+    EXPECT_FALSE(hint->isVisibleTo(tab().TabSheet3));
+
+    // The save dialog is named for what it does and offers the kinds it writes.
+    dialogs.expectSaveFile(std::nullopt);
+    run("SaveImageAs1");
+    const FileDialogRequest& request = dialogs.lastFileRequest();
+    EXPECT_EQ(request.title, "Save Image As");
+    for (const char* kind : { "*.jpg", "*.png", "*.gif", "*.bmp" })
+        EXPECT_NE(request.filter.find(kind), std::string::npos) << request.filter;
+    EXPECT_EQ(request.filter.find("(*)"), std::string::npos) << request.filter;
 }
 
 TEST_F(ImageTab, PreviewsAreWrittenBesideTheProgramAndShownInTheBrowser)

@@ -350,6 +350,29 @@ TEST_F(Printing, ExportNeverOverwritesTheOpenDocumentNorAFileTheUserDidNotNameUn
     EXPECT_EQ(app.read("doc/page.htm"), "<body>\r\n");
 }
 
+TEST_F(Printing, PageSetupHeaderAndFooterBoxesShowALineWhole)
+{
+    start();
+    dialogs.expectModal(
+        "Page Setup",
+        [](QDialog& d) {
+            auto& dlg = static_cast<TPageSetupDlg&>(d);
+            dlg.show();
+            dlg.PageControl1->setCurrentIndex(1);
+            for (THFControls* block : { &dlg.header, &dlg.footer })
+                for (QTextEdit* box : block->boxes)
+                    box->setPlainText(QStringLiteral("Page $PAGENUM$ of $PAGECOUNT$"));
+            QApplication::processEvents();
+            for (THFControls* block : { &dlg.header, &dlg.footer })
+                for (QTextEdit* box : block->boxes)
+                    EXPECT_LE(box->document()->size().width(), box->viewport()->width())
+                        << box->objectName().toStdString();
+            dlg.hide();
+        },
+        false);
+    trigger("PageSetup1");
+}
+
 TEST_F(Printing, PageSetupConvertsUnitsAndTakesTheHeaderWithItsFonts)
 {
     start();

@@ -7,6 +7,7 @@
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -48,6 +49,26 @@ TEST_F(ScriptHost, NoSecondRunWhileAScriptWaitsInADialog)
     runText("MsgBox \"waiting\"\neditor.debug \"first done\"");
     EXPECT_EQ(debugText(), "first done\r\n");
     EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(ScriptHost, AfterRunFromEditorTheKeysGoToTheEditorAgain)
+{
+    TQuorvelF& w = start();
+    w.activateWindow();
+    setEditor("editor.debug \"out\"\r\n");
+    w.editor().setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w.editor().viewport(), Qt::Key_F9, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(debugText(), "out\r\n");
+    EXPECT_TRUE(w.scripting->RebolF->isVisible()) << "the output stays in view";
+
+    // The next key goes wherever the keyboard focus is, as a user's would.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    w.editor().SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    QTest::keyClicks(focus, QStringLiteral("x"));
+    EXPECT_EQ(w.EditorText(), "editor.debug \"out\"\r\nx\r\n");
 }
 
 TEST_F(ScriptHost, RunFromEditorTakesTheSelectionOrTheWholeText)

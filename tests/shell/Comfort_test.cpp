@@ -26,6 +26,13 @@ std::string readSource(const std::string& path)
     return out.str();
 }
 
+struct TypingCase {
+    const char* file;
+    const char* before; // "|" is the caret
+    const char* typed; // "\n" is Enter
+    const char* after;
+};
+
 class Comfort : public testsupport::MainWindowFixture {
 protected:
     Comfort()
@@ -79,6 +86,39 @@ protected:
         editor().setFocus();
         QTest::keyClicks(editor().viewport(), keys);
         QApplication::processEvents();
+    }
+
+    // As typed: "\n" is the Enter key.
+    void typeKeys(const std::string& keys)
+    {
+        editor().setFocus();
+        for (char c : keys)
+            if (c == '\n')
+                QTest::keyClick(editor().viewport(), Qt::Key_Return);
+            else
+                QTest::keyClicks(editor().viewport(), QString(QLatin1Char(c)));
+        QApplication::processEvents();
+    }
+
+    // The text with "|" where the caret is.
+    std::string textWithCaret()
+    {
+        std::string got = text();
+        got.insert(std::size_t(caret()), "|");
+        return got;
+    }
+
+    // Types the case's keys into its text, then does `then`; the text that
+    // results, with "|" at the caret. The document is closed again.
+    std::string typed(const TypingCase& c, const std::function<void()>& then = {})
+    {
+        openWithCaret(c.file, c.before);
+        typeKeys(c.typed);
+        if (then)
+            then();
+        const std::string result = textWithCaret();
+        window->docs().CloseCurrentDocument();
+        return result;
     }
 
     std::string text() { return std::string(editor().documentView()); }
@@ -322,6 +362,102 @@ TEST_F(Comfort, AutoClose)
         EXPECT_EQ(got, c.after) << c.file << ": " << c.before << " + " << c.typed;
         window->docs().CloseCurrentDocument();
     }
+}
+
+TEST_F(Comfort, ClosingTagsTypedByHandComeOutOnce)
+{
+    start();
+    const TypingCase cases[] = {
+        { "a.html", "<html>\n<head>\n<title>T</title>\n|", "</head>", "<html>\n<head>\n<title>T</title>\n</head>|" },
+        { "a.html", "<HEAD>\n|", "</HEAD>", "<HEAD>\n</HEAD>|" },
+        // The first character that differs ends the stepping.
+        { "a.html", "<ul>\n<li>one\n|", "</lx>", "<ul>\n<li>one\n</li>x>|" },
+        { "a.html", "|", "<p>text</p>", "<p>text</p>|" },
+        { "a.html", "|", "<p><b>bold</b> text</p>!", "<p><b>bold</b> text</p>!|" },
+        { "a.html", "|", "<body>\n<p>hi</p>\n</body>", "<body>\n  <p>hi</p>\n</body>|" },
+        { "a.html", "|", "<div>\nx</div>", "<div>\n  x</div>|" },
+        // A closing tag typed in the middle of the contents closes the inner element.
+        { "a.html", "|", "<ul><li>a</li></ul>", "<ul><li>a</li></ul>|" },
+    };
+    for (const TypingCase& c : cases)
+        EXPECT_EQ(typed(c), c.after) << c.before << " + " << c.typed;
+}
+
+TEST_F(Comfort, EnterBetweenAPairPutInGivesTheCaretALineOfItsOwn)
+{
+    start();
+    const TypingCase cases[] = {
+        { "a.html", "<body|", ">\n", "<body>\n  |\n</body>" },
+        { "a.html", "  <ul|", ">\n<li>", "  <ul>\n    <li>|</li>\n  </ul>" },
+        { "a.js", "function f() |", "{\nreturn 1;", "function f() {\n  return 1;|\n}" },
+        { "a.js", "  if (x) |", "{\n", "  if (x) {\n    |\n  }" },
+        { "a.js", "f|", "(\n", "f(\n  |\n)" },
+        { "a.css", "p |", "{\ncolor: red;", "p {\n  color: red;|\n}" },
+        // Partners the user typed, and quotes, break as any text does.
+        { "a.js", "if (x) {|}", "\n", "if (x) {\n|}" },
+        { "a.js", "s = |", "\"\n", "s = \"\n|\"" },
+    };
+    for (const TypingCase& c : cases)
+        EXPECT_EQ(typed(c), c.after) << c.file << ": " << c.before << " + " << c.typed;
+}
+
+TEST_F(Comfort, ClosingTagCommandStepsOverATagAlreadyThere)
+{
+    start();
+    const TypingCase cases[] = {
+        { "a.html", "<p|", ">", "<p></p>|" },
+        { "a.html", "<td class=\"x\">|</TD>", "", "<td class=\"x\"></TD>|" },
+        { "a.html", "<td class=\"x\">|", "", "<td class=\"x\">|</td>" },
+        { "a.html", "<p>|</b>", "", "<p>|</p></b>" },
+    };
+    auto closingTagKey = [this] { QTest::keyClick(editor().viewport(), Qt::Key_Slash, Qt::ControlModifier); };
+    for (const TypingCase& c : cases)
+        EXPECT_EQ(typed(c, closingTagKey), c.after) << c.before << " + " << c.typed;
+}
+
+TEST_F(Comfort, OneUndoTakesAnAutomaticInsertionAway)
+{
+    start();
+    struct Case {
+        const char* file;
+        const char* before;
+        const char* typed;
+        const char* typedText;
+        const char* undone;
+    };
+    const Case cases[] = {
+        { "a.html", "<div|", ">", "<div></div>", "<div>" },
+        { "a.html", "<ul>\n<li>one\n|", "</", "<ul>\n<li>one\n</li>", "<ul>\n<li>one\n</" },
+        { "a.html", "<b|", ">x</", "<b>x</b>", "<b>x<</b>" },
+        { "a.js", "f|", "(", "f()", "f(" },
+        { "a.js", "s = |", "\"", "s = \"\"", "s = \"" },
+        { "a.js", "f() |", "{\n", "f() {\n  \n}", "f() {}" },
+        { "a.html", "<p|", ">\n", "<p>\n  \n</p>", "<p></p>" },
+    };
+    for (const Case& c : cases) {
+        openWithCaret(c.file, c.before);
+        typeKeys(c.typed);
+        EXPECT_EQ(text(), c.typedText) << c.before << " + " << c.typed;
+        QTest::keyClick(editor().viewport(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(text(), c.undone) << c.before << " + " << c.typed;
+        // The key the Redo menu item shows puts it back.
+        const QKeySequence redo = window->action("Redo1")->shortcut();
+        ASSERT_FALSE(redo.isEmpty());
+        QTest::keySequence(editor().viewport(), redo);
+        EXPECT_EQ(text(), c.typedText) << "redone with " << redo.toString().toStdString();
+        window->docs().CloseCurrentDocument();
+    }
+}
+
+TEST_F(Comfort, TagCaseLeavesScriptsStylesAndCommentsAlone)
+{
+    start();
+    const std::string page = "<p>a<br>\n<script>if (a<b) s = \"<i>\";</script>\n<!-- <b> -->\n</p>\n";
+    open("a.html", page);
+    run("UppercaseHTMLtags1");
+    EXPECT_EQ(text(), "<P>a<BR>\n<SCRIPT>if (a<b) s = \"<i>\";</SCRIPT>\n<!-- <b> -->\n</P>\n");
+    run("LowercaseHTMltags1");
+    EXPECT_EQ(text(), page);
 }
 
 TEST_F(Comfort, UndoTakesTheClosingPartAway)

@@ -53,6 +53,16 @@ bool sameName(std::string_view a, std::string_view b)
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20) || x == y; });
 }
 
+bool sameLetter(char a, char b)
+{
+    return sameName(std::string_view(&a, 1), std::string_view(&b, 1));
+}
+
+bool isBlankOrBreak(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 bool isWordChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -424,7 +434,12 @@ bool EditorComfort::keyPressed(QKeyEvent& key)
     if (!settings_.autoClose || mods != Qt::NoModifier || text.size() != 1 || text[0].unicode() > 0x7F
         || selections != 1 || !e_.SendScintilla(SB::SCI_GETSELECTIONEMPTY)
         || e_.SendScintilla(SB::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0L) > 0 || !highlighter())
-        return false;
+        return false; // a key such as Shift alone leaves a completion to step over
+    if (stepOverCompletion(text))
+        return true;
+    completion_ = {};
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+        return breakBetweenPair();
     const char typed = char(text[0].unicode());
     styleUpTo(caret());
     if (typed == '>')
@@ -479,7 +494,9 @@ bool EditorComfort::closeTag()
         || IsVoidElement(tag->name(line)))
         return false;
     typeCharacter('>');
-    insertClosing("</" + std::string(tag->name(line)) + ">", true);
+    const std::string closing = "</" + std::string(tag->name(line)) + ">";
+    insertClosing(closing, true);
+    fillIndicator(e_, kAutoClosedIndicator, caret(), caret() + long(closing.size()));
     return true;
 }
 
@@ -509,9 +526,106 @@ bool EditorComfort::completeClosingTag()
     }
     if (open.empty())
         return false;
-    const std::string name(open.back());
+    if (reuseClosingTag(open.back()))
+        return true;
+    const std::string rest = std::string(open.back()) + ">";
     typeCharacter('/');
-    insertClosing(name + ">", false);
+    insertClosing(rest, false);
+    completion_ = { rest, 0, caret() };
+    return true;
+}
+
+// "</" typed in front of the closing tag the editor put in for the same
+// element, with nothing but blanks and line breaks between: that tag is the
+// one meant. The "<" and the gap go, a line left blank by them too, and the
+// caret goes past the tag, the rest of which typing then steps over.
+bool EditorComfort::reuseClosingTag(std::string_view name)
+{
+    const long pos = caret();
+    const long length = e_.SendScintilla(SB::SCI_GETLENGTH);
+    const long scanEnd = std::min(length, pos + kTagScanLimit);
+    long at = pos;
+    bool lineBreak = false;
+    for (char c; at < scanEnd && (c = char(e_.SendScintilla(SB::SCI_GETCHARAT, at)), isBlankOrBreak(c)); ++at)
+        lineBreak = lineBreak || c == '\r' || c == '\n';
+    if (at == length || !e_.SendScintilla(SB::SCI_INDICATORVALUEAT, kAutoClosedIndicator, at)
+        || e_.SendScintilla(SB::SCI_INDICATORSTART, kAutoClosedIndicator, at) != at)
+        return false;
+    // Tags put in one inside the other are marked as one run.
+    const long end = at + long(name.size()) + 3;
+    if (end > e_.SendScintilla(SB::SCI_INDICATOREND, kAutoClosedIndicator, at))
+        return false;
+    const std::string_view tag = rangeText(e_, at, end);
+    if (!tag.starts_with("</") || tag.back() != '>' || !sameName(tag.substr(2, name.size()), name))
+        return false;
+    // Typed now: text typed after it is not taken for part of the next one.
+    e_.SendScintilla(SB::SCI_SETINDICATORCURRENT, kAutoClosedIndicator);
+    e_.SendScintilla(SB::SCI_INDICATORCLEARRANGE, at, end - at);
+    std::string rest(tag.substr(2));
+    long from = pos - 1;
+    long to = at;
+    if (lineBreak) {
+        const long caretLineStart
+            = e_.SendScintilla(SB::SCI_POSITIONFROMLINE, e_.SendScintilla(SB::SCI_LINEFROMPOSITION, pos));
+        const std::string_view before = rangeText(e_, caretLineStart, from);
+        if (std::all_of(before.begin(), before.end(), isBlankOrBreak)) {
+            from = caretLineStart;
+            to = e_.SendScintilla(SB::SCI_POSITIONFROMLINE, e_.SendScintilla(SB::SCI_LINEFROMPOSITION, at));
+        }
+    }
+    e_.SendScintilla(SB::SCI_BEGINUNDOACTION);
+    e_.SendScintilla(SB::SCI_DELETERANGE, from, to - from);
+    e_.SendScintilla(SB::SCI_ENDUNDOACTION);
+    const long tagEnd = end - (to - from);
+    e_.SendScintilla(SB::SCI_GOTOPOS, tagEnd);
+    completion_ = { std::move(rest), 0, tagEnd };
+    return true;
+}
+
+// Typing a closing tag by habit after "</" completed it: each character the
+// completion put in is taken as typed already, so the tag comes out once.
+bool EditorComfort::stepOverCompletion(const QString& text)
+{
+    Completion& c = completion_;
+    if (c.text.empty() || caret() != c.end || c.end < long(c.text.size())
+        || rangeText(e_, c.end - long(c.text.size()), c.end) != c.text)
+        return false;
+    if (!sameLetter(char(text[0].unicode()), c.text[c.typed]))
+        return false;
+    if (++c.typed == c.text.size())
+        c = {};
+    return true;
+}
+
+// Enter between a bracket or an opening tag and the partner put in for it:
+// the caret gets an indented line of its own and the partner the line below,
+// indented as the line it came from.
+bool EditorComfort::breakBetweenPair()
+{
+    const long pos = caret();
+    if (pos == 0 || !e_.SendScintilla(SB::SCI_INDICATORVALUEAT, kAutoClosedIndicator, pos)
+        || e_.SendScintilla(SB::SCI_INDICATORSTART, kAutoClosedIndicator, pos) != pos)
+        return false;
+    const char before = char(e_.SendScintilla(SB::SCI_GETCHARAT, pos - 1));
+    const char after = char(e_.SendScintilla(SB::SCI_GETCHARAT, pos));
+    const bool tagPair = before == '>' && after == '<';
+    const bool bracketPair = kClosingBrackets.find(after) != std::string_view::npos && partnerOf(after) == before;
+    if (!tagPair && !bracketPair)
+        return false;
+    const long line = e_.SendScintilla(SB::SCI_LINEFROMPOSITION, pos);
+    const long indent = e_.SendScintilla(SB::SCI_GETLINEINDENTATION, line);
+    long step = e_.SendScintilla(SB::SCI_GETINDENT);
+    if (step <= 0)
+        step = e_.SendScintilla(SB::SCI_GETTABWIDTH);
+    const std::string breaks = std::string(e_.lineBreak()) + std::string(e_.lineBreak());
+    // One step to undo; the caret's line is changed last, so that its blanks
+    // are not taken for trailing ones the caret left behind.
+    e_.SendScintilla(SB::SCI_BEGINUNDOACTION);
+    e_.SendScintilla(SB::SCI_INSERTTEXT, static_cast<unsigned long>(pos), breaks.c_str());
+    e_.SendScintilla(SB::SCI_SETLINEINDENTATION, line + 2, indent);
+    e_.SendScintilla(SB::SCI_SETLINEINDENTATION, line + 1, indent + step);
+    e_.SendScintilla(SB::SCI_ENDUNDOACTION);
+    e_.SendScintilla(SB::SCI_GOTOPOS, e_.SendScintilla(SB::SCI_GETLINEENDPOSITION, line + 1));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 class QKeyEvent;
@@ -62,8 +63,11 @@ private:
     void clearTagMarks();
     long matchBracket(long position) const;
     bool keyPressed(QKeyEvent& key);
+    bool stepOverCompletion(const QString& text);
+    bool breakBetweenPair();
     bool closeTag();
     bool completeClosingTag();
+    bool reuseClosingTag(std::string_view name);
     bool pairBracket(char typed);
     bool stepOver(char typed);
     void insertClosing(const std::string& text, bool keepCaret);
@@ -88,6 +92,14 @@ private:
     SourceEditor& e_;
     ComfortSettings settings_;
     std::pair<long, long> brackets_ { -1, -1 };
+    // The end of a closing tag just completed, which typing it by hand steps
+    // over: the text put in, how much of it was typed since, and where it ends.
+    struct Completion {
+        std::string text;
+        std::size_t typed = 0;
+        long end = -1;
+    };
+    Completion completion_;
     long blockAnchor_ = -1; // where an Alt+drag began
     bool swallowRelease_ = false;
 };

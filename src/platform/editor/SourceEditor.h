@@ -69,6 +69,8 @@ public:
     // Replaces the text of line `line` (from 0) when it is a line of the text.
     void replaceLine(int line, std::string_view text);
     int lineCountOfText() const; // lines as the text has them ("a\r\n" is one line)
+    // The break the document's lines end with, which a typed break follows.
+    std::string_view lineBreak() const;
     std::string lineBytes(int line) const; // line from 0, without its break
 
     // --- documents ---
@@ -237,7 +239,6 @@ private:
     static std::string normalisedBreaks(std::string_view bytes, bool& changed);
     static std::string convertedBreaks(std::string_view bytes, std::string_view lineBreak, bool& changed);
     std::string inDocumentBreaks(std::string_view bytes, bool& changed) const;
-    std::string_view lineBreak() const;
     void applyDocumentSettings();
     bool splitsCrLf(long position) const;
     LineColumn uniformLineColumn(int offset, int widening, int lines) const;
