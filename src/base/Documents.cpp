@@ -256,6 +256,10 @@ void TDocuments::RebuildWindowMenu()
         item->setIcon(windowImages_[iconIndexFor(documents_[i].path)]);
         item->setText(caption);
         item->setChecked(int(i) == current);
+        // The tick hides behind the icon in some styles: the name says it too.
+        QFont font = item->font();
+        font.setBold(int(i) == current);
+        item->setFont(font);
     }
     // An empty menu has nothing to open; a menu that cannot open never traps
     // the keyboard in the menu bar.
