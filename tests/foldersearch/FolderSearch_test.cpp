@@ -317,7 +317,8 @@ TEST_F(FolderSearch, ReplacementChangesOpenDocumentsNotTheirFiles)
     EXPECT_EQ(site.read("shown.htm"), "old one\n");
     EXPECT_EQ(site.read("parked.htm"), "old two\n");
     EXPECT_EQ(site.read("closed.htm"), "new three new\n");
-    EXPECT_EQ(std::set<std::string>(found().begin(), found().end()),
+    const std::vector<std::string> listed = found();
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
         (std::set<std::string> { root + "/shown.htm", root + "/parked.htm", root + "/closed.htm" }));
     EXPECT_EQ(w.statusText(1), "4 replacements in 3 files");
     EXPECT_EQ(w.EditorText(), "new one\r\n");
