@@ -32,11 +32,9 @@ constexpr int kSettleDelayMs = 150;
 
 constexpr const char* kLockFile = "instances.lock";
 constexpr const char* kOfferLockFile = "offering.lock";
-constexpr const char* kUnnamed = "(unnamed)";
-
 std::string shownName(const std::string& path)
 {
-    return path.empty() ? kUnnamed : path;
+    return path.empty() ? kUnnamedDocument : path;
 }
 
 // Appends `count` bytes from `from` on of the text the two pieces make.
@@ -82,6 +80,10 @@ TDocumentSafety::TDocumentSafety(Workbench& workbench, SafetyOptions options)
     connect(&docs, &TDocuments::documentsClosed, this, &TDocumentSafety::sync);
     connect(&docs, &TDocuments::documentSaved, this, [this](const QString& path) { onSaved(QStringToPath(path)); });
     docs.mayOverwrite = [this](const std::string& path) { return mayOverwrite(path); };
+    docs.isModified = [this](SourceEditor::Document doc) { return isModified(doc); };
+    // The Window menu and the tabs mark the documents with unsaved changes.
+    connect(this, &TDocumentSafety::modifiedChanged, &docs, &TDocuments::RebuildWindowMenu);
+    connect(&docs, &TDocuments::parkedDocumentEdited, this, &TDocumentSafety::onParkedEdited);
     connect(&editor, &QsciScintilla::textChanged, this, &TDocumentSafety::onEdited);
     connect(&editor, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int position, int type, const char*, int, int, int, int, int, int, int) {
@@ -248,6 +250,16 @@ void TDocumentSafety::onEdited()
         longestTimer_.start();
 }
 
+void TDocumentSafety::onParkedEdited(int index)
+{
+    sync();
+    auto it = tracked_.find(w_.docs().documents()[std::size_t(index)].record->text);
+    if (it == tracked_.end() || !options_.recovery)
+        return;
+    it->second.recoveryDue = true;
+    quietTimer_.start();
+}
+
 void TDocumentSafety::onSaved(const std::string& path)
 {
     Tracked* t = trackedCurrent();
@@ -288,7 +300,7 @@ bool TDocumentSafety::mayClose()
     // The unnamed text first: showing any other document would let it go.
     std::vector<SourceEditor::Document> unsaved;
     const SourceEditor::Document current = w_.editor().currentDocument();
-    if (w_.docs().currentFileName().empty() && isModified(current))
+    if (w_.docs().currentIndex() < 0 && isModified(current))
         unsaved.push_back(current);
     for (const auto& entry : w_.docs().documents())
         if (isModified(entry.record->text))
@@ -318,9 +330,8 @@ bool TDocumentSafety::saveAll(const std::vector<SourceEditor::Document>& unsaved
     TDocuments& docs = w_.docs();
     try {
         for (SourceEditor::Document doc : unsaved) {
-            const std::string path = tracked_[doc].path;
-            if (!path.empty())
-                docs.WindowItemClick(docs.IndexOf(path));
+            if (const int i = docs.IndexOfDocument(doc); i >= 0)
+                docs.WindowItemClick(i);
             docs.Save1Click();
             if (docs.currentFileName().empty() || isModified(w_.editor().currentDocument()))
                 return false;
@@ -405,7 +416,7 @@ RecoveryState TDocumentSafety::stateOf(SourceEditor::Document doc, const Tracked
         s.selStart = e.selStartNumber();
         s.selEnd = e.selEndNumber();
         s.topLine = e.topLine();
-    } else if (const int i = w_.docs().IndexOf(t.path); i >= 0) {
+    } else if (const int i = w_.docs().IndexOfDocument(doc); i >= 0) {
         const TFileObject& r = *w_.docs().documents()[std::size_t(i)].record;
         s.selStart = r.selStart;
         s.selEnd = r.selEnd;
@@ -540,12 +551,8 @@ void TDocumentSafety::recover(const std::vector<RecoveredDocument>& found)
 {
     TDocuments& docs = w_.docs();
     SourceEditor& e = w_.editor();
-    bool unnamedTaken = false;
     for (const RecoveredDocument& doc : found) {
         const RecoveryState& s = doc.state;
-        // One unnamed text fits the editor; the others wait for the next start.
-        if (s.fileName.empty() && std::exchange(unnamedTaken, true))
-            continue;
         w_.runCommand([&] {
             if (const int i = docs.IndexOf(s.fileName); !s.fileName.empty() && i >= 0) {
                 docs.WindowItemClick(i);

@@ -97,6 +97,7 @@ private:
     void onEdited();
     void onChangedAt(std::size_t position, int type);
     void onSaved(const std::string& path);
+    void onParkedEdited(int index);
     bool mayOverwrite(const std::string& path);
     bool saveAll(const std::vector<SourceEditor::Document>& unsaved);
     void reactToFile(SourceEditor::Document doc, Tracked& t);

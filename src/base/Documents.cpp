@@ -60,6 +60,7 @@ TDocuments::TDocuments(Workbench& workbench)
             w_.runCommand([&] { editorDragDrop(data); });
         return true;
     });
+    RebuildWindowMenu();
 }
 
 TDocuments::~TDocuments()
@@ -69,10 +70,41 @@ TDocuments::~TDocuments()
 
 int TDocuments::IndexOf(const std::string& path) const
 {
+    if (path.empty())
+        return -1;
     for (std::size_t i = 0; i < documents_.size(); ++i)
         if (vopStrings::SameText(documents_[i].path, path))
             return int(i);
     return -1;
+}
+
+int TDocuments::IndexOfDocument(SourceEditor::Document doc) const
+{
+    for (std::size_t i = 0; i < documents_.size(); ++i)
+        if (documents_[i].record->text == doc)
+            return int(i);
+    return -1;
+}
+
+int TDocuments::currentIndex() const
+{
+    return IndexOfDocument(shownDocument());
+}
+
+SourceEditor::Document TDocuments::shownDocument() const
+{
+    return w_.editor().currentDocument();
+}
+
+std::string TDocuments::ShownName(const Entry& entry)
+{
+    return entry.path.empty() ? std::string(kUnnamedDocument) : paths::ExtractFileName(entry.path);
+}
+
+bool TDocuments::entryModified(int index) const
+{
+    const SourceEditor::Document doc = documents_[std::size_t(index)].record->text;
+    return isModified ? isModified(doc) : w_.editor().documentModified(doc);
 }
 
 std::string TDocuments::TextOf(const TFileObject& record) const
@@ -84,7 +116,7 @@ void TDocuments::OpenDocument(const std::string& path)
 {
     if (IndexOf(path) >= 0)
         throw QuorvelError(path + " is allready open");
-    StoreCurrentDocument();
+    leaveCurrent();
     const std::string previous = currentFileName_;
     currentFileName_ = path;
     try {
@@ -96,6 +128,18 @@ void TDocuments::OpenDocument(const std::string& path)
     }
 }
 
+void TDocuments::leaveCurrent()
+{
+    SourceEditor& e = w_.editor();
+    if (currentIndex() < 0 && e.textSize() > 0) {
+        auto record = std::make_unique<TFileObject>();
+        record->text = e.keepShownDocument();
+        documents_.push_back({ std::string(), std::move(record) });
+        RebuildWindowMenu();
+    }
+    StoreCurrentDocument();
+}
+
 void TDocuments::AddDocument()
 {
     // Straight from the file into the document: a whole copy in between would
@@ -105,13 +149,12 @@ void TDocuments::AddDocument()
     record->text
         = w_.editor().createDocument(file.size(), [&file](const SourceEditor::Put& put) { file.readPieces(put); });
     documents_.push_back({ currentFileName_, std::move(record) });
-    RebuildWindowMenu();
-    ShowCurrentDocument();
+    ShowDocument(int(documents_.size()) - 1);
 }
 
 void TDocuments::StoreCurrentDocument()
 {
-    const int i = IndexOf(currentFileName_);
+    const int i = currentIndex();
     if (i < 0)
         return;
     TFileObject& r = *documents_[std::size_t(i)].record;
@@ -119,16 +162,18 @@ void TDocuments::StoreCurrentDocument()
     // The text and its bookmarks stay in the record's own editor document;
     // only the view's state is parked.
     r.topLine = e.topLine();
+    r.horizontalOffset = e.horizontalOffset();
     r.selStart = e.selStartNumber();
     r.selEnd = e.selEndNumber();
 }
 
-void TDocuments::ShowCurrentDocument()
+void TDocuments::ShowDocument(int index)
 {
-    const int i = IndexOf(currentFileName_);
-    if (i < 0)
+    if (index < 0 || std::size_t(index) >= documents_.size())
         return;
-    TFileObject& r = *documents_[std::size_t(i)].record;
+    const Entry& entry = documents_[std::size_t(index)];
+    currentFileName_ = entry.path;
+    TFileObject& r = *entry.record;
     SourceEditor& e = w_.editor();
     e.showDocument(r.text);
     e.setTopLine(r.topLine);
@@ -141,6 +186,9 @@ void TDocuments::ShowCurrentDocument()
     }
     // Placing the selection scrolls to it; the parked scroll position wins.
     e.setTopLine(r.topLine);
+    // The view is shared: another document's sideways scroll is not this one's.
+    e.setHorizontalOffset(r.horizontalOffset);
+    RebuildWindowMenu();
     emit documentShown(PathToQString(currentFileName_));
     emit currentFileChanged();
 }
@@ -159,7 +207,7 @@ void TDocuments::forgetHighlighting()
 
 void TDocuments::CloseCurrentDocument()
 {
-    const int i = IndexOf(currentFileName_);
+    const int i = currentIndex();
     if (i < 0)
         return;
     SourceEditor::Document doc = documents_[std::size_t(i)].record->text;
@@ -186,34 +234,57 @@ void TDocuments::CloseAllDocuments()
 
 void TDocuments::RebuildWindowMenu()
 {
+    // The items are changed in place: this runs inside an item's own click
+    // too, which must not delete it.
     QMenu* menu = w_.menu(QStringLiteral("Window1"));
-    menu->clear();
+    QList<QAction*> items = menu->actions();
+    while (items.size() > qsizetype(documents_.size()))
+        delete items.takeLast();
+    const int current = currentIndex();
     for (std::size_t i = 0; i < documents_.size(); ++i) {
-        const std::string& path = documents_[i].path;
-        const std::string ext = lowerExtension(path);
-        auto known = std::find(iconExtensions_.begin(), iconExtensions_.end(), ext);
-        std::size_t iconIndex = std::size_t(known - iconExtensions_.begin());
-        if (known == iconExtensions_.end()) {
-            windowImages_.push_back(iconForExtension(ext));
-            iconExtensions_.push_back(ext);
-            iconIndex = iconExtensions_.size() - 1;
+        QAction* item = i < std::size_t(items.size()) ? items[qsizetype(i)] : nullptr;
+        if (!item) {
+            item = menu->addAction(QString());
+            item->setData(int(i));
+            item->setCheckable(true);
+            connect(item, &QAction::triggered, this,
+                [this, tag = int(i)] { w_.runCommand([&] { WindowItemClick(tag); }); });
         }
+        // Unsaved changes are marked as in the caption.
         const QString caption = QStringLiteral("&") + QChar(char16_t(65 + i)) + QStringLiteral(" ")
-            + PathToQString(paths::ExtractFileName(path));
-        QAction* item = menu->addAction(windowImages_[iconIndex], caption);
-        item->setData(int(i));
-        connect(
-            item, &QAction::triggered, this, [this, tag = int(i)] { w_.runCommand([&] { WindowItemClick(tag); }); });
+            + (entryModified(int(i)) ? QStringLiteral("*") : QString()) + PathToQString(ShownName(documents_[i]));
+        item->setIcon(windowImages_[iconIndexFor(documents_[i].path)]);
+        item->setText(caption);
+        item->setChecked(int(i) == current);
+        // The tick hides behind the icon in some styles: the name says it too.
+        QFont font = item->font();
+        font.setBold(int(i) == current);
+        item->setFont(font);
     }
+    // An empty menu has nothing to open; a menu that cannot open never traps
+    // the keyboard in the menu bar.
+    menu->menuAction()->setEnabled(!documents_.empty());
+    emit documentsListed();
+}
+
+std::size_t TDocuments::iconIndexFor(const std::string& path)
+{
+    const std::string ext = lowerExtension(path);
+    auto known = std::find(iconExtensions_.begin(), iconExtensions_.end(), ext);
+    if (known != iconExtensions_.end())
+        return std::size_t(known - iconExtensions_.begin());
+    windowImages_.push_back(iconForExtension(ext));
+    iconExtensions_.push_back(ext);
+    return iconExtensions_.size() - 1;
 }
 
 void TDocuments::WindowItemClick(int tag)
 {
     if (tag < 0 || std::size_t(tag) >= documents_.size())
         return;
-    StoreCurrentDocument();
-    currentFileName_ = documents_[std::size_t(tag)].path;
-    ShowCurrentDocument();
+    const SourceEditor::Document chosen = documents_[std::size_t(tag)].record->text;
+    leaveCurrent(); // may add the unnamed text at the end: the choice is found again
+    ShowDocument(IndexOfDocument(chosen));
 }
 
 void TDocuments::MoveDocument(int from, int to)
@@ -248,8 +319,9 @@ void TDocuments::ReplaceDocumentText(const std::string& path, std::string_view b
     r.text = e.createDocument(bytes);
     if (shown) {
         r.topLine = top;
+        r.horizontalOffset = e.horizontalOffset();
         r.selStart = r.selEnd = 0;
-        ShowCurrentDocument();
+        ShowDocument(i);
         if (line <= e.lineCountOfText())
             e.setCaret(line, column);
         e.setTopLine(top);
@@ -261,20 +333,28 @@ void TDocuments::OpenRecovered(const std::string& path, std::string_view bytes)
 {
     if (!path.empty() && IndexOf(path) >= 0)
         throw QuorvelError(path + " is allready open");
-    StoreCurrentDocument();
+    leaveCurrent();
     SourceEditor& e = w_.editor();
-    if (path.empty()) {
-        e.showAsOwnDocument(e.createDocument(bytes));
-        clearCurrentFile();
-        forgetHighlighting();
-        return;
-    }
     auto record = std::make_unique<TFileObject>();
     record->text = e.createDocument(bytes);
-    currentFileName_ = path;
     documents_.push_back({ path, std::move(record) });
+    ShowDocument(int(documents_.size()) - 1);
+    if (path.empty())
+        forgetHighlighting();
+}
+
+void TDocuments::ReplaceInDocument(int index, long from, long to, std::string_view bytes)
+{
+    if (index < 0 || std::size_t(index) >= documents_.size())
+        return;
+    const SourceEditor::Document doc = documents_[std::size_t(index)].record->text;
+    SourceEditor& e = w_.editor();
+    const bool parked = doc != e.currentDocument();
+    e.replaceDocumentRange(doc, from, to, bytes);
+    // The shown document tells of its own changes.
+    if (parked)
+        emit parkedDocumentEdited(index);
     RebuildWindowMenu();
-    ShowCurrentDocument();
 }
 
 std::optional<std::string> TDocuments::ExecuteOpenDialog1()
@@ -328,13 +408,32 @@ void TDocuments::SaveAs1Click()
         && w_.dialogs().confirm("Do you want to overwrite the existing file?") != DialogAnswer::Yes)
         return;
     dialogFolder_ = paths::ExtractFileDir(path);
-    StoreCurrentDocument();
     WriteEditorTo(path);
-    currentFileName_ = path;
-    AddDocument();
+    renameCurrent(path);
     if (vopStrings::FindFromNoCase(w_.appFolder() + "scripts/", path, 1) > 0)
         emit scriptListStale();
     emit fileListStale();
+}
+
+// The document goes on under its new name as it was: caret, selection,
+// scroll, bookmarks and undo history; an unnamed text becomes an entry.
+void TDocuments::renameCurrent(const std::string& path)
+{
+    SourceEditor& e = w_.editor();
+    const int i = currentIndex();
+    if (i >= 0) {
+        documents_[std::size_t(i)].path = path;
+    } else {
+        auto record = std::make_unique<TFileObject>();
+        record->text = e.keepShownDocument();
+        documents_.push_back({ path, std::move(record) });
+    }
+    currentFileName_ = path;
+    e.setModified(false);
+    RebuildWindowMenu();
+    emit documentShown(PathToQString(path));
+    emit currentFileChanged();
+    emit documentSaved(PathToQString(path));
 }
 
 void TDocuments::Close1Click()
@@ -357,21 +456,11 @@ void TDocuments::CloseAll1Click()
 
 void TDocuments::New1Click()
 {
-    // An unnamed text has no record to park it in: it is saved, or let go, first.
-    if (currentFileName_.empty() && w_.editor().textSize() > 0) {
-        const DialogAnswer answer = w_.dialogs().confirm("Do you want to save the current file?", true);
-        if (answer == DialogAnswer::Cancel)
-            return;
-        if (answer == DialogAnswer::Yes) {
-            SaveAs1Click();
-            if (currentFileName_.empty())
-                return;
-        }
-    }
-    StoreCurrentDocument();
+    leaveCurrent();
     w_.editor().showEmptyDocument();
     clearCurrentFile();
     forgetHighlighting();
+    RebuildWindowMenu();
     w_.ShowEditor();
 }
 

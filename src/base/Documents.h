@@ -18,9 +18,14 @@
 class QMimeData;
 class Workbench;
 
+// How the Window menu, the tabs and the exit question name a document that
+// has no file yet.
+inline constexpr const char* kUnnamedDocument = "(unnamed)";
+
 class TFileObject {
 public:
     std::int32_t topLine = 0;
+    std::int32_t horizontalOffset = 0; // pixels scrolled sideways
     std::int32_t selStart = 0; // character numbers from 1; 0: none
     std::int32_t selEnd = 0;
     SourceEditor::Document text = nullptr; // the document's text, owned by the record
@@ -33,21 +38,34 @@ public:
     ~TDocuments() override;
 
     struct Entry {
-        std::string path;
+        std::string path; // empty: an unnamed text, parked when another document was shown
         std::unique_ptr<TFileObject> record;
     };
     const std::vector<Entry>& documents() const { return documents_; }
-    // The file of the document in the editor; empty when there is none.
+    // The file of the document in the editor; empty when there is none or
+    // the editor holds an unnamed text.
     const std::string& currentFileName() const { return currentFileName_; }
-    // Position of the path (compared without regard to case), or -1.
+    // Position of the path (compared without regard to case), or -1; an
+    // unnamed text is found by no path.
     int IndexOf(const std::string& path) const;
+    int IndexOfDocument(SourceEditor::Document doc) const;
+    // Position of the document in the editor, or -1 for an unnamed text not
+    // parked yet.
+    int currentIndex() const;
+    SourceEditor::Document shownDocument() const;
+    // The name the Window menu and the tabs show for an entry.
+    static std::string ShownName(const Entry& entry);
+    // Whether a document has changes not saved; the document safety knows.
+    std::function<bool(SourceEditor::Document doc)> isModified;
+    bool entryModified(int index) const;
     // A parked or current document's whole text, every line ended by CR LF.
     std::string TextOf(const TFileObject& record) const;
 
     void OpenDocument(const std::string& path);
     void AddDocument();
     void StoreCurrentDocument();
-    void ShowCurrentDocument();
+    // Makes the entry at `index` the current document.
+    void ShowDocument(int index);
     void CloseCurrentDocument();
     void CloseAllDocuments();
     void RebuildWindowMenu();
@@ -64,6 +82,9 @@ public:
     // need not exist), or as the unnamed text when `path` is empty; it is
     // made current.
     void OpenRecovered(const std::string& path, std::string_view bytes);
+    // Replaces the bytes from `from` to `to` of an open document, shown or
+    // parked, as one undoable step.
+    void ReplaceInDocument(int index, long from, long to, std::string_view bytes);
 
     // Asked before "&Save" writes over the document's file; false stops the save.
     std::function<bool(const std::string& path)> mayOverwrite;
@@ -103,10 +124,21 @@ signals:
     void scriptListStale();
     // "&Save" wrote the current document to its file.
     void documentSaved(const QString& path);
+    // The list, its order, its names or its marks changed: the Window menu was
+    // filled again.
+    void documentsListed();
+    // The text of the parked document at `index` was changed.
+    void parkedDocumentEdited(int index);
 
 private:
     void forgetHighlighting();
     void clearCurrentFile();
+    // Before another document is shown: the current one's view is parked, and
+    // an unnamed text becomes an entry of its own rather than being let go.
+    void leaveCurrent();
+    void renameCurrent(const std::string& path);
+    // The Window menu's icon for the path's extension, added when new.
+    std::size_t iconIndexFor(const std::string& path);
 
     Workbench& w_;
     std::vector<Entry> documents_;

@@ -147,9 +147,15 @@ void TSessionFile::Save()
 {
     docs_.StoreCurrentDocument();
     Session session;
-    session.current = docs_.IndexOf(docs_.currentFileName());
-    for (int i = 0; i < int(docs_.documents().size()); ++i)
+    const int current = docs_.currentIndex();
+    // An unnamed text has no file to open again; recovery keeps it.
+    for (int i = 0; i < int(docs_.documents().size()); ++i) {
+        if (docs_.documents()[std::size_t(i)].path.empty())
+            continue;
+        if (i == current)
+            session.current = int(session.documents.size());
         session.documents.push_back(describe(i));
+    }
     vopStrings::WriteFileText(path_, FormatSession(session));
 }
 

@@ -1,5 +1,6 @@
 #include "editing/RegexTools.h"
 
+#include "base/ReplacementCount.h"
 #include "base/Workbench.h"
 #include "editing/EditingParts.h"
 #include "editing/MatchPlacement.h"
@@ -127,6 +128,7 @@ TRegexTools::~TRegexTools() = default;
 
 void TRegexTools::reFind1Click()
 {
+    w_.ShowEditor();
     firstFind = true;
     regFind->show();
     regFind->raise();
@@ -196,6 +198,7 @@ void TRegexTools::keepFindWindowOffMatch(long position)
 
 void TRegexTools::reReplace1Click()
 {
+    w_.ShowEditor();
     if (!w_.dialogs().showModal(*reReplaceF))
         return;
     try {
@@ -206,4 +209,7 @@ void TRegexTools::reReplace1Click()
     }
     SourceEditor& editor = w_.editor();
     editor.changeTextBytes(regexEngine.replaceAll(expressionText(editor), bytesOf(reReplaceF->repReplace->text())));
+    const std::size_t replaced = regexEngine.replacements();
+    editor.announceCaret();
+    w_.setStatusText(1, ReplacementCount(replaced, replaced > 0 ? 1 : 0));
 }

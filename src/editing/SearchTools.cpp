@@ -1,5 +1,6 @@
 #include "editing/SearchTools.h"
 
+#include "base/ReplacementCount.h"
 #include "base/Workbench.h"
 #include "editing/EditingParts.h"
 #include "editing/MatchPlacement.h"
@@ -175,6 +176,8 @@ void TSearchTools::takeDialog(TTextSearchDialog& dialog, bool replace)
 
 void TSearchTools::ShowSearchDialog(bool replace)
 {
+    // A search is about text the user can see.
+    w_.ShowEditor();
     w_.setStatusText(1, QString());
     std::unique_ptr<TTextSearchDialog> dialog;
     if (replace)
@@ -194,6 +197,7 @@ void TSearchTools::ShowSearchDialog(bool replace)
 
 void TSearchTools::RunSearch(bool replace, bool backwards)
 {
+    w_.ShowEditor();
     w_.setStatusText(1, QString());
     editorsearch::SearchOptions options;
     options.replace = options.replaceAll = options.prompt = replace;
@@ -211,12 +215,20 @@ void TSearchTools::RunSearch(bool replace, bool backwards)
 
     const SearchTexts& texts = w_.searchTexts();
     SourceEditor& editor = w_.editor();
-    const int handled = editorsearch::SearchReplace(editor, texts.searchText, texts.replaceText, options,
+    int replaced = 0;
+    const int handled = editorsearch::SearchReplace(
+        editor, texts.searchText, texts.replaceText, options,
         [this](std::string_view sought, std::string_view replacement, int line, int column) {
             return editorReplaceText(sought, replacement, line, column);
-        });
-    if (handled > 0)
+        },
+        replaced);
+    if (handled > 0) {
+        if (replace) {
+            editor.announceCaret();
+            w_.setStatusText(1, ReplacementCount(std::size_t(replaced), replaced > 0 ? 1 : 0));
+        }
         return;
+    }
     QApplication::beep();
     w_.setStatusText(1, QStringLiteral("Text not found"));
     const long start = editor.SendScintilla(SB::SCI_GETSELECTIONSTART);
@@ -270,6 +282,7 @@ void TSearchTools::searchSelected(bool backwards)
     const std::string selected = editor.selectedBytes();
     if (selected.empty())
         return;
+    w_.ShowEditor();
     editorsearch::SearchOptions options;
     options.backwards = backwards;
     editorsearch::SearchReplace(editor, selected, {}, options);

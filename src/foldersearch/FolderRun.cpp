@@ -9,22 +9,55 @@
 
 namespace foldersearch {
 
-std::string ReplaceAllOccurrences(
-    std::string_view text, std::string_view sought, std::string_view replacement, bool caseSensitive)
+namespace {
+
+// Calls `found` with the position of each occurrence, left to right, each
+// search going on after the occurrence.
+template <typename Found>
+void forEachOccurrence(std::string_view text, std::string_view sought, bool caseSensitive, Found found)
 {
-    std::string out;
-    std::size_t from = 0;
-    for (;;) {
+    for (std::size_t from = 0;;) {
         const std::size_t at = textcase::FindBytes(sought, text, from, !caseSensitive);
         if (at == std::string_view::npos)
-            break;
+            return;
+        found(at);
+        from = at + sought.size();
+    }
+}
+
+} // namespace
+
+std::string ReplaceAllOccurrences(std::string_view text, std::string_view sought, std::string_view replacement,
+    bool caseSensitive, std::size_t* count)
+{
+    std::string out;
+    std::size_t from = 0, n = 0;
+    forEachOccurrence(text, sought, caseSensitive, [&](std::size_t at) {
         if (out.empty())
             out.reserve(text.size() + replacement.size());
         out.append(text.substr(from, at - from)).append(replacement);
         from = at + sought.size();
-    }
+        ++n;
+    });
     out.append(text.substr(from));
+    if (count)
+        *count = n;
     return out;
+}
+
+ReplacedSpan ReplaceOccurrences(
+    std::string_view text, std::string_view sought, std::string_view replacement, bool caseSensitive)
+{
+    ReplacedSpan span;
+    forEachOccurrence(text, sought, caseSensitive, [&](std::size_t at) {
+        if (span.count++ == 0)
+            span.from = at;
+        else
+            span.bytes.append(text.substr(span.to, at - span.to));
+        span.bytes.append(replacement);
+        span.to = at + sought.size();
+    });
+    return span;
 }
 
 namespace {
@@ -111,7 +144,7 @@ void TFolderRun::walkFiles()
     vopStrings::ForEachFile(job_.root, [this, &filter](const std::string& path) {
         if (stop_)
             return false;
-        if (filter.keeps(path)) {
+        if (filter.keeps(path) && !isOpen(path)) {
             {
                 std::lock_guard lock(mutex_);
                 files_.push_back(path);
@@ -121,6 +154,12 @@ void TFolderRun::walkFiles()
         }
         return true;
     });
+}
+
+bool TFolderRun::isOpen(const std::string& path) const
+{
+    return std::any_of(
+        job_.openFiles.begin(), job_.openFiles.end(), [&path](const std::string& open) { return open == path; });
 }
 
 void TFolderRun::scanFiles()
@@ -168,13 +207,17 @@ TFolderRun::State TFolderRun::scanOne(const std::string& path, std::string& buff
         return State::Found;
     // A file that holds the text in another case only is written back as it
     // was when the replacement must match case: it counts as rewritten.
+    std::size_t count = 0;
     try {
         vopStrings::WriteFileText(
-            path, ReplaceAllOccurrences(buffer, job_.searchText, job_.replaceText, job_.caseSensitive));
+            path, ReplaceAllOccurrences(buffer, job_.searchText, job_.replaceText, job_.caseSensitive, &count));
     } catch (const std::exception& e) {
         fail(path, e.what());
         return State::Skipped;
     }
+    std::lock_guard lock(mutex_);
+    replacements_ += count;
+    filesChanged_ += count > 0 ? 1 : 0;
     return State::Found;
 }
 
@@ -223,6 +266,8 @@ FolderOutcome TFolderRun::outcome() const
     o.filesFound = files_.size();
     o.filesDone = done_;
     o.rewritten = job_.replace ? std::size_t(std::count(states_.begin(), states_.end(), State::Found)) : 0;
+    o.replacements = replacements_;
+    o.filesChanged = filesChanged_;
     o.unreadable = unreadable_;
     std::sort(o.unreadable.begin(), o.unreadable.end());
     o.failedPath = failedPath_;

@@ -17,7 +17,19 @@ namespace foldersearch {
 // Every occurrence of `sought` replaced, left to right; the search goes on after
 // the text just put in, so a replacement is never searched again. Without
 // caseSensitive, bytes match through the fixed case table.
-std::string ReplaceAllOccurrences(
+// `count`, when given, receives the number of replacements.
+std::string ReplaceAllOccurrences(std::string_view text, std::string_view sought, std::string_view replacement,
+    bool caseSensitive, std::size_t* count = nullptr);
+
+// The same replacement told as a change of one span: from the first
+// occurrence to the end of the last, and what takes its place.
+struct ReplacedSpan {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::size_t count = 0; // occurrences replaced; none: nothing to change
+    std::string bytes;
+};
+ReplacedSpan ReplaceOccurrences(
     std::string_view text, std::string_view sought, std::string_view replacement, bool caseSensitive);
 
 struct FolderJob {
@@ -27,6 +39,9 @@ struct FolderJob {
     std::string replaceText;
     bool replace = false; // rewrite the files that hold the text
     bool caseSensitive = false; // for the replacement only: a file takes part whatever the case
+    // Files open in the editor: the walk passes them over, their documents
+    // are the window's to change.
+    std::vector<std::string> openFiles;
 };
 
 struct FolderProgress {
@@ -44,6 +59,8 @@ struct FolderOutcome {
     std::size_t filesFound = 0;
     std::size_t filesDone = 0;
     std::size_t rewritten = 0;
+    std::size_t replacements = 0;
+    std::size_t filesChanged = 0; // rewritten with at least one replacement
     // A search skips the files it cannot read and names them here.
     std::vector<std::string> unreadable;
     // A replacement stops at a file it cannot read or write: the file and why.
@@ -78,6 +95,7 @@ private:
     void scanFiles();
     State scanOne(const std::string& path, std::string& buffer);
     void fail(const std::string& path, const std::string& why);
+    bool isOpen(const std::string& path) const;
 
     const FolderJob job_;
     std::atomic<bool> stop_ { false };
@@ -95,6 +113,8 @@ private:
     std::string current_;
     std::vector<std::string> unreadable_;
     std::string failedPath_, failure_;
+    std::size_t replacements_ = 0;
+    std::size_t filesChanged_ = 0;
 
     std::vector<std::thread> threads_;
 };

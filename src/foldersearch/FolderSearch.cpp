@@ -2,8 +2,10 @@
 
 #include "base/Documents.h"
 #include "base/Paths.h"
+#include "base/ReplacementCount.h"
 #include "base/Workbench.h"
 #include "base/vopFileListBox.h"
+#include "base/vopStrings.h"
 #include "foldersearch/FindReplaceU.h"
 #include "foldersearch/FolderRun.h"
 #include "platform/dialogs/UserDialogs.h"
@@ -32,8 +34,6 @@ constexpr int kFoundItemHeight = 16;
 constexpr int kProgressWidth = 160;
 // A report of unreadable files names this many and counts the rest.
 constexpr std::size_t kMostNamedFiles = 20;
-// Items of a rewritten file that is open in the editor with its old text.
-constexpr int kStaleDocumentRole = Qt::UserRole + 1;
 
 const char* const kFolderCommands[] = { "FindText1", "FindandReplaceText1" };
 
@@ -54,13 +54,6 @@ public:
         return at < 0 ? path : QString(path).remove(at, root.size());
     }
 
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (index.data(kStaleDocumentRole).toBool())
-            option->font.setItalic(true);
-    }
-
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return { QStyledItemDelegate::sizeHint(option, index).width(), kFoundItemHeight };
@@ -78,6 +71,21 @@ std::string namedFiles(const std::vector<std::string>& paths)
     if (paths.size() > kMostNamedFiles)
         text += "\n(and " + std::to_string(paths.size() - kMostNamedFiles) + " more)";
     return text;
+}
+
+bool isUnder(const std::string& path, const std::string& root)
+{
+    if (root.empty())
+        return false;
+    const std::string folder = root.back() == '/' ? root : root + '/';
+    return path.compare(0, folder.size(), folder) == 0;
+}
+
+std::string bytesOf(const std::pair<std::string_view, std::string_view>& pieces)
+{
+    std::string bytes;
+    bytes.reserve(pieces.first.size() + pieces.second.size());
+    return bytes.append(pieces.first).append(pieces.second);
 }
 
 } // namespace
@@ -191,6 +199,9 @@ void TFolderSearch::startRun(const foldersearch::FolderJob& base)
     job.root = foundRoot;
     job.extensions = searchExtensions;
     replacing_ = job.replace;
+    openReplaced_ = {};
+    if (replacing_)
+        replaceInOpenDocuments(job);
     run_ = std::make_unique<foldersearch::TFolderRun>(std::move(job));
 
     for (const char* name : kFolderCommands)
@@ -200,6 +211,34 @@ void TFolderSearch::startRun(const foldersearch::FolderJob& base)
     runBar_->show();
     qApp->installEventFilter(this);
     poll_->start();
+}
+
+// A file open in the editor is changed in its document, never behind it on
+// disk: the user's unsaved changes stay, the change is one undoable step, and
+// the document then has changes to save.
+void TFolderSearch::replaceInOpenDocuments(foldersearch::FolderJob& job)
+{
+    TDocuments& docs = w_.docs();
+    const vopStrings::ExtensionFilter filter(job.extensions);
+    for (int i = 0; i < int(docs.documents().size()); ++i) {
+        const TDocuments::Entry& entry = docs.documents()[std::size_t(i)];
+        if (entry.path.empty() || !isUnder(entry.path, job.root) || !filter.keeps(entry.path))
+            continue;
+        job.openFiles.push_back(entry.path);
+        if (job.searchText.empty())
+            continue;
+        const std::string text = bytesOf(w_.editor().documentPieces(entry.record->text));
+        // Listed as a file on disk is: when it holds the text in any case.
+        if (vopStrings::FindFromNoCase(job.searchText, text, 1) == 0)
+            continue;
+        const foldersearch::ReplacedSpan span
+            = foldersearch::ReplaceOccurrences(text, job.searchText, job.replaceText, job.caseSensitive);
+        if (span.count > 0)
+            docs.ReplaceInDocument(i, long(span.from), long(span.to), span.bytes);
+        openReplaced_.replacements += span.count;
+        openReplaced_.files += span.count > 0 ? 1 : 0;
+        new QListWidgetItem(PathToQString(entry.path), FoundBox);
+    }
 }
 
 void TFolderSearch::pollRun()
@@ -214,13 +253,8 @@ void TFolderSearch::pollRun()
 
 void TFolderSearch::showProgress(const foldersearch::FolderProgress& p)
 {
-    for (const std::string& path : p.found) {
-        auto* item = new QListWidgetItem(PathToQString(path), FoundBox);
-        if (replacing_ && w_.docs().IndexOf(path) >= 0) {
-            item->setData(kStaleDocumentRole, true);
-            item->setToolTip(QStringLiteral("Open in the editor with its old text: close it and open it again"));
-        }
-    }
+    for (const std::string& path : p.found)
+        new QListWidgetItem(PathToQString(path), FoundBox);
     // Until the walk ends the number of files is not known: the bar only moves.
     if (p.walkDone)
         progress_->setRange(0, int(p.filesFound));
@@ -248,11 +282,22 @@ void TFolderSearch::endRun()
             + (o.rewritten == 1 ? " file was" : " files were") + " rewritten before it.");
         return;
     }
-    // A tree without files of the listed kinds ends the command quietly.
-    if (o.filesFound == 0 && !o.cancelled)
+    QString status;
+    if (o.cancelled)
+        status = QStringLiteral("Stopped after %1 of %2 files").arg(o.filesDone).arg(o.filesFound);
+    if (replacing_) {
+        const QString count
+            = ReplacementCount(o.replacements + openReplaced_.replacements, o.filesChanged + openReplaced_.files);
+        status = status.isEmpty() ? count : status + QStringLiteral("; ") + count;
+    }
+    // A tree without files of the listed kinds ends a search quietly; a
+    // replacement still says what it did, and leaves the focus alone.
+    const bool nothingTaken = o.filesFound == 0 && !o.cancelled && FoundBox->count() == 0;
+    if (nothingTaken && !replacing_)
         return;
-    w_.setStatusText(
-        1, o.cancelled ? QStringLiteral("Stopped after %1 of %2 files").arg(o.filesDone).arg(o.filesFound) : QString());
+    w_.setStatusText(1, status);
+    if (nothingTaken)
+        return;
     if (w_.editorPageShown())
         w_.editor().setFocus();
     if (!o.unreadable.empty())

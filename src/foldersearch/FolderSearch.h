@@ -5,6 +5,7 @@
 // user-interface thread; the status bar shows their progress and can stop them.
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,7 @@ private:
     void buildFoundBox();
     void buildRunBar();
     void startRun(const foldersearch::FolderJob& job);
+    void replaceInOpenDocuments(foldersearch::FolderJob& job);
     void pollRun();
     void showProgress(const foldersearch::FolderProgress& progress);
     void endRun();
@@ -70,6 +72,11 @@ private:
     Workbench& w_;
     std::unique_ptr<foldersearch::TFolderRun> run_;
     bool replacing_ = false;
+    // What a replacement changed in documents open in the editor.
+    struct {
+        std::size_t replacements = 0;
+        std::size_t files = 0;
+    } openReplaced_;
     QWidget* runBar_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QToolButton* cancel_ = nullptr;

@@ -36,6 +36,7 @@ ComfortChoice ReadComfort(const TqzFormIni& ini)
         { "Carets", &choice.editor.carets },
         { "AutoClose", &choice.editor.autoClose },
         { "Session", &choice.session },
+        { "Tabs", &choice.tabs },
     };
     for (const auto& k : keys)
         *k.on = switchedOn(ini, k.key);

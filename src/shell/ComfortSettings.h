@@ -8,6 +8,7 @@ class TqzFormIni;
 struct ComfortChoice {
     ComfortSettings editor;
     bool session = true; // reopening the last documents
+    bool tabs = true; // the document tabs above the editor
 };
 
 // The keys as the file has them; a file that cannot be read leaves all on.

@@ -25,6 +25,7 @@
 #include "printing/Printing.h"
 #include "scripting/ScriptHost.h"
 #include "scripting/zaRada.h"
+#include "shell/DocumentTabs.h"
 #include "shell/EditorOptions.h"
 #include "shell/Highlighting.h"
 #include "typeinfo/ModelPanel.h"
@@ -33,18 +34,68 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QShortcutEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
+
+namespace {
+
+// The keys stay where the user types: Escape in a menu of the menu bar
+// closes it and gives them back to the control that had them, rather than
+// leaving the menu bar waiting for more; the access key of a greyed menu does
+// nothing, rather than putting the menu bar in wait for keys.
+class MenuKeys : public QObject {
+public:
+    explicit MenuKeys(QMenuBar& bar)
+        : QObject(&bar)
+        , bar_(bar)
+    {
+        bar.installEventFilter(this);
+        for (QAction* a : bar.actions())
+            if (QMenu* m = a->menu())
+                m->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &bar_) {
+            if (event->type() != QEvent::Shortcut)
+                return false;
+            const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
+            const QList<QAction*> menus = bar_.actions();
+            return std::any_of(menus.begin(), menus.end(),
+                [&key](const QAction* a) { return !a->isEnabled() && QKeySequence::mnemonic(a->text()) == key; });
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            QTimer::singleShot(0, &bar_, [bar = &bar_] {
+                if (!bar->hasFocus() || QApplication::activePopupWidget())
+                    return;
+                QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(bar, &leave);
+            });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMenuBar& bar_;
+};
+
+} // namespace
 
 TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent)
@@ -58,11 +109,17 @@ TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent
     buildLayout();
     docs_ = new TDocuments(*this);
     connect(docs_, &TDocuments::currentFileChanged, this, &TQuorvelF::UpdateCaption);
+    // A document opened or chosen while another page is in front would stay hidden.
+    connect(docs_, &TDocuments::documentShown, this, [this] {
+        if (!editorPageShown())
+            ShowEditor();
+    });
     highlighting_ = new THighlighting(*this);
     editorOptions_ = new TEditorOptions(*this);
     bindCommand(QStringLiteral("About1"), [this] { About1Click(); });
     bindCommand(QStringLiteral("EditBar1"), [this] { EditBar1Click(); });
     bindCommand(QStringLiteral("Exit1"), [this] { close(); });
+    new MenuKeys(*menuBar());
     FormCreate();
 }
 
@@ -138,6 +195,11 @@ void TQuorvelF::createComfort()
     comfort->apply(comfortChoice_.editor);
     bindCommand(QStringLiteral("FoldAll1"), [this] { comfort->foldAll(); });
     bindCommand(QStringLiteral("UnfoldAll1"), [this] { comfort->unfoldAll(); });
+    if (comfortChoice_.tabs) {
+        documentTabs = new TDocumentTabs(
+            *docs_, [this](const std::function<void()>& h) { runCommand(h); }, *this);
+        static_cast<QBoxLayout*>(editortab->layout())->insertWidget(0, documentTabs);
+    }
     session_ = std::make_unique<TSessionFile>(*docs_, *editor_, userPath("user/session.txt"));
     session_->highlighterFor = [this](const std::string& path) { return safety_->highlighterFor(path); };
     session_->applyHighlighter = [this](const std::string& fileName) {

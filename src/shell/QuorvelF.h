@@ -23,6 +23,7 @@ class QToolBar;
 class TBrowserTab;
 class EditorComfort;
 class TDocumentSafety;
+class TDocumentTabs;
 class TSessionFile;
 class TEditorOptions;
 class TFilePanel;
@@ -134,6 +135,8 @@ public:
     std::unique_ptr<TPrinting> printing;
     // Folding, matching brackets and tags, several carets, auto-close.
     EditorComfort* comfort = nullptr;
+    // The open documents as tabs above the editor; none when turned off.
+    TDocumentTabs* documentTabs = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -353,6 +353,7 @@ TEST_F(SearchTools, ReplaceAsksAboutEachOccurrenceUntilYesToAllOrCancel)
     expectConfirm(all);
     run("Replace1");
     EXPECT_EQ(editor.fileBytes(), "cat dog dog dog");
+    EXPECT_EQ(status(), "3 replacements in 1 file");
     EXPECT_EQ(tools().ConfirmReplaceDialog, nullptr);
     // Yes to all is one step.
     editor.undo();
@@ -365,6 +366,7 @@ TEST_F(SearchTools, ReplaceAsksAboutEachOccurrenceUntilYesToAllOrCancel)
     editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, 0L, 0L);
     run("Replace1");
     EXPECT_EQ(editor.fileBytes(), "dog cat cat cat");
+    EXPECT_EQ(status(), "1 replacement in 1 file");
     EXPECT_EQ(tools().replaceHistory, "dog");
 
     // The same text for both: nothing is asked and nothing replaced.
@@ -372,6 +374,37 @@ TEST_F(SearchTools, ReplaceAsksAboutEachOccurrenceUntilYesToAllOrCancel)
     run("Replace1");
     EXPECT_EQ(editor.fileBytes(), "dog cat cat cat");
     EXPECT_EQ(status().find("Text not found"), std::string::npos) << status();
+}
+
+// A search is about text the user sees: each one brings the editor forward,
+// so that "Replace this occurence" never asks about hidden text.
+TEST_F(SearchTools, EverySearchBringsTheEditorToTheFront)
+{
+    editorWith("cat cat");
+    window->editor().SendScintilla(QsciScintillaBase::SCI_SETSEL, 0L, 3L);
+    struct Case {
+        const char* command;
+        const char* dialog; // closed with Cancel; none: the search runs at once
+    };
+    const Case cases[] = {
+        { "NextSelected1", nullptr },
+        { "PreviousSelected1", nullptr },
+        { "Find1", "Search Text" },
+        { "Replace1", "Replace text" },
+        { "FindNext1", nullptr },
+        { "FindPrevious1", nullptr },
+        { "reReplace1", "r.e. Replace" },
+        { "reFind1", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        window->showPage(window->browserTab->browsertab);
+        if (c.dialog)
+            dialogs.expectModal(c.dialog, {}, false);
+        run(c.command);
+        EXPECT_TRUE(window->editorPageShown());
+    }
+    regex().regFind->hide();
 }
 
 TEST_F(SearchTools, ConfirmationStandsBesideTheOccurrenceAboveOrBelowItsLine)
@@ -532,6 +565,7 @@ TEST_F(SearchTools, RegexReplaceReplacesTheWholeTextInOneStep)
     };
     replace("[0-9]+px", "$1", true);
     EXPECT_EQ(editor.fileBytes(), "w $1\nh $1\nend");
+    EXPECT_EQ(status(), "2 replacements in 1 file");
     editor.undo();
     EXPECT_EQ(editor.fileBytes(), "w 12px\nh 3px\nend");
 
@@ -545,6 +579,9 @@ TEST_F(SearchTools, RegexReplaceReplacesTheWholeTextInOneStep)
 
     replace("[", "x", true, "error in regular expression");
     EXPECT_EQ(editor.fileBytes(), "w 12px|h 3px|end");
+
+    replace("none", "x", true);
+    EXPECT_EQ(status(), "0 replacements in 0 files");
 }
 
 } // namespace

@@ -2,15 +2,19 @@
 #include "foldersearch/FindReplaceU.h"
 #include "foldersearch/FolderRun.h"
 #include "foldersearch/FolderSearch.h"
+#include "platform/dialogs/QtUserDialogs.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 #include <sys/stat.h>
@@ -293,16 +297,63 @@ TEST_F(FolderSearch, ReplacementStopsAtAFileItCannotReadAndSaysHowFarItGot)
     EXPECT_EQ(w.statusText(1).toStdString(), root + "/b.htm");
 }
 
-TEST_F(FolderSearch, RewrittenFilesOpenInTheEditorAreMarkedAndKeepTheirText)
+// A file open in the editor is changed in its document, with unsaved changes
+// or without, as one undoable step; its file is left to the user to save,
+// and no question about "another program" comes up.
+TEST_F(FolderSearch, ReplacementChangesOpenDocumentsNotTheirFiles)
 {
-    site.write("a.htm", "old text");
+    site.write("shown.htm", "old one\n");
+    site.write("parked.htm", "old two\n");
+    site.write("closed.htm", "old three old\n");
+    site.write("other.htm", "nothing\n");
     TQuorvelF& w = open();
-    w.OpenDocument(root + "/a.htm");
+    w.OpenDocument(root + "/parked.htm");
+    w.activateWindow();
+    w.editor().setFocus();
+    QTest::keyClicks(w.editor().viewport(), QStringLiteral("my "));
+    w.OpenDocument(root + "/shown.htm");
+
     replace("old", "new", false);
-    EXPECT_EQ(site.read("a.htm"), "new text");
-    EXPECT_EQ(w.EditorText(), "old text\r\n");
-    ASSERT_EQ(found().size(), 1u);
-    EXPECT_NE(w.folderSearch->FoundBox->item(0)->toolTip().indexOf(QStringLiteral("open it again")), -1);
+    EXPECT_EQ(site.read("shown.htm"), "old one\n");
+    EXPECT_EQ(site.read("parked.htm"), "old two\n");
+    EXPECT_EQ(site.read("closed.htm"), "new three new\n");
+    const std::vector<std::string> listed = found();
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+        (std::set<std::string> { root + "/shown.htm", root + "/parked.htm", root + "/closed.htm" }));
+    EXPECT_EQ(w.statusText(1), "4 replacements in 3 files");
+    EXPECT_EQ(w.EditorText(), "new one\r\n");
+    EXPECT_EQ(w.windowTitle(), "*shown.htm - Quorvel 6");
+    QTest::qWait(300); // a watcher's notice would have come by now
+    EXPECT_TRUE(dialogs.done());
+
+    w.editor().undo();
+    EXPECT_EQ(w.EditorText(), "old one\r\n") << "one undoable step";
+    w.docs().WindowItemClick(0);
+    EXPECT_EQ(w.EditorText(), "my new two\r\n");
+    EXPECT_EQ(w.menu("Window1")->actions().at(0)->text(), "&A *parked.htm");
+    w.editor().undo();
+    EXPECT_EQ(w.EditorText(), "my old two\r\n") << "the user's own change stays";
+}
+
+// Shown again, the dialog takes what is typed into its first field, over the
+// text it kept, wherever the focus was when it last closed.
+TEST(FindReplaceDialog, OpensReadyToTypeOverItsFirstField)
+{
+    TFindReplaceF dialog;
+    QtUserDialogs dialogs(QStringLiteral("Quorvel 6"));
+    auto typeThenLeaveFrom = [&](const char* text, QWidget* last) {
+        QTimer::singleShot(0, &dialog, [&dialog, text, last] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClicks(static_cast<QWidget*>(nullptr), QString::fromLatin1(text));
+            last->setFocus(Qt::TabFocusReason); // as Tab, Tab, Tab would
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        });
+        return dialogs.showModal(dialog);
+    };
+    EXPECT_TRUE(typeThenLeaveFrom("first", dialog.BitBtn1));
+    EXPECT_EQ(dialog.edFind->text(), QStringLiteral("first"));
+    EXPECT_TRUE(typeThenLeaveFrom("second", dialog.BitBtn1));
+    EXPECT_EQ(dialog.edFind->text(), QStringLiteral("second"));
 }
 
 TEST_F(FolderSearch, DoubleClickOpensTheFileWithTheTextSelectedOrShowsAMediaFile)

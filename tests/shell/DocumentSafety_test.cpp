@@ -112,6 +112,31 @@ TEST_F(DocumentSafety, ExitQuestionSavesDiscardsOrKeepsRunning)
     }
 }
 
+// An unnamed text parked by opening a file is still the user's work: the
+// exit question lists it and recovery keeps it.
+TEST_F(DocumentSafety, AnUnnamedTextParkedByOpeningIsAskedAboutAndKept)
+{
+    askOnExit = true;
+    recovery = true;
+    app.write("a.htm", "a\n");
+    start();
+    type("draft");
+    window->OpenDocument(app.file("a.htm"));
+    safety().writeRecoveryNow();
+    ASSERT_EQ(recoveryFiles().size(), 1u);
+    const auto kept = recovery::Read(recoveryFiles().front());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bytes, "draft");
+    EXPECT_EQ(kept->state.fileName, "");
+
+    dialogs.expectConfirm("Save changes to 1 document before closing?\n\n(unnamed)", DialogAnswer::Yes);
+    dialogs.expectSaveFile(app.file("draft.txt"));
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(app.read("draft.txt"), "draft");
+    window.reset();
+    EXPECT_TRUE(recoveryFiles().empty());
+}
+
 TEST_F(DocumentSafety, ATerminationSignalKeepsUnsavedDocumentsWithoutAsking)
 {
     askOnExit = true;

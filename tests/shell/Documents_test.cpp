@@ -4,10 +4,14 @@
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,8 +26,38 @@ protected:
         return out;
     }
     void pick(int tag) { window->menu("Window1")->actions().at(tag)->trigger(); }
+    int checkedItem() const
+    {
+        const QList<QAction*> items = window->menu("Window1")->actions();
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i]->isChecked())
+                return i;
+        return -1;
+    }
     TDocuments& docs() { return window->docs(); }
     SourceEditor& editor() { return window->editor(); }
+
+    // Keys as the user presses them: to whatever has the keyboard.
+    void focusEditor()
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        editor().setFocus();
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+        QApplication::processEvents();
+    }
+    static void typeKeys(const char* text)
+    {
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), QString::fromLatin1(text));
+    }
+    void openWithKeys(const std::string& name)
+    {
+        dialogs.expectOpenFile(app.file(name));
+        press(Qt::Key_O, Qt::ControlModifier);
+    }
 };
 
 TEST_F(Documents, SwitchingKeepsTextBookmarksScrollAndSelection)
@@ -59,6 +93,167 @@ TEST_F(Documents, SwitchingKeepsTextBookmarksScrollAndSelection)
     editor().undo();
     EXPECT_EQ(window->EditorText().substr(0, 8), "line 1\r\n") << "each document keeps its own undo";
     EXPECT_EQ(docs().TextOf(*docs().documents()[1].record), "body {}\r\n");
+}
+
+// Text typed with no document open, or after File > New, stays an open
+// document when a file is opened: in the Window menu, marked as changed.
+TEST_F(Documents, OpeningAFileKeepsAnUnnamedTextAsADocument)
+{
+    app.write("a.htm", "<p>a</p>\n");
+    app.write("b.htm", "<p>b</p>\n");
+    app.write("c.htm", "<p>c</p>\n");
+    start();
+    focusEditor();
+    typeKeys("draft");
+    openWithKeys("a.htm");
+    EXPECT_EQ(window->EditorText(), "<p>a</p>\r\n");
+    EXPECT_EQ(windowMenu(), QStringList({ "&A *(unnamed)", "&B a.htm" }));
+    EXPECT_EQ(checkedItem(), 1);
+
+    window->action("New1")->trigger();
+    EXPECT_EQ(window->EditorText(), "");
+    typeKeys("second");
+    openWithKeys("b.htm");
+    EXPECT_EQ(windowMenu(), QStringList({ "&A *(unnamed)", "&B a.htm", "&C *(unnamed)", "&D b.htm" }));
+
+    pick(0);
+    EXPECT_EQ(window->EditorText(), "draft\r\n");
+    EXPECT_EQ(window->windowTitle(), "*Quorvel 6");
+    EXPECT_EQ(checkedItem(), 0);
+    pick(2);
+    EXPECT_EQ(window->EditorText(), "second\r\n");
+
+    // Saved, it goes on under its name in its place.
+    dialogs.expectSaveFile(app.file("second.txt"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(app.read("second.txt"), "second");
+    EXPECT_EQ(windowMenu(), QStringList({ "&A *(unnamed)", "&B a.htm", "&C second.txt", "&D b.htm" }));
+    EXPECT_EQ(checkedItem(), 2);
+
+    // An unnamed text that is empty is nothing to keep.
+    window->action("New1")->trigger();
+    openWithKeys("c.htm");
+    EXPECT_EQ(docs().documents().size(), 5u);
+    EXPECT_TRUE(dialogs.done());
+}
+
+// The Window menu never opens empty (an empty menu used to leave the menu bar
+// unable to open it again), and Escape gives the keys back to the editor.
+TEST_F(Documents, WindowMenuOpensWithItemsAndEscapeGivesTheKeysBack)
+{
+    app.write("a.htm", "a\n");
+    app.write("b.htm", "b\n");
+    start();
+    focusEditor();
+    QMenu* menu = window->menu("Window1");
+    press(Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    typeKeys("z");
+    EXPECT_EQ(window->EditorText(), "z\r\n") << "the empty menu took no keys";
+    editor().setTextBytes("");
+
+    window->OpenDocument(app.file("a.htm"));
+    window->OpenDocument(app.file("b.htm"));
+    focusEditor();
+    press(Qt::Key_W, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    typeKeys("x");
+    EXPECT_EQ(window->EditorText(), "xb\r\n") << "the keys are the editor's again";
+
+    press(Qt::Key_W, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    press(Qt::Key_A);
+    EXPECT_EQ(docs().currentFileName(), app.file("a.htm"));
+    EXPECT_EQ(windowMenu(), QStringList({ "&A a.htm", "&B *b.htm" }));
+}
+
+// Opening or switching a document brings the editor page to the front, and
+// each document keeps its own sideways scroll.
+TEST_F(Documents, ADocumentShownComesToTheFrontWithItsOwnSidewaysScroll)
+{
+    app.write("wide.htm", std::string(400, 'w') + "\n");
+    app.write("narrow.htm", "n\n");
+    start();
+    window->OpenDocument(app.file("wide.htm"));
+    editor().resize(300, 200);
+    editor().setHorizontalOffset(900);
+    window->showPage(window->browserTab->browsertab);
+    window->OpenDocument(app.file("narrow.htm"));
+    EXPECT_TRUE(window->editorPageShown());
+    EXPECT_EQ(editor().horizontalOffset(), 0);
+
+    window->showPage(window->browserTab->browsertab);
+    pick(0);
+    EXPECT_TRUE(window->editorPageShown());
+    EXPECT_EQ(editor().horizontalOffset(), 900);
+    pick(1);
+    EXPECT_EQ(editor().horizontalOffset(), 0);
+}
+
+// The tabs above the editor follow the Window menu's order and marks; a
+// click shows a document, Ctrl+Tab goes round, dragging orders the menu too,
+// and the close button and a middle click run Close with its question.
+TEST_F(Documents, TabsShowSwitchOrderAndCloseTheDocuments)
+{
+    for (const char* name : { "a.htm", "b.css", "c.js" })
+        app.write(name, "x\n");
+    start();
+    auto* tabs = testsupport::control<QTabBar>(*window, "DocumentTabs");
+    auto texts = [tabs] {
+        QStringList out;
+        for (int i = 0; i < tabs->count(); ++i)
+            out << tabs->tabText(i);
+        return out;
+    };
+    auto click = [tabs](int index, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(tabs, button, {}, tabs->tabRect(index).center());
+    };
+    EXPECT_TRUE(tabs->isHidden()) << "no documents, no tabs";
+    for (const char* name : { "a.htm", "b.css", "c.js" })
+        window->OpenDocument(app.file(name));
+    EXPECT_FALSE(tabs->isHidden());
+    focusEditor();
+    typeKeys("y");
+    EXPECT_EQ(texts(), QStringList({ "a.htm", "b.css", "*c.js" }));
+    EXPECT_EQ(tabs->tabToolTip(0).toStdString(), app.file("a.htm"));
+    EXPECT_EQ(tabs->currentIndex(), 2);
+
+    click(0);
+    EXPECT_EQ(docs().currentFileName(), app.file("a.htm"));
+    EXPECT_EQ(checkedItem(), 0);
+    focusEditor();
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(docs().currentFileName(), app.file("b.css"));
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(docs().currentFileName(), app.file("c.js")) << "round from the first to the last";
+    EXPECT_EQ(window->EditorText(), "yx\r\n") << "the keys never reached the text";
+
+    tabs->moveTab(2, 0); // where a drag ends
+    EXPECT_EQ(windowMenu(), QStringList({ "&A *c.js", "&B a.htm", "&C b.css" }));
+    EXPECT_EQ(texts(), QStringList({ "*c.js", "a.htm", "b.css" }));
+
+    // Closing another document asks about it and leaves the shown one shown.
+    dialogs.expectConfirm("Do you want to save the current file?", DialogAnswer::No);
+    QWidget* close = tabs->tabButton(1, QTabBar::RightSide);
+    if (!close)
+        close = tabs->tabButton(1, QTabBar::LeftSide);
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(windowMenu(), QStringList({ "&A *c.js", "&B b.css" }));
+    EXPECT_EQ(docs().currentFileName(), app.file("c.js"));
+    dialogs.expectConfirm("Do you want to save the current file?", DialogAnswer::No);
+    click(1, Qt::MiddleButton);
+    EXPECT_EQ(texts(), QStringList({ "*c.js" }));
+    EXPECT_TRUE(dialogs.done());
+
+    // Off in the settings: no tabs; the Window menu stays.
+    stop();
+    app.write("quorvel6.ini", app.read("quorvel6.ini") + "[Comfort]\nTabs=0\n");
+    start();
+    EXPECT_EQ(window->findChild<QTabBar*>(QStringLiteral("DocumentTabs")), nullptr);
 }
 
 TEST_F(Documents, OpeningAnOpenPathAgainNamesTheRequestedPath)
@@ -117,7 +312,8 @@ TEST_F(Documents, CloseAsksAndLeavesNoDocument)
     EXPECT_EQ(window->EditorText(), "");
     EXPECT_EQ(window->docs().currentFileName(), "");
     EXPECT_EQ(window->windowTitle(), "Quorvel 6");
-    EXPECT_TRUE(windowMenu().isEmpty());
+    EXPECT_EQ(windowMenu(), QStringList({ "&A *(unnamed)" })) << "the unnamed text stays open";
+    EXPECT_EQ(checkedItem(), -1);
     EXPECT_EQ(window->statusText(0), "");
 }
 
@@ -192,24 +388,45 @@ TEST_F(Documents, SavingKeepsEveryByteAndTheDocumentsOwnBreaks)
     }
 }
 
-TEST_F(Documents, SaveAsKeepsTheOldDocumentAndShowsTheNewOneFromTheTop)
+// Save As goes on with the same document under the new name: caret,
+// selection, scroll, bookmarks and undo history stay; the old file stays as
+// it was on disk.
+TEST_F(Documents, SaveAsKeepsTheDocumentAsItWasUnderItsNewName)
 {
-    app.write("old.htm", "1\n2\n3\n");
+    std::string lines;
+    for (int i = 1; i <= 200; ++i)
+        lines += std::to_string(i) + "\n";
+    app.write("old.htm", lines);
     app.mkdir("scripts");
     start();
     window->OpenDocument(app.file("old.htm"));
-    editor().setCaret(3, 1);
+    editor().setCaret(150, 1);
+    editor().replaceSelectionBytes("typed ");
+    editor().setBookmark(2, 1, 120);
+    editor().setSelStartNumber(editor().selStartNumber() - 3);
+    editor().setTopLine(100);
+    const std::string selected = editor().selectedBytes();
+    const int start = editor().selStartNumber();
     QSignalSpy scripts(&docs(), &TDocuments::scriptListStale);
     QSignalSpy files(&docs(), &TDocuments::fileListStale);
 
     dialogs.expectSaveFile(app.file("scripts/new.vbs"));
     window->action("SaveAs1")->trigger();
-    EXPECT_EQ(app.read("scripts/new.vbs"), "1\n2\n3\n");
-    EXPECT_EQ(windowMenu(), QStringList({ "&A old.htm", "&B new.vbs" }));
+    EXPECT_EQ(app.read("scripts/new.vbs").substr(0, 4), "1\n2\n");
+    EXPECT_EQ(app.read("old.htm"), lines);
+    EXPECT_EQ(windowMenu(), QStringList({ "&A new.vbs" }));
     EXPECT_EQ(window->docs().currentFileName(), app.file("scripts/new.vbs"));
-    EXPECT_EQ(editor().caretLine(), 1);
+    EXPECT_EQ(window->windowTitle(), "new.vbs - Quorvel 6");
+    EXPECT_EQ(editor().selectedBytes(), selected);
+    EXPECT_EQ(editor().selStartNumber(), start);
+    EXPECT_EQ(editor().topLine(), 100);
+    EXPECT_EQ(editor().bookmark(2), std::make_pair(1, 120));
+    editor().undo();
+    EXPECT_EQ(editor().lineBytes(149), "150");
+    EXPECT_EQ(window->windowTitle(), "*new.vbs - Quorvel 6");
     EXPECT_EQ(scripts.count(), 1);
     EXPECT_EQ(files.count(), 1);
+    window->OpenDocument(app.file("old.htm"));
 
     // An existing file is only replaced on Yes; an open one not at all.
     app.write("taken.htm", "keep");

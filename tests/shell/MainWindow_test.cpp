@@ -88,9 +88,10 @@ TEST_F(MainWindow, NewExitAndTheEditorsOwnCommands)
     EXPECT_EQ(w.docs().currentFileName(), "");
     EXPECT_EQ(w.docs().documents().size(), 1u) << "the other documents stay open";
     w.editor().replaceSelectionBytes("draft");
-    dialogs.expectConfirm("Do you want to save the current file?", DialogAnswer::Cancel);
     w.action("New1")->trigger();
-    EXPECT_EQ(w.EditorText(), "draft\r\n") << "cancelled: the unnamed text stays";
+    EXPECT_EQ(w.EditorText(), "");
+    ASSERT_EQ(w.docs().documents().size(), 2u) << "the unnamed text stays open";
+    EXPECT_EQ(w.docs().TextOf(*w.docs().documents()[1].record), "draft\r\n");
 
     w.action("Exit1")->trigger();
     EXPECT_FALSE(w.isVisible());

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -29,6 +30,17 @@ QString fromPath(const std::string& p)
 std::string toPath(const QString& p)
 {
     return QFile::encodeName(p).toStdString();
+}
+
+// The first text field in the dialog's tab order that the user can reach.
+QLineEdit* firstField(QDialog& dialog)
+{
+    for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain()) {
+        auto* field = qobject_cast<QLineEdit*>(w);
+        if (field && field->isEnabled() && (field->focusPolicy() & Qt::TabFocus) && field->isVisibleTo(&dialog))
+            return field;
+    }
+    return nullptr;
 }
 
 QString startPath(const FileDialogRequest& r)
@@ -207,6 +219,12 @@ std::optional<QFont> QtUserDialogs::selectFont(const QFont& initial)
 
 bool QtUserDialogs::showModal(QDialog& dialog)
 {
+    // A dialog shown again would give the focus back to whatever had it when
+    // it closed (its OK button, say): it opens ready to type over its first field.
+    if (QLineEdit* field = firstField(dialog)) {
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -128,6 +128,8 @@ public:
         return replaceEvery();
     }
 
+    int replaced() const { return replaced_; }
+
 private:
     std::size_t nextFrom(std::string_view text, std::size_t start) const
     {
@@ -176,6 +178,7 @@ private:
         editor_.SendScintilla(SB::SCI_SETTARGETRANGE, long(at), long(at + sought_.size()));
         editor_.SendScintilla(
             SB::SCI_REPLACETARGET, static_cast<unsigned long>(replacement_.size()), replacement_.data());
+        ++replaced_;
         const std::size_t after = options_.backwards ? at : at + replacement_.size();
         editor_.SendScintilla(SB::SCI_GOTOPOS, long(after));
     }
@@ -250,6 +253,7 @@ private:
             copied = at + sought_.size();
         }
         editor_.replaceRangeBytes(long(from), long(to), replaced);
+        replaced_ += int(found.size());
         const std::size_t after = options_.backwards ? from : from + replaced.size();
         editor_.SendScintilla(SB::SCI_GOTOPOS, long(after));
         return int(found.size());
@@ -262,6 +266,7 @@ private:
     const ReplaceQuestion& ask_;
     Finder finder_;
     Scope scope_;
+    int replaced_ = 0;
 };
 
 } // namespace
@@ -269,9 +274,20 @@ private:
 int SearchReplace(SourceEditor& editor, std::string_view sought, std::string_view replacement,
     const SearchOptions& options, const ReplaceQuestion& ask)
 {
+    int replaced = 0;
+    return SearchReplace(editor, sought, replacement, options, ask, replaced);
+}
+
+int SearchReplace(SourceEditor& editor, std::string_view sought, std::string_view replacement,
+    const SearchOptions& options, const ReplaceQuestion& ask, int& replaced)
+{
+    replaced = 0;
     if (sought.empty())
         return 0;
-    return Run(editor, sought, replacement, options, ask).go();
+    Run run(editor, sought, replacement, options, ask);
+    const int handled = run.go();
+    replaced = run.replaced();
+    return handled;
 }
 
 } // namespace editorsearch

@@ -38,5 +38,8 @@ using ReplaceQuestion
 // undoable step together. Texts may hold line breaks of any kind.
 int SearchReplace(SourceEditor& editor, std::string_view sought, std::string_view replacement,
     const SearchOptions& options, const ReplaceQuestion& ask = {});
+// The same, telling also how many occurrences were replaced.
+int SearchReplace(SourceEditor& editor, std::string_view sought, std::string_view replacement,
+    const SearchOptions& options, const ReplaceQuestion& ask, int& replaced);
 
 } // namespace editorsearch

@@ -669,6 +669,31 @@ void SourceEditor::showAsOwnDocument(Document doc)
         SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, doc); // the view holds it alone
 }
 
+SourceEditor::Document SourceEditor::keepShownDocument()
+{
+    Document doc = currentDocument();
+    if (owned_.insert(doc).second)
+        SendScintilla(SB::SCI_ADDREFDOCUMENT, 0, doc);
+    return doc;
+}
+
+void SourceEditor::replaceDocumentRange(Document doc, long from, long to, std::string_view bytes)
+{
+    if (doc == currentDocument()) {
+        replaceRangeBytes(from, to, bytes);
+        return;
+    }
+    if (!reader_)
+        reader_ = std::make_unique<QsciScintillaBase>();
+    QsciScintillaBase& view = *reader_;
+    view.SendScintilla(SB::SCI_SETDOCPOINTER, 0, doc);
+    view.SendScintilla(SB::SCI_BEGINUNDOACTION);
+    view.SendScintilla(SB::SCI_SETTARGETRANGE, from, to);
+    view.SendScintilla(SB::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
+    view.SendScintilla(SB::SCI_ENDUNDOACTION);
+    view.SendScintilla(SB::SCI_SETDOCPOINTER, 0, static_cast<void*>(nullptr));
+}
+
 std::string SourceEditor::documentBytes(Document doc) const
 {
     return onViewOf(doc, [](const QsciScintillaBase& v) { return bytesOfView(v); });
@@ -822,6 +847,16 @@ int SourceEditor::topLine() const
 void SourceEditor::setTopLine(int line)
 {
     SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, std::max(0, line - 1));
+}
+
+int SourceEditor::horizontalOffset() const
+{
+    return int(SendScintilla(SB::SCI_GETXOFFSET));
+}
+
+void SourceEditor::setHorizontalOffset(int pixels)
+{
+    SendScintilla(SB::SCI_SETXOFFSET, std::max(0, pixels));
 }
 
 int SourceEditor::charNumberAt(long position) const

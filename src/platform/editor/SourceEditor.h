@@ -93,6 +93,12 @@ public:
     // Shows a document made by createDocument and gives it to the editor, as
     // if showEmptyDocument had made it: the caller releases it no more.
     void showAsOwnDocument(Document doc);
+    // The shown document, which the editor owns, becomes the caller's as if
+    // createDocument had made it: it stays shown, and goes with releaseDocument.
+    Document keepShownDocument();
+    // Replaces the bytes from `from` to `to` of a document, shown or not, by
+    // `bytes` (taken as they are) as one undoable step.
+    void replaceDocumentRange(Document doc, long from, long to, std::string_view bytes);
     // Whether the document differs from its save point (an edit undone back
     // to it is no change), whether shown or not.
     bool documentModified(Document doc) const;
@@ -112,6 +118,12 @@ public:
     void moveCaret(int line, int column);
     int topLine() const;
     void setTopLine(int line);
+    // Tells of the caret's place now (caretMoved) rather than at the next
+    // repaint, so that a status text set afterwards is not overwritten.
+    void announceCaret();
+    // How far the view is scrolled sideways, in pixels.
+    int horizontalOffset() const;
+    void setHorizontalOffset(int pixels);
     // Character numbers, every line break counting two, the text's start being 1.
     int selStartNumber() const;
     int selEndNumber() const;
@@ -219,7 +231,6 @@ private:
     long muteChangeNotices();
     bool handleCustomKey(QKeyEvent* e);
     bool extendBlock(int key);
-    void announceCaret();
     void insertLineBreakAfterCaret();
     void smartTab();
     // The blanks between the line's end and a caret beyond it, which the caret

@@ -79,9 +79,11 @@ std::string TRegExpr::replaceAll(std::string_view input, std::string_view replac
 {
     std::string out;
     out.reserve(input.size());
+    replacements_ = 0;
     while (const auto m = firstMatch(input)) {
         out.append(input.substr(0, m->start));
         out.append(replacement);
+        ++replacements_;
         std::size_t next = m->end;
         if (m->end == m->start) {
             if (next == input.size())

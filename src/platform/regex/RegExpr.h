@@ -36,6 +36,8 @@ public:
     // stands. After each match the rest is searched as a new input; a match
     // of the empty text moves on by one character, so the replace always ends.
     std::string replaceAll(std::string_view input, std::string_view replacement);
+    // How many matches the last replaceAll replaced.
+    std::size_t replacements() const { return replacements_; }
 
 private:
     const Regex& compiled();
@@ -46,4 +48,5 @@ private:
     std::vector<Regex::Group> groups_;
     std::size_t matchPos_ = 0;
     std::size_t matchLen_ = 0;
+    std::size_t replacements_ = 0;
 };
