@@ -266,33 +266,35 @@ QWidget* TPageSetupDlg::buildBlock(
         layout->addWidget(box, 1, int(i));
     }
 
+    // Below the boxes, in one row, so that the boxes have the window's width.
     auto* appearance = new QGroupBox(QStringLiteral("Appearance"));
-    auto* a = new QGridLayout(appearance);
-    auto check = [&](QCheckBox*& box, const char* caption, const char* name, int row, int column) {
+    auto* a = new QHBoxLayout(appearance);
+    auto check = [&](QCheckBox*& box, const char* caption, const char* name) {
         box = new QCheckBox(QString::fromLatin1(caption));
         box->setObjectName(QString::fromLatin1(namePrefix) + QString::fromLatin1(name));
-        a->addWidget(box, row, column);
+        a->addWidget(box);
     };
-    check(controls.line, lineCaption, "Line", 0, 0);
-    check(controls.box, "Box", "Box", 1, 0);
-    check(controls.shadow, "Shadow", "Shadow", 2, 0);
-    auto colorButton = [&](TColorSwatch*& swatch, const char* caption, const char* name, int row) {
+    check(controls.line, lineCaption, "Line");
+    check(controls.box, "Box", "Box");
+    check(controls.shadow, "Shadow", "Shadow");
+    auto colorButton = [&](TColorSwatch*& swatch, const char* caption, const char* name) {
         auto* button = new QPushButton(QString::fromLatin1(caption));
         button->setObjectName(QString::fromLatin1(namePrefix) + QString::fromLatin1(name) + QStringLiteral("Btn"));
         swatch = new TColorSwatch;
         swatch->setObjectName(QString::fromLatin1(namePrefix) + QString::fromLatin1(name));
         swatch->setFixedSize(kSwatchSize, kSwatchSize);
-        a->addWidget(button, row, 1);
-        a->addWidget(swatch, row, 2);
+        a->addWidget(button);
+        a->addWidget(swatch);
         connect(
             button, &QPushButton::clicked, this, [this, s = swatch] { w_.runCommand([this, s] { chooseColor(s); }); });
     };
-    colorButton(controls.lineColor, "Line color", "LineColor", 0);
-    colorButton(controls.shadowColor, "Shadow color", "ShadowColor", 1);
+    colorButton(controls.lineColor, "Line color", "LineColor");
+    colorButton(controls.shadowColor, "Shadow color", "ShadowColor");
     controls.mirror = new QCheckBox(QStringLiteral("Mirror position"));
     controls.mirror->setObjectName(QString::fromLatin1(namePrefix) + QStringLiteral("Mirror"));
-    a->addWidget(controls.mirror, 2, 1, 1, 2);
-    layout->addWidget(appearance, 0, 3, 2, 1);
+    a->addWidget(controls.mirror);
+    a->addStretch();
+    layout->addWidget(appearance, 2, 0, 1, int(controls.boxes.size()));
     return group;
 }
 
@@ -453,6 +455,8 @@ void TPageSetupDlg::SetOptions(const TSynEditPrint& print)
     fillBlock(print.Header, header);
     fillBlock(print.Footer, footer);
     PageControl1->setCurrentIndex(0);
+    // The boxes may have grown for a larger font: the window grows with them.
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void TPageSetupDlg::GetOptions(TSynEditPrint& print)

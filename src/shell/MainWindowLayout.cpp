@@ -198,7 +198,7 @@ void TQuorvelF::buildMenus()
     cmd(insert, "Time1", "&Time");
     cmd(insert, "Filename1", "&Filename");
     cmd(insert, "ClosingTag1", "&Closing Tag", QKeySequence(C | Qt::Key_Slash));
-    cmd(insert, "Quotes1", "\"&Quotes\"", QKeySequence(C | Qt::Key_Apostrophe));
+    cmd(insert, "Quotes1", "&\"Quotes\"", QKeySequence(C | Qt::Key_Apostrophe));
     cmd(insert, "Quotes2", "=\"Q&uotes\"", QKeySequence(C | Qt::Key_Equal));
     cmd(insert, "ZIPTag1", "&ZIP Tag", QKeySequence(C | A | Qt::Key_Z));
     cmd(insert, "Copy1", "Copy From &Above", QKeySequence(C | A | Qt::Key_V));

@@ -367,6 +367,11 @@ TEST_F(Printing, PageSetupHeaderAndFooterBoxesShowALineWhole)
                 for (QTextEdit* box : block->boxes)
                     EXPECT_LE(box->document()->size().width(), box->viewport()->width())
                         << box->objectName().toStdString();
+            // Nothing squeezed below its size, nothing over another control.
+            for (QWidget* control : dlg.findChildren<QWidget*>())
+                if (control->isVisible())
+                    EXPECT_GE(control->width(), std::max(control->minimumWidth(), control->minimumSizeHint().width()))
+                        << control->objectName().toStdString() << " " << control->metaObject()->className();
             dlg.hide();
         },
         false);

@@ -34,21 +34,21 @@ TEST_F(MainWindow, MenusStandInOrderWithTheirItems)
         QStringList({ "&File", "&Edit", "&Insert", "&Search", "&View", "&Options", "&Graphics", "&Tools", "&User",
             "&Window", "&Help" }));
     EXPECT_EQ(captions(w.menu("File1")->actions()),
-        QStringList({ "&Open...", "&Save", "Save &As...", "&Close", "Close All", "Export as HTML...",
-            "Export as RTF...", "Page Setup...", "Print &Preview...", "&New", "E&xit" }));
+        QStringList({ "&Open...", "&Save", "Save &As...", "&Close", "Close A&ll", "&Export as HTML...",
+            "Export as &RTF...", "Page Set&up...", "Print &Preview...", "&New", "E&xit" }));
     EXPECT_EQ(captions(w.menu("Edit1")->actions()),
-        QStringList({ "&Align Left", "&Uppercase HTML tags", "&Lowercase HTMl tags", "Toggle Quotes", "&Select Tag",
-            "Sort Lines", "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Select &All" }));
+        QStringList({ "&Align Left", "&Uppercase HTML tags", "&Lowercase HTML tags", "Toggle &Quotes", "&Select Tag",
+            "S&ort Lines", "U&ndo", "&Redo", "Cu&t", "&Copy", "&Paste", "S&elect All" }));
     EXPECT_EQ(captions(w.menu("Insert1")->actions()),
-        QStringList({ "&Date", "&Time", "&Filename", "&Closing Tag", "&\"Quotes\"", "=\"Quotes\"", "ZIP Tag",
-            "Copy From Above" }));
+        QStringList({ "&Date", "&Time", "&Filename", "&Closing Tag", "&\"Quotes\"", "=\"Q&uotes\"", "&ZIP Tag",
+            "Copy From &Above" }));
     EXPECT_EQ(captions(w.menu("Graphics1")->actions()),
-        QStringList({ "Undo Last", "Show Info", "Resize Width...", "Resize Height...", "&Buttonize", "&Color",
-            "&Distort", "&Edge", "&Flip", "&Focus", "&Light", "&Mask", "Mirror", "Shadow", "&Sharpness",
-            "Preview Tiled", "Preview Transparent", "Settings", "&Save Image &As..." }));
+        QStringList({ "&Undo Last", "Show &Info", "Resize &Width...", "Resize &Height...", "&Buttonize", "&Color",
+            "&Distort", "&Edge", "&Flip", "F&ocus", "&Light", "&Mask", "Mi&rror", "Sh&adow", "&Sharpness",
+            "&Preview Tiled", "Preview &Transparent", "Settin&gs", "Sa&ve Image As..." }));
     EXPECT_EQ(captions(w.menu("Tools1")->actions()),
-        QStringList({ "&Run Script...", "Run from Editor", "Quorvel XML", "Run Quick Script", "Select Quick Script",
-            "Refresh User Menu", "Type Library Viewer" }));
+        QStringList({ "&Run Script...", "Run from &Editor", "&Quorvel XML", "Run Quick &Script", "Se&lect Quick Script",
+            "Refresh &User Menu", "&Type Library Viewer" }));
     EXPECT_EQ(captions(w.menu("filepop")->actions()),
         QStringList({ "&Delete File", "List FileNames (short)", "List FileNames (long)", "Insert as HTML hyperlink",
             "Insert as HTML Image", "Send to XML Editor", "Send Notes to XML Editor", "<ZIP>", "Extract Anchors",
