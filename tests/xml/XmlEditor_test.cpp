@@ -169,9 +169,8 @@ TEST_F(XmlEditor, SavingKeepsTheBytesOfAnUneditedFile)
     dialogs.expectInput("Attribute name:", "k");
     trigger("Add1");
     trigger("Save1");
-    const std::string saved = app.read("kept.xml");
-    EXPECT_NE(saved.find("encoding=\"ISO-8859-1\""), std::string::npos) << saved;
-    EXPECT_NE(saved.find("<b k=\"new value\">\xE9t\xE9</b>"), std::string::npos) << saved;
+    EXPECT_EQ(app.read("kept.xml"),
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\r\n<r  a='1'>\r\n\t<b k=\"new value\">\xE9t\xE9</b>\r\n</r>");
 }
 
 TEST_F(XmlEditor, TypingInTheTextBoxChangesTheNodeAndSavingWritesIt)

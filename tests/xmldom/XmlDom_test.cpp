@@ -340,13 +340,21 @@ TEST(XmlDom, NewValuesAreEscapedAndTakeTheDocumentsLineBreaks)
     EXPECT_EQ(elements(again.documentElement())[0].firstChild().nodeValue(), "\r&");
 }
 
-TEST(XmlDom, ADocumentInAnotherEncodingIsWrittenInItWithItsLineBreaks)
+TEST(XmlDom, ADocumentInAnotherEncodingIsWrittenInItWithItsLayout)
 {
     Document doc;
-    doc.loadXML("<?xml version='1.0' encoding='ISO-8859-1'?>\r\n<r  a='1'>\r\n\t<b>\xE9t\xE9</b>\r\n</r>");
-    elements(doc.documentElement())[0].setAttribute("k", "v");
+    const std::string latin1
+        = "<?xml version='1.0' encoding='ISO-8859-1'?>\r\n<r  a='1'>\r\n\t<b>\xE9t\xE9</b>\r\n</r>";
+    doc.loadXML(latin1);
+    elements(doc.documentElement())[0].setAttribute("k", "\xC3\xA9"); // typed as UTF-8, as every value
     EXPECT_EQ(doc.xml(),
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r a=\"1\">\r\n\t<b k=\"v\">\xE9t\xE9</b>\r\n</r>\r\n");
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\r\n<r  a='1'>\r\n\t<b k=\"\xE9\">\xE9t\xE9</b>\r\n</r>");
+
+    // A character the encoding does not have is written as a reference.
+    doc.loadXML(latin1);
+    elements(doc.documentElement())[0].firstChild().setNodeValue("\xE2\x82\xAC");
+    EXPECT_EQ(
+        doc.xml(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r a=\"1\">\r\n\t<b>&#8364;</b>\r\n</r>\r\n");
 
     // UTF-7 would encode the markup itself: the file could not be read again.
     doc.loadXML("<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<r><a>x</a></r>\n");

@@ -443,9 +443,6 @@ std::unique_ptr<SourceLayout> SourceLayout::map(xmlDoc* doc, const std::string& 
     // Offsets are 32-bit; the parser takes no more anyway.
     if (text.size() > UINT32_MAX || text.find('\0') != std::string::npos)
         return nullptr;
-    const std::string_view encoding = view(doc->encoding);
-    if (!encoding.empty() && xmlStrcasecmp(doc->encoding, reinterpret_cast<const xmlChar*>("UTF-8")) != 0)
-        return nullptr;
     auto layout = std::unique_ptr<SourceLayout>(new SourceLayout);
     Mapper mapper(*layout, text);
     try {

@@ -18,8 +18,8 @@ namespace xmldom {
 
 class SourceLayout {
 public:
-    // The places of every node of `doc` in `text`, the UTF-8 text it was
-    // parsed from; null when the two cannot be matched node for node.
+    // The places of every node of `doc` in `text`, the text it was parsed
+    // from in UTF-8; null when the two cannot be matched node for node.
     static std::unique_ptr<SourceLayout> map(_xmlDoc* doc, const std::string& text);
 
     // The document as loaded plus its edits; nothing when its nodes outside

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iconv.h>
 #include <iterator>
 #include <mutex>
 #include <string_view>
@@ -287,6 +288,29 @@ struct TransformPrefs {
     ~TransformPrefs() { xsltFreeSecurityPrefs(prefs); }
 };
 
+// The text in another encoding; nothing when it has a character that one
+// does not have, or an encoding is unknown.
+std::optional<std::string> converted(const std::string& text, const char* from, const char* to)
+{
+    iconv_t conversion = iconv_open(to, from);
+    if (conversion == iconv_t(-1))
+        return std::nullopt;
+    // The most bytes a character takes in any encoding, against one byte.
+    constexpr std::size_t kMostGrowth = 4;
+    std::string out(text.size() * kMostGrowth + kMostGrowth, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to_ = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t result = iconv(conversion, &in, &inLeft, &to_, &outLeft);
+    const std::size_t flushed = iconv(conversion, nullptr, nullptr, &to_, &outLeft);
+    iconv_close(conversion);
+    if (result == std::size_t(-1) || flushed == std::size_t(-1) || inLeft != 0)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
 // The whole document as libxml2 writes it, in the encoding given or its own.
 std::string dumped(xmlDoc* doc, const char* encoding)
 {
@@ -335,6 +359,7 @@ xmlDoc* documentForTransform(xmlDoc* doc)
     xmlDoc* copy = xmlCopyDoc(doc, 1);
     if (!copy)
         throw DomError("Out of memory");
+    SourceLayout::forgetAll(xmlDocGetRootElement(copy)); // the field is libxslt's to use
     std::size_t substitutions = 0;
     std::vector<xmlNode*> open;
     for (xmlNode* c = copy->children; c; c = c->next)
@@ -649,9 +674,27 @@ void Document::replaceContent(xmlDoc* doc, std::optional<std::string> source)
     doc_ = doc;
     doc_->_private = this;
     source_ = std::move(source);
-    layout_ = source_ ? SourceLayout::map(doc_, *source_) : nullptr;
+    mapSource();
     edited_ = !source_;
     modified_ = false;
+}
+
+// The text in UTF-8 when it is in another encoding that turns into UTF-8 and
+// back into the same bytes; the nodes' places in it.
+void Document::mapSource()
+{
+    layout_.reset();
+    utf8Source_.reset();
+    if (!source_)
+        return;
+    if (!doc_->encoding || xmlStrcasecmp(doc_->encoding, X("UTF-8")) == 0) {
+        layout_ = SourceLayout::map(doc_, *source_);
+        return;
+    }
+    const char* encoding = reinterpret_cast<const char*>(doc_->encoding);
+    utf8Source_ = converted(*source_, encoding, "UTF-8");
+    if (utf8Source_ && converted(*utf8Source_, "UTF-8", encoding) == source_)
+        layout_ = SourceLayout::map(doc_, *utf8Source_);
 }
 
 void Document::touched()
@@ -703,9 +746,16 @@ std::string Document::xml() const
 {
     if (source_ && !edited_)
         return *source_;
-    if (layout_)
-        if (auto text = layout_->write(doc_, *source_))
+    if (layout_) {
+        const auto text = layout_->write(doc_, utf8Source_ ? *utf8Source_ : *source_);
+        if (text && !utf8Source_)
             return std::move(*text);
+        // A character the encoding has no byte for is written as a reference
+        // by libxml2 below.
+        if (text)
+            if (auto encoded = converted(*text, "UTF-8", reinterpret_cast<const char*>(doc_->encoding)))
+                return std::move(*encoded);
+    }
     // Written anew as a whole, without indenting anything, in its own
     // encoding unless that one cannot be read back (UTF-7 encodes the markup
     // itself), with the line breaks of the text it came from (unless that is

@@ -132,6 +132,7 @@ public:
 private:
     friend class Node;
     void replaceContent(_xmlDoc* doc, std::optional<std::string> source);
+    void mapSource();
     void touched();
     void adopt(_xmlNode* orphan);
     _xmlNode* imported(const Node& node);
@@ -141,6 +142,8 @@ private:
     std::vector<_xmlNode*> orphans_;
     // The text the content was parsed from; empty for a made document.
     std::optional<std::string> source_;
+    // The same in UTF-8, when it is in another encoding.
+    std::optional<std::string> utf8Source_;
     // Where its nodes stand in it; null when they could not be found there.
     std::unique_ptr<SourceLayout> layout_;
     bool edited_ = false; // since it was loaded
