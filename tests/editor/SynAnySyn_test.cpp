@@ -238,16 +238,17 @@ TEST(SynAnySyn, TheDefaultHighlightersKnowTheirLanguages)
 }
 
 // The outer highlighter's kinds in small letters, the inner one's in capitals,
-// markers as "!".
+// the second inner one's as digits from "0", markers as "!".
 std::string stylesOf(const TSynMultiSyn& multi, const std::string& line, int& state)
 {
     std::vector<std::uint8_t> styles(line.size());
     state = multi.lexLine(line.data(), line.size(), state, styles.data());
     std::string out;
     for (auto s : styles)
-        out += s == TSynMultiSyn::kMarkerStyle ? '!'
-            : s >= TSynMultiSyn::kInnerBase    ? char(std::toupper(kLetters[s - TSynMultiSyn::kInnerBase]))
-                                               : kLetters[s];
+        out += s == TSynMultiSyn::kMarkerStyle    ? '!'
+            : s >= TSynMultiSyn::kSecondInnerBase ? char('0' + s - TSynMultiSyn::kSecondInnerBase)
+            : s >= TSynMultiSyn::kInnerBase       ? char(std::toupper(kLetters[s - TSynMultiSyn::kInnerBase]))
+                                                  : kLetters[s];
     return out;
 }
 
@@ -276,6 +277,45 @@ TEST(SynMultiSyn, InnerHighlighterBetweenMarkers)
     multi.setScheme("x*", "y*");
     state = 0;
     EXPECT_EQ(lex("ab", state).size(), 2u);
+}
+
+TEST(SynMultiSyn, ASecondInnerHighlighter)
+{
+    TSynAnySyn outer, script, style;
+    outer.LoadFromText("[Switches]\nmarkup=true\n[Keywords]\nP\n");
+    script.LoadFromText("[CommentStyle]\nc=true\n[Keywords]\nVAR\n");
+    style.LoadFromText("[Switches]\nhexcolors=true\n[Keywords]\nCOLOR\n");
+    TSynMultiSyn multi(outer, script, style);
+    multi.setScheme("<script>", "</script>");
+    multi.setSecondScheme("<style>", "</style>");
+    ASSERT_TRUE(multi.hasSecondScheme());
+    int state = 0;
+    // Each inner part is coloured by its own highlighter, whichever comes first,
+    // and a comment left open in one is not carried into the other.
+    EXPECT_EQ(stylesOf(multi, "<style>p{color:#fff}</style><script>var /*</script><p>", state),
+        "!!!!!!!"
+        "1822222855558"
+        "!!!!!!!!"
+        "!!!!!!!!"
+        "KKKWCC"
+        "!!!!!!!!!"
+        "yky");
+    EXPECT_EQ(stylesOf(multi, "<style>p</style><script>*/</script><style>", state),
+        "!!!!!!!1!!!!!!!!!!!!!!!!CC!!!!!!!!!!!!!!!!")
+        << "each inner highlighter keeps its own state";
+    EXPECT_EQ(stylesOf(multi, "color", state), "22222") << "the second inner part runs on";
+    EXPECT_EQ(multi.highlighterOf(TSynMultiSyn::kSecondInnerBase + TSynAnySyn::Key), &style);
+    EXPECT_TRUE(TSynMultiSyn::isCommentOrString(TSynMultiSyn::kSecondInnerBase + TSynAnySyn::String));
+
+    // Setting the first scheme alone drops the second; a second pattern that
+    // does not compile leaves the first scheme working.
+    multi.setScheme("<script>", "</script>");
+    EXPECT_FALSE(multi.hasSecondScheme());
+    multi.setSecondScheme("(", "</style>");
+    EXPECT_TRUE(multi.hasScheme());
+    EXPECT_FALSE(multi.hasSecondScheme());
+    state = 0;
+    EXPECT_EQ(stylesOf(multi, "<style>var", state), "yoooooyiii");
 }
 
 } // namespace
