@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -36,6 +37,14 @@ constexpr BlockForm kBlockForms[] = {
     { "<![CDATA[", "]]>", TSynAnySyn::String, TSynAnySyn::Symbol, kOnInMarkup },
 };
 constexpr int kBlockCount = int(std::size(kBlockForms));
+// The characters a block may open with, so that most tokens need not try each form.
+constexpr auto kBlockStarts = [] {
+    std::array<bool, 256> starts {};
+    for (const BlockForm& f : kBlockForms)
+        if (!f.open.empty())
+            starts[static_cast<unsigned char>(f.open.front())] = true;
+    return starts;
+}();
 static_assert(kBlockCount <= BlockMask + 1 && (BlockMask | InTag) < (1 << TSynAnySyn::kStateBits));
 
 // The lengths a hexadecimal colour may have: #rgb, #rgba, #rrggbb, #rrggbbaa.
@@ -65,6 +74,14 @@ bool isLetter(unsigned char c)
 bool isHexDigit(unsigned char c)
 {
     return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+// A short loop rather than a library search: it runs for every symbol.
+bool isOneOf(char c, std::string_view set)
+{
+    for (char s : set)
+        if (c == s)
+            return true;
+    return false;
 }
 
 // The format's own lines: a section is the whole line "[name]" (any case); its
@@ -333,7 +350,7 @@ struct TSynAnySyn::LineScan {
     void continueBlock();
     bool openBlock();
     bool lineComment() const;
-    bool token();
+    bool otherToken();
     bool tagBracket();
     bool quoted();
     bool entityReference();
@@ -359,22 +376,28 @@ int TSynAnySyn::LineScan::run()
             take(j, Space);
             continue;
         }
-        if (openBlock())
-            continue;
-        if (lineComment()) {
-            take(n, Comment);
-            break;
-        }
         const std::size_t start = i;
-        if (!token())
-            take(i + 1, Symbol);
-        const Kind kind = Kind(kinds[start]);
-        operandNext = kind == Key || (kind == Symbol && kOperandEnds.find(t[i - 1]) == std::string_view::npos);
+        // Most tokens are words and numbers, and nothing else starts with a
+        // letter or a digit.
+        if (!word() && !number()) {
+            if (openBlock())
+                continue;
+            if (lineComment()) {
+                take(n, Comment);
+                break;
+            }
+            if (!otherToken())
+                take(i + 1, Symbol);
+        }
+        if (syn.regexLiterals) {
+            const Kind kind = Kind(kinds[start]);
+            operandNext = kind == Key || (kind == Symbol && !isOneOf(t[i - 1], kOperandEnds));
+        }
     }
     return block | (inTag ? InTag : 0);
 }
 
-void TSynAnySyn::LineScan::continueBlock()
+inline void TSynAnySyn::LineScan::continueBlock()
 {
     const BlockForm& form = kBlockForms[block];
     const std::size_t close = std::string_view(t, n).find(form.close, i);
@@ -387,10 +410,14 @@ void TSynAnySyn::LineScan::continueBlock()
     block = NoBlock;
 }
 
-bool TSynAnySyn::LineScan::openBlock()
+inline bool TSynAnySyn::LineScan::openBlock()
 {
+    if (!kBlockStarts[at(i)])
+        return false;
     for (int form = NoBlock + 1; form < kBlockCount; ++form) {
         const BlockForm& f = kBlockForms[form];
+        if (t[i] != f.open.front())
+            continue;
         const bool on = f.switchedOnBy == kOnInMarkup ? syn.markup : syn.comments[std::size_t(f.switchedOnBy)];
         if (on && startsWith(f.open)) {
             take(i + f.open.size(), f.ends);
@@ -401,7 +428,7 @@ bool TSynAnySyn::LineScan::openBlock()
     return false;
 }
 
-bool TSynAnySyn::LineScan::lineComment() const
+inline bool TSynAnySyn::LineScan::lineComment() const
 {
     const unsigned char c = at(i);
     return ((syn.comments[Asm] || syn.comments[Bas]) && c == ';') || (syn.comments[Vb] && c == '\'')
@@ -409,14 +436,13 @@ bool TSynAnySyn::LineScan::lineComment() const
         || (syn.comments[Sql] && startsWith("--"));
 }
 
-// The token at i, when it is not a lone symbol.
-bool TSynAnySyn::LineScan::token()
+// The token at i that is not a word or a number, when it is not a lone symbol.
+inline bool TSynAnySyn::LineScan::otherToken()
 {
-    return tagBracket() || quoted() || entityReference() || variable() || dot() || regexLiteral() || hexColor()
-        || number() || word();
+    return tagBracket() || quoted() || entityReference() || variable() || dot() || regexLiteral() || hexColor();
 }
 
-bool TSynAnySyn::LineScan::tagBracket()
+inline bool TSynAnySyn::LineScan::tagBracket()
 {
     if (!syn.markup)
         return false;
@@ -436,7 +462,7 @@ bool TSynAnySyn::LineScan::tagBracket()
     return false;
 }
 
-bool TSynAnySyn::LineScan::quoted()
+inline bool TSynAnySyn::LineScan::quoted()
 {
     const char quote = t[i];
     const bool delimiter = quote == (syn.doubleQuotes ? '"' : '\'') || (syn.singleQuotes && quote == '\'');
@@ -450,7 +476,7 @@ bool TSynAnySyn::LineScan::quoted()
     return true;
 }
 
-bool TSynAnySyn::LineScan::entityReference()
+inline bool TSynAnySyn::LineScan::entityReference()
 {
     if (!syn.entity || at(i) != '&')
         return false;
@@ -465,7 +491,7 @@ bool TSynAnySyn::LineScan::entityReference()
     return true;
 }
 
-bool TSynAnySyn::LineScan::variable()
+inline bool TSynAnySyn::LineScan::variable()
 {
     if (!syn.dollarVariables || at(i) != '$' || i + 1 >= n || !isWordChar(at(i + 1)))
         return false;
@@ -473,7 +499,7 @@ bool TSynAnySyn::LineScan::variable()
     return true;
 }
 
-bool TSynAnySyn::LineScan::dot()
+inline bool TSynAnySyn::LineScan::dot()
 {
     if (!syn.activeDot || at(i) != '.' || i + 1 >= n || !isWordStart(at(i + 1)))
         return false;
@@ -483,7 +509,7 @@ bool TSynAnySyn::LineScan::dot()
 
 // "/" up to the next "/" that no backslash escapes and no character class
 // holds, then its flags; a comment's "//" and "/*" were taken before.
-bool TSynAnySyn::LineScan::regexLiteral()
+inline bool TSynAnySyn::LineScan::regexLiteral()
 {
     if (!syn.regexLiterals || !operandNext || regexFailed || at(i) != '/')
         return false;
@@ -510,7 +536,7 @@ bool TSynAnySyn::LineScan::regexLiteral()
     return true;
 }
 
-bool TSynAnySyn::LineScan::hexColor()
+inline bool TSynAnySyn::LineScan::hexColor()
 {
     if (!syn.hexColors || at(i) != '#')
         return false;
@@ -519,13 +545,13 @@ bool TSynAnySyn::LineScan::hexColor()
         ++j;
     const std::size_t digits = j - i - 1;
     if (std::find(std::begin(kHexColorDigits), std::end(kHexColorDigits), digits) == std::end(kHexColorDigits)
-        || (j < n && (isWordChar(at(j)) || kSelectorGoesOn.find(t[j]) != std::string_view::npos)))
+        || (j < n && (isWordChar(at(j)) || isOneOf(t[j], kSelectorGoesOn))))
         return false; // an id such as #main, #f00-bar or #abc.note
     take(j, Number);
     return true;
 }
 
-bool TSynAnySyn::LineScan::number()
+inline bool TSynAnySyn::LineScan::number()
 {
     if (!isDigit(at(i)))
         return false;
@@ -537,7 +563,7 @@ bool TSynAnySyn::LineScan::number()
     return true;
 }
 
-bool TSynAnySyn::LineScan::word()
+inline bool TSynAnySyn::LineScan::word()
 {
     if (!isWordStart(at(i)))
         return false;
