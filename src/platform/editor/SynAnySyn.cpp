@@ -314,7 +314,8 @@ TSynAnySyn::Kind TSynAnySyn::wordKind(const char* word, std::size_t length, bool
     return markup ? Object : Identifier;
 }
 
-// One call of Lex: the text, the kinds it fills and where it has got to.
+// One call of Lex: the text, the kinds it fills and where it has got to. Its
+// parts are inline, as they run for every token of megabyte lines.
 struct TSynAnySyn::LineScan {
     const TSynAnySyn& syn;
     const char* t;
