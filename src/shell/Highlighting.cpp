@@ -6,9 +6,19 @@
 #include "base/vopStrings.h"
 #include "platform/dialogs/UserDialogs.h"
 
+namespace {
+
+// The items of a map value with inner highlighters: the outer one, then the
+// name, start and end pattern of each inner one.
+constexpr std::size_t kOneInner = 4;
+constexpr std::size_t kTwoInner = 7;
+constexpr std::size_t kSecondInner = 4;
+
+} // namespace
+
 THighlighting::THighlighting(Workbench& workbench)
     : QObject(&workbench.mainWindow())
-    , SynMultiSyn1(SynAnySyn1, SynAnySyn2)
+    , SynMultiSyn1(SynAnySyn1, SynAnySyn2, SynAnySyn3)
     , w_(workbench)
 {
     w_.bindCommand("Highlighter1", [this] { Highlighter1Click(); });
@@ -62,25 +72,44 @@ void THighlighting::LoadHighlighterPair(const std::string& value)
         ++generation_;
     }
     const std::vector<std::string> items = SplitCommaText(value);
-    auto file = [this](const std::string& name) { return w_.userPath("highlighters/" + name + ".ini"); };
-    auto exists = [](const std::string& path) { return paths::IsFile(path); };
-    if (items.size() == 1 && exists(file(items[0]))) {
-        SynAnySyn1.LoadFromFile(file(items[0]));
-        SynMultiSyn1.clearScheme();
-        useHighlighter(true);
-        w_.setStatusText(0, PathToQString(items[0]));
-        return;
-    }
-    if (items.size() == 4 && exists(file(items[0])) && exists(file(items[1]))) {
-        SynAnySyn1.LoadFromFile(file(items[0]));
-        SynAnySyn2.LoadFromFile(file(items[1]));
-        SynMultiSyn1.setScheme(items[2], items[3]);
+    if (loadHighlighters(items)) {
         useHighlighter(true);
         w_.setStatusText(0, PathToQString(items[0]));
         return;
     }
     applied_.clear();
     useHighlighter(false);
+}
+
+std::string THighlighting::highlighterFile(const std::string& name) const
+{
+    return w_.userPath("highlighters/" + name + ".ini");
+}
+
+bool THighlighting::loadHighlighters(const std::vector<std::string>& items)
+{
+    const bool withInner = items.size() == kOneInner || items.size() == kTwoInner;
+    if (items.size() != 1 && !withInner)
+        return false;
+    std::vector<std::string> names { items[0] };
+    if (withInner)
+        names.push_back(items[1]);
+    if (items.size() == kTwoInner)
+        names.push_back(items[kSecondInner]);
+    for (const std::string& name : names)
+        if (!paths::IsFile(highlighterFile(name)))
+            return false;
+    SynAnySyn1.LoadFromFile(highlighterFile(items[0]));
+    SynMultiSyn1.clearScheme();
+    if (withInner) {
+        SynAnySyn2.LoadFromFile(highlighterFile(items[1]));
+        SynMultiSyn1.setScheme(items[2], items[3]);
+    }
+    if (items.size() == kTwoInner) {
+        SynAnySyn3.LoadFromFile(highlighterFile(items[kSecondInner]));
+        SynMultiSyn1.setSecondScheme(items[kSecondInner + 1], items[kSecondInner + 2]);
+    }
+    return true;
 }
 
 void THighlighting::Highlighter1Click()

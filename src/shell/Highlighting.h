@@ -1,7 +1,7 @@
 #pragma once
 // Highlighting by file extension: "user/extensions.txt" maps an extension to a
-// highlighter file, or to an outer and an inner one with the patterns between
-// which the inner one colours.
+// highlighter file, or to an outer one and one or two inner ones, each with the
+// patterns between which it colours.
 #include "base/vopStrings.h"
 #include "platform/editor/SynAnySyn.h"
 #include "platform/editor/SynMultiSyn.h"
@@ -27,9 +27,10 @@ public:
     void ScriptHighlighter(const std::string& extension) { ApplyHighlighterFor("dummy" + extension); }
     void RemoveHighlighter();
 
-    // The lines of user/extensions.txt: ".ext=highlighter" or ".ext=outer,inner,start,end".
+    // The lines of user/extensions.txt: ".ext=highlighter", ".ext=outer,inner,start,end"
+    // or ".ext=outer,inner,start,end,second inner,start,end".
     std::vector<std::string> highlighterMap;
-    TSynAnySyn SynAnySyn1, SynAnySyn2;
+    TSynAnySyn SynAnySyn1, SynAnySyn2, SynAnySyn3;
     TSynMultiSyn SynMultiSyn1;
 
 signals:
@@ -38,6 +39,10 @@ signals:
 
 private:
     void useHighlighter(bool on);
+    std::string highlighterFile(const std::string& name) const;
+    // Loads what a map value names, when it has a known number of items and
+    // every highlighter file it names exists.
+    bool loadHighlighters(const std::vector<std::string>& items);
 
     Workbench& w_;
     int generation_ = 0;

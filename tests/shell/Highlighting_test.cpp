@@ -27,9 +27,12 @@ protected:
     {
         app.write("highlighters/html.ini", "[Keywords]\nP\n");
         app.write("highlighters/vbscript.ini", "[Keywords]\nDIM\n");
+        app.write("highlighters/css.ini", "[Key]\nForeground=clRed\n\n[Keywords]\nCOLOR\n");
         app.write("user/extensions.txt",
             ".HTM=html\r\n.asp=html,vbscript,<%,%>\r\n.two=html,vbscript\r\n"
-            ".three=html,vbscript,<%\r\n.gone=nosuchfile\r\n.gz=vbscript\r\n.none=\r\n");
+            ".three=html,vbscript,<%\r\n.gone=nosuchfile\r\n.gz=vbscript\r\n.none=\r\n"
+            ".seven=html,vbscript,<%,%>,css,<s>,</s>\r\n.six=html,vbscript,<%,%>,css,<s>\r\n"
+            ".secondgone=html,vbscript,<%,%>,nosuchfile,<s>,</s>\r\n");
     }
     THighlighting& hl() { return window->highlighting(); }
     bool active() const { return window->editor().lexer() != nullptr; }
@@ -54,8 +57,16 @@ TEST_F(Highlighting, ExtensionsChooseTheHighlighter)
     EXPECT_TRUE(hl().SynMultiSyn1.hasScheme());
     EXPECT_EQ(panel(), "html");
     EXPECT_TRUE(hl().SynAnySyn2.keywords.count("DIM"));
+    EXPECT_FALSE(hl().SynMultiSyn1.hasSecondScheme());
 
-    for (const char* file : { "a.two", "a.three", "a.gone" }) {
+    hl().ApplyHighlighterFor("/x/page.seven");
+    EXPECT_TRUE(hl().SynMultiSyn1.hasSecondScheme()) << "a second inner highlighter with its own patterns";
+    EXPECT_TRUE(hl().SynAnySyn3.keywords.count("COLOR"));
+    EXPECT_EQ(panel(), "html");
+    hl().ApplyHighlighterFor("/x/page.asp");
+    EXPECT_FALSE(hl().SynMultiSyn1.hasSecondScheme());
+
+    for (const char* file : { "a.two", "a.three", "a.gone", "a.six", "a.secondgone" }) {
         hl().ApplyHighlighterFor(std::string("/x/") + file);
         EXPECT_FALSE(active()) << file;
         EXPECT_EQ(panel(), "") << file;
@@ -121,6 +132,22 @@ TEST_F(Highlighting, DocumentsBringTheirHighlighterAndClosingTakesItAway)
     EXPECT_EQ(styleAt(3), TSynMultiSyn::kMarkerStyle); // <%
     EXPECT_EQ(styleAt(6), TSynMultiSyn::kInnerBase + TSynAnySyn::Key); // dim
     EXPECT_EQ(styleAt(10), TSynMultiSyn::kInnerBase + TSynAnySyn::Identifier); // x
+}
+
+TEST_F(Highlighting, TheSecondInnerHighlighterColoursItsPart)
+{
+    app.write("page.seven", "<p><s>color</s><%dim%></p>\n");
+    start();
+    window->OpenDocument(app.file("page.seven"));
+    SourceEditor& e = window->editor();
+    e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L);
+    auto styleAt = [&](long pos) { return int(e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos)); };
+    const int secondKey = TSynMultiSyn::kSecondInnerBase + TSynAnySyn::Key;
+    EXPECT_EQ(styleAt(6), secondKey); // color
+    EXPECT_EQ(styleAt(17), TSynMultiSyn::kInnerBase + TSynAnySyn::Key); // dim
+    // The editor draws the second inner highlighter's styles, past its own predefined ones.
+    const long red = 0x0000FF; // the editor's colours are blue, green, red from the top byte down
+    EXPECT_EQ(e.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, secondKey), red);
 }
 
 } // namespace

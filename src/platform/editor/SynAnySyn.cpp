@@ -4,7 +4,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -12,8 +15,45 @@ namespace {
 constexpr const char* kKindNames[] = { "Comment", "Identifier", "Key", "Constant", "Object", "Number", "Space",
     "String", "Symbol", "Entity", "Variables", "Dot" };
 
-// Comment state inside the lexer state: which block comment is open.
-enum : int { NoBlock = 0, AnsiBlock = 1, PasBlock = 2, CBlock = 3, HtmlBlock = 4, BlockMask = 7, InTag = 8 };
+// The lexer state: which block comment or CDATA section is open (an index into
+// kBlockForms), and whether the line ends inside a tag.
+enum : int { NoBlock = 0, BlockMask = 7, InTag = 8 };
+
+// What opens and closes a block, how its inside and its two ends look, and the
+// comment form that switches it on (or markup).
+constexpr int kOnInMarkup = TSynAnySyn::CommentFormCount;
+struct BlockForm {
+    std::string_view open, close;
+    TSynAnySyn::Kind inside, ends;
+    int switchedOnBy;
+};
+// By block state; a CDATA section is text kept as it is, so it looks like a string.
+constexpr BlockForm kBlockForms[] = {
+    {},
+    { "(*", "*)", TSynAnySyn::Comment, TSynAnySyn::Comment, TSynAnySyn::Ansi },
+    { "{", "}", TSynAnySyn::Comment, TSynAnySyn::Comment, TSynAnySyn::Pas },
+    { "/*", "*/", TSynAnySyn::Comment, TSynAnySyn::Comment, TSynAnySyn::C },
+    { "<!--", "-->", TSynAnySyn::Comment, TSynAnySyn::Comment, TSynAnySyn::Html },
+    { "<![CDATA[", "]]>", TSynAnySyn::String, TSynAnySyn::Symbol, kOnInMarkup },
+};
+constexpr int kBlockCount = int(std::size(kBlockForms));
+// The characters a block may open with, so that most tokens need not try each form.
+constexpr auto kBlockStarts = [] {
+    std::array<bool, 256> starts {};
+    for (const BlockForm& f : kBlockForms)
+        if (!f.open.empty())
+            starts[static_cast<unsigned char>(f.open.front())] = true;
+    return starts;
+}();
+static_assert(kBlockCount <= BlockMask + 1 && (BlockMask | InTag) < (1 << TSynAnySyn::kStateBits));
+
+// The lengths a hexadecimal colour may have: #rgb, #rgba, #rrggbb, #rrggbbaa.
+constexpr std::size_t kHexColorDigits[] = { 3, 4, 6, 8 };
+// After an id these go on with its selector; after a colour they never come.
+constexpr std::string_view kSelectorGoesOn = "-.:[";
+
+// After these a "/" divides; after any other symbol it opens a regular expression.
+constexpr std::string_view kOperandEnds = ")]}";
 
 bool isWordStart(unsigned char c)
 {
@@ -30,6 +70,18 @@ bool isDigit(unsigned char c)
 bool isLetter(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isHexDigit(unsigned char c)
+{
+    return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+// A short loop rather than a library search: it runs for every symbol.
+bool isOneOf(char c, std::string_view set)
+{
+    for (char s : set)
+        if (c == s)
+            return true;
+    return false;
 }
 
 // The format's own lines: a section is the whole line "[name]" (any case); its
@@ -230,7 +282,11 @@ void TSynAnySyn::LoadFromText(std::string_view text)
     entity = f.flag("Switches", "entity");
     dollarVariables = f.flag("Switches", "dollarvariables");
     activeDot = f.flag("Switches", "activedot");
+    regexLiterals = f.flag("Switches", "regexliterals");
+    hexColors = f.flag("Switches", "hexcolors");
     doubleQuotes = f.flag("String Delimiter", "Double Quotes");
+    singleQuotes = f.flag("String Delimiter", "Single Quotes");
+    backslashEscapes = f.flag("String Delimiter", "Backslash Escapes");
     keywords = f.words("Keywords");
     constants = f.words("Constants");
     objects = f.words("Objects");
@@ -258,151 +314,279 @@ TSynAnySyn::Kind TSynAnySyn::wordKind(const char* word, std::size_t length, bool
     return markup ? Object : Identifier;
 }
 
-int TSynAnySyn::Lex(const char* t, std::size_t n, int state, std::uint8_t* kinds) const
-{
-    int block = state & BlockMask;
-    bool inTag = (state & InTag) != 0;
-    const char quote = doubleQuotes ? '"' : '\'';
-    auto fill = [&](std::size_t from, std::size_t to, Kind k) { std::memset(kinds + from, k, to - from); };
-    auto startsWith = [&](std::size_t i, const char* s) {
-        const std::size_t len = std::strlen(s);
-        return i + len <= n && std::memcmp(t + i, s, len) == 0;
-    };
+// One call of Lex: the text, the kinds it fills and where it has got to. Its
+// parts are inline, as they run for every token of megabyte lines.
+struct TSynAnySyn::LineScan {
+    const TSynAnySyn& syn;
+    const char* t;
+    std::size_t n;
+    std::uint8_t* kinds;
+    int block;
+    bool inTag;
     std::size_t i = 0;
+    // Whether an operand may start here, so that a "/" opens a regular expression.
+    bool operandNext = true;
+    // A "/" without its end on the line was division; looking again for an end
+    // would cost a pass over the rest of the line each time.
+    bool regexFailed = false;
+
+    unsigned char at(std::size_t k) const { return static_cast<unsigned char>(t[k]); }
+    bool startsWith(std::string_view s) const
+    {
+        return n - i >= s.size() && std::memcmp(t + i, s.data(), s.size()) == 0;
+    }
+    void take(std::size_t to, Kind kind)
+    {
+        std::memset(kinds + i, kind, to - i);
+        i = to;
+    }
+    std::size_t wordEnd(std::size_t from) const
+    {
+        while (from < n && isWordChar(at(from)))
+            ++from;
+        return from;
+    }
+
+    int run();
+    void continueBlock();
+    bool openBlock();
+    bool lineComment() const;
+    bool otherToken();
+    bool tagBracket();
+    bool quoted();
+    bool entityReference();
+    bool variable();
+    bool dot();
+    bool regexLiteral();
+    bool hexColor();
+    bool number();
+    bool word();
+};
+
+int TSynAnySyn::LineScan::run()
+{
     while (i < n) {
         if (block != NoBlock) {
-            const char* close = block == AnsiBlock ? "*)" : block == PasBlock ? "}" : block == CBlock ? "*/" : "-->";
+            continueBlock();
+            continue;
+        }
+        if (at(i) <= 32) {
             std::size_t j = i;
-            while (j < n && !startsWith(j, close))
+            while (j < n && at(j) <= 32)
                 ++j;
-            if (j < n) {
-                j += std::strlen(close);
-                block = NoBlock;
+            take(j, Space);
+            continue;
+        }
+        const std::size_t start = i;
+        // Most tokens are words and numbers, and nothing else starts with a
+        // letter or a digit.
+        if (!word() && !number()) {
+            if (openBlock())
+                continue;
+            if (lineComment()) {
+                take(n, Comment);
+                break;
             }
-            fill(i, j, Comment);
-            i = j;
-            continue;
+            if (!otherToken())
+                take(i + 1, Symbol);
         }
-        const unsigned char c = static_cast<unsigned char>(t[i]);
-        if (c <= 32) {
-            std::size_t j = i;
-            while (j < n && static_cast<unsigned char>(t[j]) <= 32)
-                ++j;
-            fill(i, j, Space);
-            i = j;
-            continue;
+        if (syn.regexLiterals) {
+            const Kind kind = Kind(kinds[start]);
+            operandNext = kind == Key || (kind == Symbol && !isOneOf(t[i - 1], kOperandEnds));
         }
-        if (comments[Ansi] && startsWith(i, "(*")) {
-            block = AnsiBlock;
-            fill(i, i + 2, Comment);
-            i += 2;
-            continue;
-        }
-        if (comments[Html] && startsWith(i, "<!--")) {
-            block = HtmlBlock;
-            fill(i, i + 4, Comment);
-            i += 4;
-            continue;
-        }
-        if (comments[Pas] && c == '{') {
-            block = PasBlock;
-            fill(i, i + 1, Comment);
-            ++i;
-            continue;
-        }
-        if (comments[C] && startsWith(i, "/*")) {
-            block = CBlock;
-            fill(i, i + 2, Comment);
-            i += 2;
-            continue;
-        }
-        if (((comments[Asm] || comments[Bas]) && c == ';') || (comments[Vb] && c == '\'')
-            || (comments[Hash] && c == '#') || (comments[Cpp] && startsWith(i, "//"))
-            || (comments[Sql] && startsWith(i, "--"))) {
-            fill(i, n, Comment);
-            break;
-        }
-        if (markup && c == '<') {
-            inTag = true;
-            std::size_t j = i + 1;
-            while (j < n && (t[j] == '/' || t[j] == '!' || t[j] == '?'))
-                ++j;
-            fill(i, j, Symbol);
-            i = j;
-            continue;
-        }
-        if (markup && inTag && c == '>') {
-            inTag = false;
-            fill(i, i + 1, Symbol);
-            ++i;
-            continue;
-        }
-        if (c == static_cast<unsigned char>(quote)) {
-            std::size_t j = i + 1;
-            while (j < n && t[j] != quote)
-                ++j;
-            if (j < n)
-                ++j;
-            fill(i, j, String);
-            i = j;
-            continue;
-        }
-        if (entity && c == '&') {
-            std::size_t j = i + 1;
-            if (j < n && t[j] == '#')
-                ++j;
-            while (j < n && isWordChar(static_cast<unsigned char>(t[j])))
-                ++j;
-            if (j < n && t[j] == ';' && j > i + 1) {
-                fill(i, j + 1, Entity);
-                i = j + 1;
-            } else {
-                fill(i, i + 1, Symbol);
-                ++i;
-            }
-            continue;
-        }
-        if (dollarVariables && c == '$' && i + 1 < n && isWordChar(static_cast<unsigned char>(t[i + 1]))) {
-            std::size_t j = i + 1;
-            while (j < n && isWordChar(static_cast<unsigned char>(t[j])))
-                ++j;
-            fill(i, j, Variables);
-            i = j;
-            continue;
-        }
-        if (activeDot && c == '.' && i + 1 < n && isWordStart(static_cast<unsigned char>(t[i + 1]))) {
-            std::size_t j = i + 1;
-            while (j < n && isWordChar(static_cast<unsigned char>(t[j])))
-                ++j;
-            fill(i, j, Dot);
-            i = j;
-            continue;
-        }
-        if (isDigit(c)) {
-            std::size_t j = i + 1;
-            while (j < n && (isWordChar(static_cast<unsigned char>(t[j])) || t[j] == '.'))
-                ++j;
-            // Between the tags of a page a number is part of the reader's text.
-            fill(i, j, markup && !inTag ? Identifier : Number);
-            i = j;
-            continue;
-        }
-        if (isWordStart(c)) {
-            std::size_t j = i + 1;
-            // A hyphen between letters belongs to the word (font-size, http-equiv),
-            // and so does a colon inside a tag (xsl:template).
-            auto joins = [&](std::size_t k) {
-                return (t[k] == '-' || (t[k] == ':' && inTag)) && k + 1 < n
-                    && isLetter(static_cast<unsigned char>(t[k + 1])) && isLetter(static_cast<unsigned char>(t[k - 1]));
-            };
-            while (j < n && (isWordChar(static_cast<unsigned char>(t[j])) || joins(j)))
-                ++j;
-            fill(i, j, wordKind(t + i, j - i, inTag));
-            i = j;
-            continue;
-        }
-        fill(i, i + 1, Symbol);
-        ++i;
     }
     return block | (inTag ? InTag : 0);
+}
+
+inline void TSynAnySyn::LineScan::continueBlock()
+{
+    const BlockForm& form = kBlockForms[block];
+    const std::size_t close = std::string_view(t, n).find(form.close, i);
+    if (close == std::string_view::npos) {
+        take(n, form.inside);
+        return;
+    }
+    take(close, form.inside);
+    take(close + form.close.size(), form.ends);
+    block = NoBlock;
+}
+
+inline bool TSynAnySyn::LineScan::openBlock()
+{
+    if (!kBlockStarts[at(i)])
+        return false;
+    for (int form = NoBlock + 1; form < kBlockCount; ++form) {
+        const BlockForm& f = kBlockForms[form];
+        if (t[i] != f.open.front())
+            continue;
+        const bool on = f.switchedOnBy == kOnInMarkup ? syn.markup : syn.comments[std::size_t(f.switchedOnBy)];
+        if (on && startsWith(f.open)) {
+            take(i + f.open.size(), f.ends);
+            block = form;
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool TSynAnySyn::LineScan::lineComment() const
+{
+    const unsigned char c = at(i);
+    return ((syn.comments[Asm] || syn.comments[Bas]) && c == ';') || (syn.comments[Vb] && c == '\'')
+        || (syn.comments[Hash] && c == '#') || (syn.comments[Cpp] && startsWith("//"))
+        || (syn.comments[Sql] && startsWith("--"));
+}
+
+// The token at i that is not a word or a number, when it is not a lone symbol.
+inline bool TSynAnySyn::LineScan::otherToken()
+{
+    return tagBracket() || quoted() || entityReference() || variable() || dot() || regexLiteral() || hexColor();
+}
+
+inline bool TSynAnySyn::LineScan::tagBracket()
+{
+    if (!syn.markup)
+        return false;
+    if (at(i) == '<') {
+        inTag = true;
+        std::size_t j = i + 1;
+        while (j < n && (t[j] == '/' || t[j] == '!' || t[j] == '?'))
+            ++j;
+        take(j, Symbol);
+        return true;
+    }
+    if (inTag && at(i) == '>') {
+        inTag = false;
+        take(i + 1, Symbol);
+        return true;
+    }
+    return false;
+}
+
+inline bool TSynAnySyn::LineScan::quoted()
+{
+    const char quote = t[i];
+    const bool delimiter = quote == (syn.doubleQuotes ? '"' : '\'') || (syn.singleQuotes && quote == '\'');
+    // Between the tags of a page a quote is the reader's punctuation.
+    if (!delimiter || (syn.markup && !inTag))
+        return false;
+    std::size_t j = i + 1;
+    while (j < n && t[j] != quote)
+        j += syn.backslashEscapes && t[j] == '\\' ? 2 : 1;
+    take(std::min(j + 1, n), String);
+    return true;
+}
+
+inline bool TSynAnySyn::LineScan::entityReference()
+{
+    if (!syn.entity || at(i) != '&')
+        return false;
+    std::size_t j = i + 1;
+    if (j < n && t[j] == '#')
+        ++j;
+    j = wordEnd(j);
+    if (j < n && t[j] == ';' && j > i + 1)
+        take(j + 1, Entity);
+    else
+        take(i + 1, Symbol);
+    return true;
+}
+
+inline bool TSynAnySyn::LineScan::variable()
+{
+    if (!syn.dollarVariables || at(i) != '$' || i + 1 >= n || !isWordChar(at(i + 1)))
+        return false;
+    take(wordEnd(i + 1), Variables);
+    return true;
+}
+
+inline bool TSynAnySyn::LineScan::dot()
+{
+    if (!syn.activeDot || at(i) != '.' || i + 1 >= n || !isWordStart(at(i + 1)))
+        return false;
+    take(wordEnd(i + 1), Dot);
+    return true;
+}
+
+// "/" up to the next "/" that no backslash escapes and no character class
+// holds, then its flags; a comment's "//" and "/*" were taken before.
+inline bool TSynAnySyn::LineScan::regexLiteral()
+{
+    if (!syn.regexLiterals || !operandNext || regexFailed || at(i) != '/')
+        return false;
+    bool inClass = false;
+    std::size_t j = i + 1;
+    for (; j < n; ++j) {
+        if (t[j] == '\\')
+            ++j;
+        else if (t[j] == '[')
+            inClass = true;
+        else if (t[j] == ']')
+            inClass = false;
+        else if (t[j] == '/' && !inClass)
+            break;
+    }
+    if (j >= n) {
+        regexFailed = true;
+        return false;
+    }
+    ++j;
+    while (j < n && isLetter(at(j)))
+        ++j;
+    take(j, String);
+    return true;
+}
+
+inline bool TSynAnySyn::LineScan::hexColor()
+{
+    if (!syn.hexColors || at(i) != '#')
+        return false;
+    std::size_t j = i + 1;
+    while (j < n && isHexDigit(at(j)))
+        ++j;
+    const std::size_t digits = j - i - 1;
+    if (std::find(std::begin(kHexColorDigits), std::end(kHexColorDigits), digits) == std::end(kHexColorDigits)
+        || (j < n && (isWordChar(at(j)) || isOneOf(t[j], kSelectorGoesOn))))
+        return false; // an id such as #main, #f00-bar or #abc.note
+    take(j, Number);
+    return true;
+}
+
+inline bool TSynAnySyn::LineScan::number()
+{
+    if (!isDigit(at(i)))
+        return false;
+    std::size_t j = i + 1;
+    while (j < n && (isWordChar(at(j)) || t[j] == '.'))
+        ++j;
+    // Between the tags of a page a number is part of the reader's text.
+    take(j, syn.markup && !inTag ? Identifier : Number);
+    return true;
+}
+
+inline bool TSynAnySyn::LineScan::word()
+{
+    if (!isWordStart(at(i)))
+        return false;
+    // A hyphen between letters belongs to the word (font-size, http-equiv),
+    // and so does a colon inside a tag (xsl:template).
+    auto joins = [&](std::size_t k) {
+        return (t[k] == '-' || (t[k] == ':' && inTag)) && k + 1 < n && isLetter(at(k + 1)) && isLetter(at(k - 1));
+    };
+    std::size_t j = i + 1;
+    while (j < n && (isWordChar(at(j)) || joins(j)))
+        ++j;
+    const Kind kind = syn.wordKind(t + i, j - i, inTag);
+    take(j, kind);
+    return true;
+}
+
+int TSynAnySyn::Lex(const char* t, std::size_t n, int state, std::uint8_t* kinds) const
+{
+    // A state from elsewhere (a line state another lexer wrote) falls back to none.
+    int block = state & BlockMask;
+    if (block >= kBlockCount)
+        block = NoBlock;
+    LineScan scan { *this, t, n, kinds, block, (state & InTag) != 0 };
+    return scan.run();
 }

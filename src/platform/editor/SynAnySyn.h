@@ -52,7 +52,15 @@ public:
     std::array<Attribute, KindCount> attributes;
     std::array<bool, CommentFormCount> comments {};
     bool markup = false, entity = false, dollarVariables = false, activeDot = false;
+    // Switches of ours: a "/" where an operand may stand opens a regular-expression
+    // literal ("regexliterals"); "#" and 3, 4, 6 or 8 hexadecimal digits are a
+    // colour ("hexcolors").
+    bool regexLiterals = false, hexColors = false;
     bool doubleQuotes = false;
+    // Beside the delimiter "Double Quotes" chooses, "Single Quotes" makes single
+    // quotes a second string form; with "Backslash Escapes" a backslash in a
+    // string takes the character after it into the string.
+    bool singleQuotes = false, backslashEscapes = false;
 
     struct WordHash {
         using is_transparent = void;
@@ -68,5 +76,6 @@ public:
     int Lex(const char* text, std::size_t length, int state, std::uint8_t* kinds) const;
 
 private:
+    struct LineScan;
     Kind wordKind(const char* word, std::size_t length, bool inTag) const;
 };

@@ -4,59 +4,134 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 using SB = QsciScintillaBase;
 constexpr int kBits = TSynAnySyn::kStateBits;
 constexpr int kLexerMask = (1 << kBits) - 1;
-constexpr int kInInner = 1 << (2 * kBits);
+// A line's lexer state: the outer highlighter's, then each inner one's, then
+// the scheme the line ends inside (its number + 1, or 0 for none).
+constexpr int kActiveShift = kBits * (1 + TSynMultiSyn::kMaxSchemes);
+constexpr int kActiveBits = 2;
+static_assert(TSynMultiSyn::kMaxSchemes < (1 << kActiveBits));
 constexpr int kValid = 1 << 30; // a line state we wrote, not Scintilla's 0
 // Above the lexer states, a line state keeps the fold level the line starts
 // at and whether it starts inside an opening tag.
-constexpr int kFoldShift = 2 * kBits + 1;
+constexpr int kFoldShift = kActiveShift + kActiveBits;
 constexpr int kMaxFoldLevel = QsciScintillaBase::SC_FOLDLEVELNUMBERMASK - QsciScintillaBase::SC_FOLDLEVELBASE;
 constexpr int kFoldLevelBits = 12;
 constexpr int kFoldBits = (1 << kFoldLevelBits) - 1;
 constexpr int kInOpenTag = 1 << (kFoldShift + kFoldLevelBits);
+static_assert(kInOpenTag < kValid);
 
 int packedFold(int level, bool inOpenTag)
 {
     return (level << kFoldShift) | (inOpenTag ? kInOpenTag : 0);
 }
 
+struct LexerStates {
+    int outer = 0;
+    std::array<int, TSynMultiSyn::kMaxSchemes> inner {};
+    int active = 0;
+
+    static LexerStates unpack(int state)
+    {
+        LexerStates s;
+        s.outer = state & kLexerMask;
+        for (std::size_t k = 0; k < s.inner.size(); ++k)
+            s.inner[k] = (state >> (kBits * int(k + 1))) & kLexerMask;
+        s.active = (state >> kActiveShift) & ((1 << kActiveBits) - 1);
+        return s;
+    }
+    int pack() const
+    {
+        int state = outer | (active << kActiveShift);
+        for (std::size_t k = 0; k < inner.size(); ++k)
+            state |= inner[k] << (kBits * int(k + 1));
+        return state;
+    }
+};
+
+// The kind of token a style shows, whichever highlighter gave it.
+std::optional<int> kindOfStyle(int style)
+{
+    if (style >= 0 && style < TSynMultiSyn::kMarkerStyle)
+        return style % TSynAnySyn::KindCount;
+    if (style >= TSynMultiSyn::kSecondInnerBase && style < TSynMultiSyn::kSecondInnerBase + TSynAnySyn::KindCount)
+        return style - TSynMultiSyn::kSecondInnerBase;
+    return std::nullopt;
+}
+
 } // namespace
+
+// Where the next marker of a line is: inside a scheme its end, outside the
+// first start of any scheme.
+struct TSynMultiSyn::Switch {
+    std::optional<Regex::Match> match;
+    int scheme = 0;
+};
 
 TSynMultiSyn::TSynMultiSyn(const TSynAnySyn& outer, const TSynAnySyn& inner, QObject* parent)
     : QsciLexerCustom(parent)
     , outer_(outer)
-    , inner_(inner)
 {
+    schemes_[0].syn = &inner;
+    schemes_[0].base = kInnerBase;
+    schemes_[1].base = kSecondInnerBase;
+}
+
+TSynMultiSyn::TSynMultiSyn(
+    const TSynAnySyn& outer, const TSynAnySyn& inner, const TSynAnySyn& secondInner, QObject* parent)
+    : TSynMultiSyn(outer, inner, parent)
+{
+    schemes_[1].syn = &secondInner;
+}
+
+bool TSynMultiSyn::setPatterns(Scheme& scheme, const std::string& start, const std::string& end)
+{
+    scheme.start = Regex(start);
+    scheme.end = Regex(end);
+    schemeError_ = !scheme.start.valid() ? scheme.start.error() : scheme.end.error();
+    if (scheme.start.valid() && scheme.end.valid())
+        return true;
+    scheme.start = Regex();
+    scheme.end = Regex();
+    return false;
 }
 
 void TSynMultiSyn::setScheme(const std::string& start, const std::string& end)
 {
-    start_ = Regex(start);
-    end_ = Regex(end);
-    schemeError_ = !start_.valid() ? start_.error() : end_.error();
-    if (!hasScheme())
-        clearScheme();
+    clearScheme();
+    setPatterns(schemes_[0], start, end);
+}
+
+void TSynMultiSyn::setSecondScheme(const std::string& start, const std::string& end)
+{
+    if (hasScheme() && schemes_[1].syn)
+        setPatterns(schemes_[1], start, end);
 }
 
 void TSynMultiSyn::clearScheme()
 {
-    start_ = Regex();
-    end_ = Regex();
+    for (Scheme& scheme : schemes_) {
+        scheme.start = Regex();
+        scheme.end = Regex();
+    }
 }
 
 QString TSynMultiSyn::description(int style) const
 {
     if (style == kMarkerStyle)
         return QStringLiteral("Marker");
-    if (style >= 0 && style < kMarkerStyle)
-        return QString::fromLatin1(TSynAnySyn::KindName(style % TSynAnySyn::KindCount))
-            + (style >= kInnerBase ? QStringLiteral(" (inner)") : QString());
-    return {};
+    const auto kind = kindOfStyle(style);
+    if (!kind || !highlighterOf(style))
+        return {};
+    const QString name = QString::fromLatin1(TSynAnySyn::KindName(*kind));
+    if (style >= kSecondInnerBase)
+        return name + QStringLiteral(" (second inner)");
+    return style >= kInnerBase ? name + QStringLiteral(" (inner)") : name;
 }
 
 void TSynMultiSyn::refreshStyles(const QFont& base)
@@ -76,7 +151,9 @@ void TSynMultiSyn::refreshStyles(const QFont& base)
     };
     for (int k = 0; k < TSynAnySyn::KindCount; ++k) {
         apply(outer_.attributes[std::size_t(k)], k);
-        apply(inner_.attributes[std::size_t(k)], kInnerBase + k);
+        for (const Scheme& scheme : schemes_)
+            if (scheme.syn)
+                apply(scheme.syn->attributes[std::size_t(k)], scheme.base + k);
     }
     QFont bold = base;
     bold.setBold(true);
@@ -87,17 +164,17 @@ void TSynMultiSyn::refreshStyles(const QFont& base)
 
 bool TSynMultiSyn::isCommentOrString(int style)
 {
-    if (style < 0 || style >= kMarkerStyle)
-        return false;
-    const int kind = style % TSynAnySyn::KindCount;
-    return kind == TSynAnySyn::Comment || kind == TSynAnySyn::String;
+    const auto kind = kindOfStyle(style);
+    return kind && (*kind == TSynAnySyn::Comment || *kind == TSynAnySyn::String);
 }
 
 const TSynAnySyn* TSynMultiSyn::highlighterOf(int style) const
 {
-    if (style < 0 || style >= kMarkerStyle)
+    if (!kindOfStyle(style))
         return nullptr;
-    return style < kInnerBase ? &outer_ : &inner_;
+    if (style < kInnerBase)
+        return &outer_;
+    return style < kSecondInnerBase ? schemes_[0].syn : schemes_[1].syn;
 }
 
 bool TSynMultiSyn::isMarkup(int style) const
@@ -120,26 +197,59 @@ int TSynMultiSyn::lexSegment(const TSynAnySyn& syn, int base, const char* t, std
 
 int TSynMultiSyn::lexLine(const char* t, std::size_t n, int state, std::uint8_t* styles, FoldCount* fold) const
 {
-    int outerState = state & kLexerMask;
-    int innerState = (state >> kBits) & kLexerMask;
-    bool inInner = (state & kInInner) != 0;
+    LexerStates s = LexerStates::unpack(state);
     if (!hasScheme())
-        return lexSegment(outer_, 0, t, n, outerState, styles, fold);
+        return lexSegment(outer_, 0, t, n, s.outer, styles, fold);
+    if (s.active > kMaxSchemes || (s.active && !schemes_[std::size_t(s.active - 1)].valid()))
+        s.active = 0; // a state from before the schemes changed
 
     const std::string_view line(t, n);
+    // The first match of each start pattern from where it was last looked
+    // for: still the next one until the line is past it, so a long line with
+    // many inner parts is searched once per pattern and part, not to its end.
+    struct StartSearch {
+        std::size_t from = std::string_view::npos;
+        std::optional<Regex::Match> found;
+        bool holdsAt(std::size_t pos) const
+        {
+            return from != std::string_view::npos && pos >= from && (!found || pos <= found->start);
+        }
+    };
+    std::array<StartSearch, kMaxSchemes> starts;
+    auto nextSwitch = [&](std::size_t pos) {
+        Switch next;
+        if (s.active) {
+            next.scheme = s.active - 1;
+            next.match = schemes_[std::size_t(next.scheme)].end.find(line, pos);
+            return next;
+        }
+        for (std::size_t k = 0; k < schemes_.size(); ++k) {
+            if (!schemes_[k].valid())
+                continue;
+            if (!starts[k].holdsAt(pos))
+                starts[k] = { pos, schemes_[k].start.find(line, pos) };
+            if (starts[k].found && (!next.match || starts[k].found->start < next.match->start))
+                next = { starts[k].found, int(k) };
+        }
+        return next;
+    };
+
     std::size_t pos = 0;
     std::size_t lastEmptySwitch = std::string::npos;
     while (pos <= n) {
-        const Regex& pattern = inInner ? end_ : start_;
-        auto m = pattern.find(line, pos);
+        Switch next = nextSwitch(pos);
+        auto& m = next.match;
         if (m && m->start == m->end && m->start == lastEmptySwitch)
             m.reset(); // an empty marker twice at one place would never move on
         const std::size_t until = m ? m->start : n;
         if (until > pos) {
-            if (inInner)
-                innerState = lexSegment(inner_, kInnerBase, t + pos, until - pos, innerState, styles + pos, fold);
-            else
-                outerState = lexSegment(outer_, 0, t + pos, until - pos, outerState, styles + pos, fold);
+            if (s.active) {
+                const Scheme& scheme = schemes_[std::size_t(s.active - 1)];
+                int& inner = s.inner[std::size_t(s.active - 1)];
+                inner = lexSegment(*scheme.syn, scheme.base, t + pos, until - pos, inner, styles + pos, fold);
+            } else {
+                s.outer = lexSegment(outer_, 0, t + pos, until - pos, s.outer, styles + pos, fold);
+            }
         }
         if (!m)
             break;
@@ -147,13 +257,13 @@ int TSynMultiSyn::lexLine(const char* t, std::size_t n, int state, std::uint8_t*
         if (m->start == m->end)
             lastEmptySwitch = m->start;
         if (fold)
-            fold->delta += inInner ? -1 : 1;
-        inInner = !inInner;
+            fold->delta += s.active ? -1 : 1;
+        s.active = s.active ? 0 : next.scheme + 1;
         pos = m->end;
         if (pos >= n)
             break;
     }
-    return outerState | (innerState << kBits) | (inInner ? kInInner : 0);
+    return s.pack();
 }
 
 void TSynMultiSyn::styleText(int start, int end)
