@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QString>
 
+#include <span>
+
 class QLabel;
+class QTimer;
 class Workbench;
 
 class TEncodingStatus : public QObject {
@@ -17,6 +20,13 @@ public:
 
     // The command that reopens the document in `encoding` ("ReopenAsWindows1252").
     static QString ReopenCommand(codepage::Encoding encoding);
+    // The commands that make every line break of the document one kind.
+    struct BreakCommand {
+        const char* name;
+        const char* caption;
+        const char* lineBreak;
+    };
+    static std::span<const BreakCommand> BreakCommands();
     // What the status bar shows of the current document ("UTF-8 with BOM").
     QString EncodingText() const;
     void Refresh();
@@ -25,4 +35,5 @@ private:
     Workbench& w_;
     QLabel* encoding_ = nullptr;
     QLabel* lineBreaks_ = nullptr;
+    QTimer* refreshLater_ = nullptr;
 };

@@ -177,6 +177,9 @@ void TQuorvelF::buildMenus()
         const std::string name(codepage::NameOf(e));
         addCommand(reopen, TEncodingStatus::ReopenCommand(e), QString::fromStdString(name), {});
     }
+    QMenu* breaks = sub(file, "ConvertLineBreaks1", "Convert &Line Breaks");
+    for (const TEncodingStatus::BreakCommand& c : TEncodingStatus::BreakCommands())
+        cmd(breaks, c.name, c.caption);
     cmd(file, "Exit1", "E&xit", QKeySequence(C | Qt::Key_Q))->setIcon(themeIcon("application-exit"));
 
     QMenu* edit = top("Edit1", "&Edit");

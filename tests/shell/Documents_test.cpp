@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -382,7 +383,7 @@ TEST_F(Documents, ReopenWithEncodingDecodesTheSameBytesAgain)
 
     // The menu's items come after those of the designed File menu, before Exit.
     const QList<QAction*> file = window->menu("File1")->actions();
-    EXPECT_EQ(file.indexOf(window->menu("ReopenwithEncoding1")->menuAction()), file.size() - 2);
+    EXPECT_EQ(file.indexOf(window->menu("ReopenwithEncoding1")->menuAction()), file.size() - 3);
     EXPECT_EQ(window->menu("ReopenwithEncoding1")->actions().size(), 9);
 }
 
@@ -420,4 +421,26 @@ TEST_F(Documents, StatusShowsUnicodeEncodingsAndMixedBreaks)
         window->action("Save1")->trigger();
         EXPECT_EQ(app.read(name), c.bytes) << name;
     }
+}
+
+TEST_F(Documents, LineBreaksChangeOnlyByTheCommandAsOneUndoableStep)
+{
+    app.write("mixed.txt", "a\r\nb\nc\rd");
+    start();
+    window->OpenDocument(app.file("mixed.txt"));
+    window->action("Save1")->trigger();
+    EXPECT_EQ(app.read("mixed.txt"), "a\r\nb\nc\rd") << "never converted unasked";
+
+    window->action("ConvertBreaksLF")->trigger();
+    EXPECT_EQ(statusPanel(*window, "LineBreakPanel"), "LF");
+    editor().setCaret(4, 2);
+    editor().replaceSelectionBytes("\r\ne");
+    window->action("Save1")->trigger();
+    EXPECT_EQ(app.read("mixed.txt"), "a\nb\nc\nd\ne") << "typed breaks follow the new kind";
+
+    editor().undo();
+    editor().undo();
+    EXPECT_EQ(editor().fileBytes(), "a\r\nb\nc\rd");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statusPanel(*window, "LineBreakPanel"), "mixed");
 }

@@ -35,7 +35,8 @@ TEST_F(MainWindow, MenusStandInOrderWithTheirItems)
             "&Window", "&Help" }));
     EXPECT_EQ(captions(w.menu("File1")->actions()),
         QStringList({ "&Open...", "&Save", "Save &As...", "&Close", "Close All", "Export as HTML...",
-            "Export as RTF...", "Page Setup...", "Print &Preview...", "&New", "E&xit" }));
+            "Export as RTF...", "Page Setup...", "Print &Preview...", "&New", "Reopen with &Encoding",
+            "Convert &Line Breaks", "E&xit" }));
     EXPECT_EQ(captions(w.menu("Edit1")->actions()),
         QStringList({ "&Align Left", "&Uppercase HTML tags", "&Lowercase HTMl tags", "Toggle Quotes", "&Select Tag",
             "Sort Lines", "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Select &All" }));

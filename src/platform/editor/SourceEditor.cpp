@@ -567,8 +567,13 @@ codepage::Encoding SourceEditor::documentEncoding(Document doc) const
 
 bool SourceEditor::documentHasByteOrderMark() const
 {
-    // A UTF-16 mark is decoded to the UTF-8 one.
-    return documentView().starts_with("\xEF\xBB\xBF");
+    // A UTF-16 mark is decoded to the UTF-8 one. Read in place: the status
+    // bar asks after every change.
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (SendScintilla(SB::SCI_GETLENGTH) < long(kMark.size()))
+        return false;
+    const auto* start = reinterpret_cast<const char*>(SendScintilla(SB::SCI_GETRANGEPOINTER, 0UL, long(kMark.size())));
+    return std::string_view(start, kMark.size()) == kMark;
 }
 
 void SourceEditor::setDocumentEncoding(codepage::Encoding encoding)
@@ -598,6 +603,18 @@ std::string_view SourceEditor::lineBreakName() const
     if (!d.uniform)
         return "mixed";
     return d.eolMode == SB::SC_EOL_CRLF ? "CR LF" : d.eolMode == SB::SC_EOL_CR ? "CR" : "LF";
+}
+
+void SourceEditor::convertLineBreaks(std::string_view lineBreak)
+{
+    const std::string text(documentView());
+    settleChange();
+    info().eolMode = eolModeOf(lineBreak);
+    applyDocumentSettings();
+    // The text in the document's own breaks, which are the new ones now.
+    changeTextBytes(text);
+    settleChange();
+    info().uniform = true;
 }
 
 void SourceEditor::showEscapedBytes()

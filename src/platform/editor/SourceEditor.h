@@ -97,6 +97,9 @@ public:
     std::optional<std::string> encodedFileBytes(Unencodable* failure = nullptr) const;
     // The shown document's line breaks: "CR LF", "LF", "CR" or "mixed".
     std::string_view lineBreakName() const;
+    // Makes every line break `lineBreak` (CR LF, LF or CR) as one undoable
+    // step; lines typed from then on get it too.
+    void convertLineBreaks(std::string_view lineBreak);
 
     // --- documents ---
     // A new document holding the bytes unchanged; the caller owns it and frees
