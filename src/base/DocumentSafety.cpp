@@ -412,6 +412,7 @@ RecoveryState TDocumentSafety::stateOf(SourceEditor::Document doc, const Tracked
     SourceEditor& e = w_.editor();
     s.fileName = t.path;
     s.highlighterFor = t.highlighterFor;
+    s.encoding = codepage::NameOf(e.documentEncoding(doc));
     if (doc == e.currentDocument()) {
         s.selStart = e.selStartNumber();
         s.selEnd = e.selEndNumber();
@@ -554,12 +555,17 @@ void TDocumentSafety::recover(const std::vector<RecoveredDocument>& found)
     for (const RecoveredDocument& doc : found) {
         const RecoveryState& s = doc.state;
         w_.runCommand([&] {
+            // The bytes kept are the editor's text, saved in the encoding noted.
+            const auto encoding = codepage::ByName(s.encoding);
+            const auto kept = encoding ? std::optional(codepage::Encoding::Utf8) : std::nullopt;
             if (const int i = docs.IndexOf(s.fileName); !s.fileName.empty() && i >= 0) {
                 docs.WindowItemClick(i);
-                docs.ReplaceDocumentText(s.fileName, doc.bytes);
+                docs.ReplaceDocumentText(s.fileName, doc.bytes, kept);
             } else {
-                docs.OpenRecovered(s.fileName, doc.bytes);
+                docs.OpenRecovered(s.fileName, doc.bytes, kept);
             }
+            if (encoding)
+                e.setDocumentEncoding(*encoding);
             sync();
             if (s.selStart != 0) {
                 e.setSelStartNumber(s.selStart - 1);

@@ -13,9 +13,12 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
+
+constexpr char32_t kFirstPrintable = 0x20;
 
 std::string lowerExtension(const std::string& path)
 {
@@ -33,6 +36,17 @@ QIcon iconForExtension(const std::string& extension)
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     return icon;
+}
+
+std::string unencodableMessage(const SourceEditor::Unencodable& bad, codepage::Encoding encoding)
+{
+    std::string character;
+    if (bad.character >= kFirstPrintable)
+        character = "\"" + QString::fromUcs4(&bad.character, 1).toStdString() + "\" ";
+    char code[16];
+    std::snprintf(code, sizeof code, "(U+%04X)", unsigned(bad.character));
+    return "The character " + character + code + " on line " + std::to_string(bad.line) + " cannot be saved in "
+        + std::string(codepage::NameOf(encoding)) + ". Save the file as UTF-8 instead?";
 }
 
 } // namespace
@@ -140,14 +154,14 @@ void TDocuments::leaveCurrent()
     StoreCurrentDocument();
 }
 
-void TDocuments::AddDocument()
+void TDocuments::AddDocument(std::optional<codepage::Encoding> encoding)
 {
     // Straight from the file into the document: a whole copy in between would
     // make the peak of opening a large file a third higher.
     vopStrings::FileReader file(currentFileName_);
     auto record = std::make_unique<TFileObject>();
-    record->text
-        = w_.editor().createDocument(file.size(), [&file](const SourceEditor::Put& put) { file.readPieces(put); });
+    record->text = w_.editor().createDocument(
+        file.size(), [&file](const SourceEditor::Put& put) { file.readPieces(put); }, encoding);
     documents_.push_back({ currentFileName_, std::move(record) });
     ShowDocument(int(documents_.size()) - 1);
 }
@@ -298,12 +312,43 @@ void TDocuments::MoveDocument(int from, int to)
     RebuildWindowMenu();
 }
 
-void TDocuments::WriteEditorTo(const std::string& path)
+bool TDocuments::WriteEditorTo(const std::string& path)
 {
-    vopStrings::WriteFileText(path, w_.editor().fileBytes());
+    SourceEditor& e = w_.editor();
+    SourceEditor::Unencodable bad;
+    std::optional<std::string> bytes = e.encodedFileBytes(&bad);
+    if (!bytes) {
+        // Never half in one encoding and half in another: all of it as UTF-8, or nothing.
+        if (w_.dialogs().confirm(unencodableMessage(bad, e.documentEncoding())) != DialogAnswer::Yes)
+            return false;
+        e.setDocumentEncoding(codepage::Encoding::Utf8);
+        emit encodingChanged();
+        bytes = e.encodedFileBytes();
+    }
+    vopStrings::WriteFileText(path, *bytes);
+    return true;
 }
 
-void TDocuments::ReplaceDocumentText(const std::string& path, std::string_view bytes)
+void TDocuments::ReopenWithEncoding(codepage::Encoding encoding)
+{
+    SourceEditor& e = w_.editor();
+    if (e.isModified()
+        && w_.dialogs().confirm("Reopening the document loses the changes you made to it. Reopen it anyway?")
+            != DialogAnswer::Yes)
+        return;
+    if (currentFileName_.empty()) {
+        const std::optional<std::string> bytes = e.encodedFileBytes();
+        if (!bytes)
+            throw QuorvelError("The text cannot be read again: it holds characters its encoding cannot hold");
+        e.showAsOwnDocument(e.createDocument(*bytes, encoding));
+    } else {
+        ReplaceDocumentText(currentFileName_, vopStrings::ReadFileText(currentFileName_), encoding);
+    }
+    emit encodingChanged();
+}
+
+void TDocuments::ReplaceDocumentText(
+    const std::string& path, std::string_view bytes, std::optional<codepage::Encoding> encoding)
 {
     const int i = IndexOf(path);
     if (i < 0)
@@ -316,7 +361,10 @@ void TDocuments::ReplaceDocumentText(const std::string& path, std::string_view b
     const int line = e.caretLine();
     const int column = e.caretColumn();
     const int top = e.topLine();
-    r.text = e.createDocument(bytes);
+    // A document read in a code page of the user's choice stays in it.
+    const codepage::Encoding was = e.documentEncoding(old);
+    r.text = e.createDocument(
+        bytes, encoding ? encoding : codepage::Detect(bytes, codepage::IsLegacy(was) ? was : e.legacyCodePage()));
     if (shown) {
         r.topLine = top;
         r.horizontalOffset = e.horizontalOffset();
@@ -329,14 +377,15 @@ void TDocuments::ReplaceDocumentText(const std::string& path, std::string_view b
     e.releaseDocument(old);
 }
 
-void TDocuments::OpenRecovered(const std::string& path, std::string_view bytes)
+void TDocuments::OpenRecovered(
+    const std::string& path, std::string_view bytes, std::optional<codepage::Encoding> encoding)
 {
     if (!path.empty() && IndexOf(path) >= 0)
         throw QuorvelError(path + " is allready open");
     leaveCurrent();
     SourceEditor& e = w_.editor();
     auto record = std::make_unique<TFileObject>();
-    record->text = e.createDocument(bytes);
+    record->text = e.createDocument(bytes, encoding);
     documents_.push_back({ path, std::move(record) });
     ShowDocument(int(documents_.size()) - 1);
     if (path.empty())
@@ -390,7 +439,8 @@ void TDocuments::Save1Click()
     }
     if (mayOverwrite && !mayOverwrite(currentFileName_))
         return;
-    WriteEditorTo(currentFileName_);
+    if (!WriteEditorTo(currentFileName_))
+        return;
     w_.editor().setModified(false);
     emit documentSaved(PathToQString(currentFileName_));
 }
@@ -408,7 +458,8 @@ void TDocuments::SaveAs1Click()
         && w_.dialogs().confirm("Do you want to overwrite the existing file?") != DialogAnswer::Yes)
         return;
     dialogFolder_ = paths::ExtractFileDir(path);
-    WriteEditorTo(path);
+    if (!WriteEditorTo(path))
+        return;
     renameCurrent(path);
     if (vopStrings::FindFromNoCase(w_.appFolder() + "scripts/", path, 1) > 0)
         emit scriptListStale();

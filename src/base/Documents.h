@@ -62,7 +62,8 @@ public:
     std::string TextOf(const TFileObject& record) const;
 
     void OpenDocument(const std::string& path);
-    void AddDocument();
+    // Without an encoding, the file's bytes are decoded as the editor finds them.
+    void AddDocument(std::optional<codepage::Encoding> encoding = std::nullopt);
     void StoreCurrentDocument();
     // Makes the entry at `index` the current document.
     void ShowDocument(int index);
@@ -72,16 +73,24 @@ public:
     // Puts the document at `from` at place `to` of the list and the Window menu.
     void MoveDocument(int from, int to);
     void ReleaseAll();
-    // Writes the document's bytes to the path (temporary file renamed over it).
-    void WriteEditorTo(const std::string& path);
+    // Writes the document's bytes in its encoding to the path (temporary file
+    // renamed over it). A character the encoding cannot hold is named to the
+    // user, who may save as UTF-8 instead; false when nothing was written.
+    bool WriteEditorTo(const std::string& path);
+    // Decodes the current document's bytes (its file's, or the unnamed text's)
+    // again in `encoding`, after asking whether to drop changes made to it.
+    void ReopenWithEncoding(codepage::Encoding encoding);
     // Puts new bytes (its file's, read again) into an open document, with a
     // fresh undo history; the caret and first visible line stay where the
-    // lines still exist.
-    void ReplaceDocumentText(const std::string& path, std::string_view bytes);
+    // lines still exist. Without an encoding, the bytes are decoded as before:
+    // in the document's legacy code page when it had one.
+    void ReplaceDocumentText(
+        const std::string& path, std::string_view bytes, std::optional<codepage::Encoding> encoding = std::nullopt);
     // Opens bytes kept from an earlier run as the document of `path` (which
     // need not exist), or as the unnamed text when `path` is empty; it is
     // made current.
-    void OpenRecovered(const std::string& path, std::string_view bytes);
+    void OpenRecovered(
+        const std::string& path, std::string_view bytes, std::optional<codepage::Encoding> encoding = std::nullopt);
     // Replaces the bytes from `from` to `to` of an open document, shown or
     // parked, as one undoable step.
     void ReplaceInDocument(int index, long from, long to, std::string_view bytes);
@@ -129,6 +138,8 @@ signals:
     void documentsListed();
     // The text of the parked document at `index` was changed.
     void parkedDocumentEdited(int index);
+    // The current document is read in another encoding, or saved in one.
+    void encodingChanged();
 
 private:
     void forgetHighlighting();

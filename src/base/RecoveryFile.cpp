@@ -45,6 +45,7 @@ std::string Header(const RecoveryState& s, std::size_t length)
         out << ' ' << column << ',' << line;
     out << '\n';
     out << "highlighter " << encoded(s.highlighterFor) << '\n';
+    out << "encoding " << encoded(s.encoding) << '\n';
     out << "changed " << s.changedAt << '\n';
     out << kBytesKey << ' ' << length << '\n';
     return out.str();
@@ -76,6 +77,8 @@ bool readField(const std::string& key, const std::string& value, RecoveryState& 
         s.fileName = decoded(value);
     else if (key == "highlighter")
         s.highlighterFor = decoded(value);
+    else if (key == "encoding")
+        s.encoding = decoded(value);
     else if (key == "selection")
         return readSelection(value, s);
     else if (key == "topline")

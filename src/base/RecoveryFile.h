@@ -15,6 +15,9 @@ struct RecoveryState {
     std::int32_t topLine = 0;
     std::array<std::pair<int, int>, 10> bookmarks; // (column, line); line 0: not set
     std::string highlighterFor; // the file name whose extension chose the highlighter
+    // The encoding its file is saved in (the bytes kept are the editor's UTF-8
+    // text); empty in files of earlier versions, whose bytes are the file's.
+    std::string encoding;
     std::int64_t changedAt = 0; // seconds since the epoch
 
     RecoveryState() { bookmarks.fill({ -1, 0 }); }

@@ -9,6 +9,7 @@
 #include "platform/automation/Creation.h"
 #include "platform/dialogs/UserDialogs.h"
 #include "platform/editor/SourceEditor.h"
+#include "platform/text/CodePages.h"
 #include "scripting/RebolF.h"
 #include "scripting/zaRada.h"
 
@@ -141,7 +142,12 @@ void TScriptHost::runFileIfExists(const std::string& path, bool returnFocus)
 {
     if (path.empty() || !paths::IsFile(path))
         return;
-    RunScriptText(vopStrings::ReadFileText(path), returnFocus);
+    RunScriptText(ReadScriptFile(path), returnFocus);
+}
+
+std::string TScriptHost::ReadScriptFile(const std::string& path) const
+{
+    return codepage::DecodeSource(vopStrings::ReadFileText(path), w_.editor().legacyCodePage());
 }
 
 void TScriptHost::RunNamedScript(const std::string& name)
@@ -181,7 +187,7 @@ void TScriptHost::SelectQuickScript1Click()
 {
     const std::string path = askForScript("Select Quick Script");
     if (!path.empty() && paths::IsFile(path))
-        quickScript = vopStrings::ReadFileText(path);
+        quickScript = ReadScriptFile(path);
 }
 
 void TScriptHost::scriptboxDblClick()

@@ -66,6 +66,9 @@ public:
     // Runs `text` with a freshly reset engine and "editor"; TScriptError when
     // the script fails.
     void RunScriptText(const std::string& text, bool returnFocus);
+    // A script file's text as the engine reads it: UTF-8, or decoded from
+    // UTF-16 or the editor's legacy code page as the editor would show it.
+    std::string ReadScriptFile(const std::string& path) const;
     // Runs "scripts/<name>" of the application folder when it exists.
     void RunNamedScript(const std::string& name);
     void AddDebugLine(const std::string& text);

@@ -1,5 +1,6 @@
 // The main window's controls, menus, tool bars and pop-up menus. Commands are
 // created disabled; each subsystem enables the ones it handles with bindCommand.
+#include "shell/EncodingStatus.h"
 #include "shell/QuorvelF.h"
 
 #include "base/PageParts.h"
@@ -171,6 +172,14 @@ void TQuorvelF::buildMenus()
     file->addSeparator();
     // Ctrl+N stays the editor's key for a line break after the caret.
     cmd(file, "New1", "&New", QKeySequence(C | S | Qt::Key_N))->setIcon(themeIcon("document-new"));
+    QMenu* reopen = sub(file, "ReopenwithEncoding1", "Reopen &with Encoding");
+    for (codepage::Encoding e : codepage::Choices()) {
+        const std::string name(codepage::NameOf(e));
+        addCommand(reopen, TEncodingStatus::ReopenCommand(e), QString::fromStdString(name), {});
+    }
+    QMenu* breaks = sub(file, "ConvertLineBreaks1", "Convert Line &Breaks");
+    for (const TEncodingStatus::BreakCommand& c : TEncodingStatus::BreakCommands())
+        cmd(breaks, c.name, c.caption);
     cmd(file, "Exit1", "E&xit", QKeySequence(C | Qt::Key_Q))->setIcon(themeIcon("application-exit"));
 
     QMenu* edit = top("Edit1", "&Edit");

@@ -27,6 +27,7 @@
 #include "scripting/zaRada.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EditorOptions.h"
+#include "shell/EncodingStatus.h"
 #include "shell/Highlighting.h"
 #include "typeinfo/ModelPanel.h"
 #include "typeinfo/TypeLibraryViewerU.h"
@@ -116,6 +117,7 @@ TQuorvelF::TQuorvelF(StartOptions options, UserDialogs& dialogs, QWidget* parent
     });
     highlighting_ = new THighlighting(*this);
     editorOptions_ = new TEditorOptions(*this);
+    encodingStatus_ = new TEncodingStatus(*this);
     bindCommand(QStringLiteral("About1"), [this] { About1Click(); });
     bindCommand(QStringLiteral("EditBar1"), [this] { EditBar1Click(); });
     bindCommand(QStringLiteral("Exit1"), [this] { close(); });
@@ -149,6 +151,7 @@ void TQuorvelF::FormCreate()
         int fontSize = editorFontSize();
         ini_.ReadInteger("Settings", "fontsize", fontSize);
         setEditorFontSize(fontSize);
+        readCodePage();
     });
 
     createSafety();
@@ -162,6 +165,19 @@ void TQuorvelF::FormCreate()
     } catch (const std::exception&) {
         // Already reported with the other settings above.
     }
+}
+
+void TQuorvelF::readCodePage()
+{
+    std::string name;
+    ini_.ReadString("Settings", "codepage", name);
+    name = QString::fromStdString(name).trimmed().toStdString();
+    if (name.empty())
+        return;
+    const auto page = codepage::ByName(name);
+    if (!page || !codepage::IsLegacy(*page))
+        throw QuorvelError("The settings file names an unknown code page: " + name);
+    editor_->setLegacyCodePage(*page);
 }
 
 void TQuorvelF::createSafety()

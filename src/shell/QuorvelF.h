@@ -31,6 +31,7 @@ class TFolderSearch;
 class TImageTab;
 class TLibraries;
 class THighlighting;
+class TEncodingStatus;
 class TModelPanel;
 class TPrinting;
 class TScriptHost;
@@ -147,6 +148,7 @@ private:
     void FormShow();
     void FormClose();
     void FormDestroy();
+    void readCodePage();
     void createSafety();
     void createComfort();
     bool keepsSession() const;
@@ -173,6 +175,7 @@ private:
     TDocuments* docs_ = nullptr;
     TEditorOptions* editorOptions_ = nullptr;
     THighlighting* highlighting_ = nullptr;
+    TEncodingStatus* encodingStatus_ = nullptr;
     TDocumentSafety* safety_ = nullptr;
     QLabel* statusPanels_[2] = { nullptr, nullptr };
     std::map<QString, QAction*> actions_;

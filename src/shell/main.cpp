@@ -98,7 +98,7 @@ int runScript(TQuorvelF& window, const std::string& file, bool withDocument)
         return kCannotStart;
     int code = 0;
     try {
-        window.scripting->RunScriptText(vopStrings::ReadFileText(file), false);
+        window.scripting->RunScriptText(window.scripting->ReadScriptFile(file), false);
     } catch (const TScriptError& e) {
         std::fprintf(stderr, "%s(%d, %d) %s: %s\n", file.c_str(), e.error.line, e.error.column, e.error.source.c_str(),
             e.error.description.c_str());

@@ -39,10 +39,11 @@ protected:
         const int handled = editorsearch::SearchReplace(editor, sought, replacement, options, ask);
         return { handled, editor.fileBytes(), editor.selectedBytes() };
     }
-    // A document of its own, holding the bytes as they are, with no history.
+    // A document of its own, holding the bytes as they are (read as UTF-8,
+    // never decoded), with no history.
     void show(const std::string& text)
     {
-        SourceEditor::Document doc = editor.createDocument(text);
+        SourceEditor::Document doc = editor.createDocument(text, codepage::Encoding::Utf8);
         editor.showDocument(doc);
         if (doc_)
             editor.releaseDocument(doc_);

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -57,9 +58,10 @@ TEST_F(SourceEditorTest, EveryByteSurvivesAndLinesComeOutWithCrLf)
         editor.setTextBytes(c.in);
         EXPECT_EQ(text(), c.out);
         EXPECT_EQ(editor.textSize(), c.out.size());
-        SourceEditor::Document doc = editor.createDocument(c.in);
+        SourceEditor::Document doc = editor.createDocument(c.in, codepage::Encoding::Utf8);
         editor.showDocument(doc);
         EXPECT_EQ(text(), c.out);
+        EXPECT_EQ(editor.encodedFileBytes(), c.in);
         editor.releaseDocument(doc);
     }
     editor.setTextBytes("ab\ncd");
@@ -504,7 +506,8 @@ TEST_F(SourceEditorTest, ACaretAtTheStartOfALongLineShowsTheLeftEdge)
     EXPECT_EQ(editor.caretColumn(), 1);
     EXPECT_EQ(editor.SendScintilla(SB::SCI_GETXOFFSET), 0);
 
-    SourceEditor::Document doc = editor.createDocument(text);
+    // Read as UTF-8, so that the byte that is none stays a byte.
+    SourceEditor::Document doc = editor.createDocument(text, codepage::Encoding::Utf8);
     editor.showDocument(doc);
     for (int i = 0; i < 200; ++i)
         editor.replaceSelectionBytes("\n");
@@ -547,5 +550,53 @@ TEST_F(SourceEditorTest, ADocumentFilledInPiecesHoldsExactlyTheirBytes)
         std::runtime_error);
     EXPECT_EQ(editor.currentDocument(), doc);
     EXPECT_EQ(editor.fileBytes(), std::string("a\r\nb\r\n\0c", 8));
+    editor.releaseDocument(doc);
+}
+
+TEST_F(SourceEditorTest, ADocumentNotInUtf8IsDecodedAndEncodedBackExactly)
+{
+    const struct {
+        codepage::Encoding legacy;
+        std::string bytes;
+        std::string shown; // the first line, as the editor and scripts see it
+        codepage::Encoding found;
+    } cases[] = {
+        // "€", curly quotes and a byte Windows-1252 leaves undefined.
+        { codepage::Encoding::Windows1252, "\x80 \x93q\x94\x81\r\nz",
+            "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D\xEF\x9E\x81", codepage::Encoding::Windows1252 },
+        { codepage::Encoding::Koi8R, "\xF0\xD2\xC9\n", "\xD0\x9F\xD1\x80\xD0\xB8", codepage::Encoding::Koi8R },
+        // UTF-8 is never decoded, whatever the legacy page.
+        { codepage::Encoding::Koi8R, "\xE2\x82\xAC\n", "\xE2\x82\xAC", codepage::Encoding::Utf8 },
+    };
+    for (const auto& c : cases) {
+        editor.setLegacyCodePage(c.legacy);
+        SourceEditor::Document doc = editor.createDocument(c.bytes);
+        editor.showDocument(doc);
+        EXPECT_EQ(editor.documentEncoding(), c.found);
+        EXPECT_EQ(editor.lineBytes(0), c.shown);
+        EXPECT_EQ(editor.encodedFileBytes(), c.bytes) << "an untouched document gives its bytes back";
+        editor.releaseDocument(doc);
+    }
+    editor.setLegacyCodePage(codepage::Encoding::Windows1252);
+
+    // Typed text goes into the file in the document's encoding; a character
+    // it cannot hold is named with its line, and nothing is given.
+    SourceEditor::Document doc = editor.createDocument("\x80\r\nb\r\n");
+    editor.showDocument(doc);
+    editor.setCaret(2, 1);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("é"));
+    QCoreApplication::sendEvent(&editor, &typed);
+    EXPECT_EQ(editor.encodedFileBytes(),
+        "\x80\r\n\xE9"
+        "b\r\n");
+    editor.replaceSelectionBytes("\xCE\xA9"); // Ω
+    SourceEditor::Unencodable bad;
+    EXPECT_FALSE(editor.encodedFileBytes(&bad));
+    EXPECT_EQ(bad.character, U'\u03A9');
+    EXPECT_EQ(bad.line, 2);
+    editor.setDocumentEncoding(codepage::Encoding::Utf8);
+    EXPECT_EQ(editor.encodedFileBytes(),
+        "\xE2\x82\xAC\r\n\xC3\xA9\xCE\xA9"
+        "b\r\n");
     editor.releaseDocument(doc);
 }

@@ -50,20 +50,23 @@ StyledText sample()
     return t;
 }
 
+// A byte that is no character (no valid UTF-8) is shown as U+FFFD, never as
+// the Latin-1 character of its value.
 TEST(Exporters, HtmlWritesAPageWithOneClassPerLookAndEveryByteShown)
 {
     TSynExporterHTML html;
     html.Font = QFont(QStringLiteral("Courier New"));
     html.Font.setPixelSize(17);
-    const std::string expected = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Untitled</title>\n"
-                                 "<style>\nbody { background-color: #FFFFFF; }\n"
-                                 "pre { font-family: 'Courier New', monospace; font-size: medium; color: #000000; }\n"
-                                 ".s1 { color: #000080; font-weight: bold; }\n"
-                                 ".s2 { color: #008000; font-style: italic; }\n"
-                                 "</style>\n</head>\n<body>\n<pre>"
-                                 "<span class=\"s1\">if</span> a&lt;b\n"
-                                 "<span class=\"s2\">{\\&amp;&quot;}</span>\t\xC3\xA9\xE2\x82\xAC\xC3\xBF\xE2\x90\x81"
-                                 "</pre>\n</body>\n</html>\n";
+    const std::string expected
+        = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Untitled</title>\n"
+          "<style>\nbody { background-color: #FFFFFF; }\n"
+          "pre { font-family: 'Courier New', monospace; font-size: medium; color: #000000; }\n"
+          ".s1 { color: #000080; font-weight: bold; }\n"
+          ".s2 { color: #008000; font-style: italic; }\n"
+          "</style>\n</head>\n<body>\n<pre>"
+          "<span class=\"s1\">if</span> a&lt;b\n"
+          "<span class=\"s2\">{\\&amp;&quot;}</span>\t\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xE2\x90\x81"
+          "</pre>\n</body>\n</html>\n";
     EXPECT_EQ(html.ExportAll(sample()), expected);
 }
 
@@ -79,7 +82,7 @@ TEST(Exporters, RtfWritesAColourTableAndEscapesBracesBackslashesAndUnicode)
           "{\\info{\\title Untitled}}\n"
           "\\pard\\plain\\f0\\fs26\n"
           "{\\cf2\\b if}{\\cf1  a<b}\\par\n"
-          "{\\cf3\\i \\{\\\\&\"\\}}{\\cf1 \\tab \\u233?\\u8364?\\u255?\\u9217?}\n}\n";
+          "{\\cf3\\i \\{\\\\&\"\\}}{\\cf1 \\tab \\u233?\\u8364?\\u-3?\\u9217?}\n}\n";
     EXPECT_EQ(rtf.ExportAll(sample()), expected);
     // Characters beyond 16 bits go as a pair of surrogates, each a signed number.
     EXPECT_NE(rtf.ExportAll(StyledText::plain("\xF0\x9F\x98\x80", look(Qt::black))).find("\\u-10179?\\u-8704?"),
@@ -327,6 +330,22 @@ TEST_F(Printing, ExportWritesTheHighlightedTextUnderTheExportersExtension)
     EXPECT_NE(rtf.find("\\red0\\green0\\blue128;"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\b body}"), std::string::npos) << rtf;
     EXPECT_EQ(app.read("doc/page.htm"), "<body> <!-- note -->\r\n<script>var x</script>\r\n");
+}
+
+TEST_F(Printing, ExportShowsAWindows1252PageWithItsOwnCharacters)
+{
+    start();
+    openPage("<body>\x80 \x93q\x94 \x97</body>\r\n");
+    app.mkdir("out");
+    dialogs.expectSaveFile(app.file("out/page"));
+    trigger("ExportasHTML1");
+    const std::string html = app.read("out/page.html");
+    EXPECT_NE(html.find("\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x94"), std::string::npos) << html;
+    dialogs.expectSaveFile(app.file("out/page"));
+    trigger("ExportasRTF1");
+    const std::string rtf = app.read("out/page.rtf");
+    for (const char* character : { "{\\cf1 \\u8364?}", "\\u8220?q\\u8221?", "{\\cf1 \\u8212?}" })
+        EXPECT_NE(rtf.find(character), std::string::npos) << character << " in " << rtf;
 }
 
 TEST_F(Printing, ExportNeverOverwritesTheOpenDocumentNorAFileTheUserDidNotNameUnasked)

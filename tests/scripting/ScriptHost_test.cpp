@@ -270,3 +270,20 @@ TEST_F(ScriptHost, WithoutAnEngineScriptCommandsReportAndTheRestWorks)
 }
 
 } // namespace
+
+TEST_F(ScriptHost, ScriptsSeeALegacyPageAsItsCharactersAndReadLegacyScriptFiles)
+{
+    // A Windows-1252 page and a Windows-1252 script: the euro sign is byte
+    // 0x80 in both, and the script's "€" is the page's.
+    app.write("page.asp", "\x80 \x93q\x94\r\n");
+    app.write("scripts/euro.vbs",
+        "editor.debug Len(editor.Text) & \" \" & InStr(editor.Text, \"\x80\")\r\n"
+        "editor.SelText = \"\x80\"\r\n");
+    TQuorvelF& w = start();
+    w.OpenDocument(app.file("page.asp"));
+    w.editor().setCaret(1, 1);
+    w.scripting->RunNamedScript("euro.vbs");
+    EXPECT_EQ(debugText(), "7 1\r\n") << "five characters and the line break";
+    w.action(QStringLiteral("Save1"))->trigger();
+    EXPECT_EQ(app.read("page.asp"), "\x80\x80 \x93q\x94\r\n");
+}

@@ -221,7 +221,7 @@ TEST_F(DocumentSafety, AfterACrashTheUnsavedTextIsRecoveredExactly)
     start({ app.file("a.htm") });
     EXPECT_NE(dialogs.asked().back().find(app.file("a.htm") + " (last changed "), std::string::npos);
     EXPECT_EQ(docs().currentFileName(), app.file("a.htm"));
-    EXPECT_EQ(editor().fileBytes(), "typed " + kOddBytes);
+    EXPECT_EQ(editor().encodedFileBytes(), "typed " + kOddBytes) << "in the encoding it was read in";
     EXPECT_EQ(editor().caretLine(), 3);
     EXPECT_EQ(editor().caretColumn(), 7);
     EXPECT_EQ(editor().bookmark(2), std::make_pair(4, 2));

@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -516,3 +518,146 @@ TEST_F(Documents, TheDocumentCurrentAtExitOpensAtTheNextStart)
 }
 
 } // namespace
+
+namespace {
+
+// A Windows-1252 ASP page: "€", curly quotes and a dash, CR LF breaks.
+const std::string kWesternPage = "<% x = \"\x80 \x93q\x94 \x96\" %>\r\n";
+
+QString statusPanel(TQuorvelF& window, const char* name)
+{
+    return testsupport::control<QLabel>(window, name)->text();
+}
+
+} // namespace
+
+TEST_F(Documents, ALegacyPageShowsItsCharactersAndIsSavedInItsOwnEncoding)
+{
+    app.write("page.asp", kWesternPage);
+    start();
+    window->OpenDocument(app.file("page.asp"));
+    EXPECT_EQ(window->EditorText(), "<% x = \"€ “q” –\" %>\r\n") << "what the editor and scripts see";
+    EXPECT_EQ(editor().text(), QStringLiteral("<% x = \"€ “q” –\" %>\r\n"));
+    EXPECT_EQ(statusPanel(*window, "EncodingPanel"), "Windows-1252");
+    EXPECT_EQ(statusPanel(*window, "LineBreakPanel"), "CR LF");
+
+    window->action("Save1")->trigger();
+    EXPECT_EQ(app.read("page.asp"), kWesternPage) << "saved untouched: byte for byte";
+
+    editor().setCaret(1, 1);
+    editor().replaceSelectionBytes("é");
+    window->action("Save1")->trigger();
+    EXPECT_EQ(app.read("page.asp"), "\xE9" + kWesternPage) << "typed text in the page's own encoding";
+}
+
+TEST_F(Documents, ACharacterTheEncodingCannotHoldIsRefusedOrTheFileBecomesUtf8)
+{
+    app.write("page.asp", "a\r\n\x80\x81\r\n");
+    start();
+    window->OpenDocument(app.file("page.asp"));
+    editor().setCaret(2, 1);
+    editor().replaceSelectionBytes("Ω");
+    dialogs.expectConfirm("The character \"Ω\" (U+03A9) on line 2 cannot be saved in Windows-1252. Save the file as "
+                          "UTF-8 instead?",
+        DialogAnswer::No);
+    window->action("Save1")->trigger();
+    EXPECT_EQ(app.read("page.asp"), "a\r\n\x80\x81\r\n") << "nothing written";
+    EXPECT_TRUE(editor().isModified()) << "the document was not saved";
+
+    dialogs.expectConfirm("Save the file as UTF-8 instead?", DialogAnswer::Yes);
+    window->action("Save1")->trigger();
+    // The byte the page left undefined stays the byte it was.
+    EXPECT_EQ(app.read("page.asp"), "a\r\nΩ€\x81\r\n");
+    EXPECT_EQ(statusPanel(*window, "EncodingPanel"), "UTF-8");
+}
+
+TEST_F(Documents, ReopenWithEncodingDecodesTheSameBytesAgain)
+{
+    const std::string koi8 = "\xF0\xD2\xC9\n";
+    app.write("ru.txt", koi8);
+    start();
+    window->OpenDocument(app.file("ru.txt"));
+    EXPECT_EQ(window->EditorText(), "ðÒÉ\r\n");
+    EXPECT_EQ(statusPanel(*window, "LineBreakPanel"), "LF");
+
+    window->action("ReopenAsKOI8R")->trigger();
+    EXPECT_EQ(window->EditorText(), "При\r\n");
+    EXPECT_EQ(statusPanel(*window, "EncodingPanel"), "KOI8-R");
+    EXPECT_FALSE(editor().isModified());
+    window->action("Save1")->trigger();
+    EXPECT_EQ(app.read("ru.txt"), koi8);
+
+    editor().replaceSelectionBytes("x");
+    dialogs.expectConfirm("loses the changes", DialogAnswer::No);
+    window->action("ReopenAsUTF8")->trigger();
+    EXPECT_EQ(window->EditorText(), "xПри\r\n") << "kept when the user says no";
+
+    // Yes lets the change go and reads the file's bytes as UTF-8.
+    dialogs.expectConfirm("loses the changes", DialogAnswer::Yes);
+    window->action("ReopenAsUTF8")->trigger();
+    EXPECT_EQ(editor().documentEncoding(), codepage::Encoding::Utf8);
+    EXPECT_EQ(editor().encodedFileBytes(), koi8) << "invalid UTF-8 kept as bytes";
+
+    // The menu's items come after those of the designed File menu, before Exit.
+    const QList<QAction*> file = window->menu("File1")->actions();
+    EXPECT_EQ(file.indexOf(window->menu("ReopenwithEncoding1")->menuAction()), file.size() - 3);
+    EXPECT_EQ(window->menu("ReopenwithEncoding1")->actions().size(), 9);
+}
+
+TEST_F(Documents, TheSettingsFileChoosesTheLegacyCodePage)
+{
+    app.write("quorvel6.ini", "[Settings]\r\ncodepage=Windows-1251\r\n");
+    app.write("ru.txt", "\xCF\xF0\xE8");
+    start();
+    window->OpenDocument(app.file("ru.txt"));
+    EXPECT_EQ(window->EditorText(), "При\r\n");
+    EXPECT_EQ(statusPanel(*window, "EncodingPanel"), "Windows-1251");
+}
+
+TEST_F(Documents, StatusShowsUnicodeEncodingsAndMixedBreaks)
+{
+    const struct {
+        std::string bytes;
+        const char *encoding, *breaks;
+    } cases[] = {
+        { "a\nb\n", "UTF-8", "LF" },
+        { "\xEF\xBB\xBF"
+          "a\rb",
+            "UTF-8 with BOM", "CR" },
+        { std::string("\xFF\xFEh\0\r\0\n\0", 8), "UTF-16 LE", "CR LF" },
+        { "a\r\nb\nc", "UTF-8", "mixed" },
+    };
+    start();
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "f" + std::to_string(n++) + ".txt";
+        app.write(name, c.bytes);
+        window->OpenDocument(app.file(name));
+        EXPECT_EQ(statusPanel(*window, "EncodingPanel"), c.encoding) << name;
+        EXPECT_EQ(statusPanel(*window, "LineBreakPanel"), c.breaks) << name;
+        window->action("Save1")->trigger();
+        EXPECT_EQ(app.read(name), c.bytes) << name;
+    }
+}
+
+TEST_F(Documents, LineBreaksChangeOnlyByTheCommandAsOneUndoableStep)
+{
+    app.write("mixed.txt", "a\r\nb\nc\rd");
+    start();
+    window->OpenDocument(app.file("mixed.txt"));
+    window->action("Save1")->trigger();
+    EXPECT_EQ(app.read("mixed.txt"), "a\r\nb\nc\rd") << "never converted unasked";
+
+    window->action("ConvertBreaksLF")->trigger();
+    EXPECT_EQ(statusPanel(*window, "LineBreakPanel"), "LF");
+    editor().setCaret(4, 2);
+    editor().replaceSelectionBytes("\r\ne");
+    window->action("Save1")->trigger();
+    EXPECT_EQ(app.read("mixed.txt"), "a\nb\nc\nd\ne") << "typed breaks follow the new kind";
+
+    editor().undo();
+    editor().undo();
+    EXPECT_EQ(editor().fileBytes(), "a\r\nb\nc\rd");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statusPanel(*window, "LineBreakPanel"), "mixed");
+}

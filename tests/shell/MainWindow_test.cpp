@@ -35,7 +35,8 @@ TEST_F(MainWindow, MenusStandInOrderWithTheirItems)
             "&Window", "&Help" }));
     EXPECT_EQ(captions(w.menu("File1")->actions()),
         QStringList({ "&Open...", "&Save", "Save &As...", "&Close", "Close A&ll", "&Export as HTML...",
-            "Export as &RTF...", "Page Set&up...", "Print &Preview...", "&New", "E&xit" }));
+            "Export as &RTF...", "Page Set&up...", "Print &Preview...", "&New", "Reopen &with Encoding",
+            "Convert Line &Breaks", "E&xit" }));
     EXPECT_EQ(captions(w.menu("Edit1")->actions()),
         QStringList({ "&Align Left", "&Uppercase HTML tags", "&Lowercase HTML tags", "Toggle &Quotes", "&Select Tag",
             "S&ort Lines", "U&ndo", "&Redo", "Cu&t", "&Copy", "&Paste", "S&elect All" }));

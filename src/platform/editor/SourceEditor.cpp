@@ -15,6 +15,7 @@
 #include <Qsci/qscicommandset.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -180,6 +181,7 @@ SourceEditor::SourceEditor(QWidget* parent)
         SendScintilla(SB::SCI_MARKERSETBACK, i, QColor(0x1F, 0x4E, 0x9A));
     }
     applyDocumentSettings();
+    showEscapedBytes();
     setAutoIndent(true);
     SendScintilla(SB::SCI_SETVIRTUALSPACEOPTIONS, SB::SCVS_USERACCESSIBLE | SB::SCVS_RECTANGULARSELECTION);
     SendScintilla(SB::SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -555,6 +557,78 @@ std::string SourceEditor::lineBytes(int line) const
     return std::string(base, std::size_t(length));
 }
 
+// ---------------------------------------------------------------- encodings
+
+codepage::Encoding SourceEditor::documentEncoding(Document doc) const
+{
+    const auto known = docs_.find(doc);
+    return known == docs_.end() ? codepage::Encoding::Utf8 : known->second.encoding;
+}
+
+bool SourceEditor::documentHasByteOrderMark() const
+{
+    // A UTF-16 mark is decoded to the UTF-8 one. Read in place: the status
+    // bar asks after every change.
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (SendScintilla(SB::SCI_GETLENGTH) < long(kMark.size()))
+        return false;
+    const auto* start = reinterpret_cast<const char*>(SendScintilla(SB::SCI_GETRANGEPOINTER, 0UL, long(kMark.size())));
+    return std::string_view(start, kMark.size()) == kMark;
+}
+
+void SourceEditor::setDocumentEncoding(codepage::Encoding encoding)
+{
+    DocInfo& d = info();
+    const bool wasLegacy = codepage::IsLegacy(d.encoding);
+    d.encoding = encoding;
+    if (!wasLegacy || codepage::IsLegacy(encoding))
+        return;
+    // The bytes the old page left undefined are kept as bytes, not as the
+    // private characters that stood for them.
+    changeTextBytes(codepage::WithEscapedBytes(documentView()));
+}
+
+std::optional<std::string> SourceEditor::encodedFileBytes(Unencodable* failure) const
+{
+    codepage::Unencodable bad;
+    auto bytes = codepage::Encode(documentView(), info().encoding, &bad);
+    if (!bytes && failure)
+        *failure = { bad.character, int(SendScintilla(SB::SCI_LINEFROMPOSITION, long(bad.offset))) + 1 };
+    return bytes;
+}
+
+std::string_view SourceEditor::lineBreakName() const
+{
+    const DocInfo& d = settledInfo();
+    if (!d.uniform)
+        return "mixed";
+    return d.eolMode == SB::SC_EOL_CRLF ? "CR LF" : d.eolMode == SB::SC_EOL_CR ? "CR" : "LF";
+}
+
+void SourceEditor::convertLineBreaks(std::string_view lineBreak)
+{
+    const std::string text(documentView());
+    settleChange();
+    info().eolMode = eolModeOf(lineBreak);
+    applyDocumentSettings();
+    // The text in the document's own breaks, which are the new ones now.
+    changeTextBytes(text);
+    settleChange();
+    info().uniform = true;
+}
+
+void SourceEditor::showEscapedBytes()
+{
+    // As the editor shows a byte that is no UTF-8: a box with its value.
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+        const QByteArray character
+            = QString(QChar(char16_t(codepage::EscapeOf(static_cast<unsigned char>(byte))))).toUtf8();
+        char shown[4];
+        std::snprintf(shown, sizeof shown, "x%02X", byte);
+        SendScintilla(SB::SCI_SETREPRESENTATION, character.constData(), shown);
+    }
+}
+
 // ---------------------------------------------------------------- documents
 
 SourceEditor::DocInfo SourceEditor::breakInfoOf(std::string_view text)
@@ -572,12 +646,14 @@ SourceEditor::DocInfo SourceEditor::breakInfoOf(std::string_view text)
     return info;
 }
 
-SourceEditor::Document SourceEditor::createDocument(std::string_view text)
+SourceEditor::Document SourceEditor::createDocument(std::string_view text, std::optional<codepage::Encoding> encoding)
 {
-    return createDocument(text.size(), [text](const Put& put) { put(text); });
+    return createDocument(
+        text.size(), [text](const Put& put) { put(text); }, encoding);
 }
 
-SourceEditor::Document SourceEditor::createDocument(std::size_t size, const std::function<void(const Put& put)>& fill)
+SourceEditor::Document SourceEditor::createDocument(
+    std::size_t size, const std::function<void(const Put& put)>& fill, std::optional<codepage::Encoding> encoding)
 {
     settleChange();
     const int options = size > (std::size_t(1) << 30) ? SB::SC_DOCUMENTOPTION_TEXT_LARGE : 0;
@@ -592,16 +668,32 @@ SourceEditor::Document SourceEditor::createDocument(std::size_t size, const std:
     };
     try {
         fillDocument(size, fill);
+        // A UTF-8 file, the usual case, is only read through once more here.
+        const codepage::Encoding found = encoding ? *encoding : codepage::Detect(documentView(), legacyCodePage_);
+        if (found != codepage::Encoding::Utf8)
+            decodeShownDocument(found);
+        DocInfo d = breakInfoOf(documentView());
+        d.encoding = found;
+        docs_[doc] = d;
     } catch (...) {
         docs_.erase(doc);
         restore();
         SendScintilla(SB::SCI_RELEASEDOCUMENT, 0, doc);
         throw;
     }
-    docs_[doc] = breakInfoOf(documentView());
     owned_.insert(doc);
     restore();
     return doc;
+}
+
+void SourceEditor::decodeShownDocument(codepage::Encoding encoding)
+{
+    const std::string text = codepage::Decode(documentView(), encoding);
+    const long mask = muteChangeNotices();
+    SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(SB::SCI_CLEARALL);
+    SendScintilla(SB::SCI_SETMODEVENTMASK, mask);
+    fillDocument(text.size(), [&text](const Put& put) { put(text); });
 }
 
 void SourceEditor::fillDocument(std::size_t size, const std::function<void(const Put& put)>& fill)

@@ -4,9 +4,13 @@
 // NUL and its own line breaks); lines typed or inserted get the document's own
 // break (its first one; LF in a new document). Scripts and commands see the
 // text as lines each ended by CR LF, and count a break as two characters.
+// The editor holds text as UTF-8: a document whose bytes are not UTF-8 is
+// decoded when it is made and encoded again for its file (see CodePages.h),
+// so every other member sees its characters.
 // Each open document is an editor document of its own, so switching is a
 // pointer swap and every document keeps its own undo history.
 #include "platform/editor/EditorPositions.h"
+#include "platform/text/CodePages.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -37,7 +41,8 @@ public:
     // --- text ---
     // Every line followed by CR LF; an empty text gives "".
     std::string textBytes() const;
-    // The document's bytes as they stand, for writing to its file.
+    // The document's text as the editor holds it (UTF-8), its breaks as they
+    // stand; encodedFileBytes() is what its file gets.
     std::string fileBytes() const;
     std::size_t textSize() const; // the size textBytes() would have
     // Replaces the whole text (one undoable step); lines may end in CR LF, CR
@@ -73,15 +78,43 @@ public:
     std::string_view lineBreak() const;
     std::string lineBytes(int line) const; // line from 0, without its break
 
+    // --- encodings ---
+    // The code page a new document is decoded with when its bytes are neither
+    // UTF-8 nor UTF-16.
+    codepage::Encoding legacyCodePage() const { return legacyCodePage_; }
+    void setLegacyCodePage(codepage::Encoding page) { legacyCodePage_ = page; }
+    codepage::Encoding documentEncoding() const { return info().encoding; }
+    codepage::Encoding documentEncoding(Document doc) const;
+    // Whether the shown document's bytes start with a byte-order mark.
+    bool documentHasByteOrderMark() const;
+    // Saving in another encoding from now on; the characters stay.
+    void setDocumentEncoding(codepage::Encoding encoding);
+    // A character the document's encoding cannot hold, and its line from 1.
+    struct Unencodable {
+        char32_t character = 0;
+        int line = 0;
+    };
+    // The shown document's bytes in its encoding, for its file; nothing when a
+    // character cannot be held, `failure` then telling which.
+    std::optional<std::string> encodedFileBytes(Unencodable* failure = nullptr) const;
+    // The shown document's line breaks: "CR LF", "LF", "CR" or "mixed".
+    std::string_view lineBreakName() const;
+    // Makes every line break `lineBreak` (CR LF, LF or CR) as one undoable
+    // step; lines typed from then on get it too.
+    void convertLineBreaks(std::string_view lineBreak);
+
     // --- documents ---
     // A new document holding the bytes unchanged; the caller owns it and frees
-    // it with releaseDocument.
-    Document createDocument(std::string_view bytes);
+    // it with releaseDocument. Bytes that are not UTF-8 are decoded with
+    // `encoding`, or, without one, as codepage::Detect finds them with the
+    // legacy code page.
+    Document createDocument(std::string_view bytes, std::optional<codepage::Encoding> encoding = std::nullopt);
     // The same for a text handed over in pieces: `fill` calls `put` with each
     // piece in turn. `size` is what is expected, room made at once; more or
     // less may come. When `fill` throws, no document is left behind.
     using Put = std::function<void(std::string_view piece)>;
-    Document createDocument(std::size_t size, const std::function<void(const Put& put)>& fill);
+    Document createDocument(std::size_t size, const std::function<void(const Put& put)>& fill,
+        std::optional<codepage::Encoding> encoding = std::nullopt);
     void releaseDocument(Document doc);
     Document currentDocument() const;
     // A document's whole text as textBytes() gives it, whether shown or not.
@@ -212,6 +245,7 @@ private:
         bool uniform = true;
         int breakBytes() const { return eolMode == SC_EOL_CRLF ? 2 : 1; }
         int styleGeneration = -1;
+        codepage::Encoding encoding = codepage::Encoding::Utf8;
     };
     DocInfo& info() const;
     void installKeyTable();
@@ -244,6 +278,9 @@ private:
     void applySelectionMode();
     static DocInfo breakInfoOf(std::string_view text);
     void fillDocument(std::size_t size, const std::function<void(const Put& put)>& fill);
+    // Decodes the shown document's bytes, which are in `encoding`, to UTF-8.
+    void decodeShownDocument(codepage::Encoding encoding);
+    void showEscapedBytes();
     // Puts the caret at `position` on `line` (from 0) and scrolls it into view.
     void gotoPosition(long position, int line);
     long lineLengthAt(int line) const;
@@ -263,6 +300,7 @@ private:
     int tabWidth_ = 2; // the designed setting
     int scrollWidthChars_ = 1024;
     int gutterDigits_ = 5;
+    codepage::Encoding legacyCodePage_ = codepage::Encoding::Windows1252;
     int lastLine_ = -1, lastColumn_ = -1;
     int editedLine_ = -1;
     bool applyingMode_ = false;

@@ -1,5 +1,7 @@
 #include "platform/editor/StyledText.h"
 
+#include "platform/text/CodePages.h"
+
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -13,39 +15,7 @@ constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kDelete = 0x7F;
 constexpr char16_t kControlPictures = 0x2400;
 constexpr char16_t kDeletePicture = 0x2421;
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when there is none.
-std::size_t utf8Length(std::string_view text, std::size_t i)
-{
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t n = 0;
-    char32_t least = 0;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        n = 2;
-        least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        n = 3;
-        least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        n = 4;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > text.size())
-        return 0;
-    char32_t code = lead & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(text[i + k]);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (c & 0x3F);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < least || code > 0x10FFFF || surrogate ? 0 : n;
-}
+constexpr char16_t kReplacement = 0xFFFD;
 
 std::vector<TextStyle> stylesOf(QsciScintilla& editor, int count)
 {
@@ -70,7 +40,7 @@ std::vector<TextStyle> stylesOf(QsciScintilla& editor, int count)
 
 std::size_t styledtext::charLength(std::string_view bytes, std::size_t at)
 {
-    return std::max<std::size_t>(1, utf8Length(bytes, at));
+    return std::max<std::size_t>(1, codepage::Utf8Length(bytes, at));
 }
 
 QString styledtext::decode(std::string_view bytes)
@@ -78,7 +48,7 @@ QString styledtext::decode(std::string_view bytes)
     QString out;
     out.reserve(qsizetype(bytes.size()));
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = utf8Length(bytes, i);
+        const std::size_t n = codepage::Utf8Length(bytes, i);
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte < kFirstPrintable && byte != '\t') {
             out += QChar(char16_t(kControlPictures + byte));
@@ -87,10 +57,11 @@ QString styledtext::decode(std::string_view bytes)
             out += QChar(char16_t(kDeletePicture));
             ++i;
         } else if (n == 0) {
-            out += QChar(char16_t(byte));
+            out += QChar(kReplacement);
             ++i;
         } else {
-            out += QString::fromUtf8(bytes.data() + i, qsizetype(n));
+            const QString c = QString::fromUtf8(bytes.data() + i, qsizetype(n));
+            out += codepage::EscapedByte(c.front().unicode()) ? QString(QChar(kReplacement)) : c;
             i += n;
         }
     }

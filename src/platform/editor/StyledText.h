@@ -47,10 +47,10 @@ public:
 };
 
 namespace styledtext {
-// A line's bytes as the editor shows them: UTF-8, a byte that is not part of
-// valid UTF-8 standing for the Latin-1 character of its value, and a control
-// character (a tab excepted) for its picture (U+2400 and on), so that no byte
-// is lost from sight.
+// A line's bytes as the editor shows them: UTF-8, a control character (a tab
+// excepted) standing for its picture (U+2400 and on), so that no byte is lost
+// from sight, and a byte that is no character (no valid UTF-8, or a byte its
+// code page left undefined) for U+FFFD.
 QString decode(std::string_view bytes);
 // The number of bytes of the character decode() shows for bytes[at].
 std::size_t charLength(std::string_view bytes, std::size_t at);

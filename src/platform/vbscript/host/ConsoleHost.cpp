@@ -10,6 +10,7 @@
 
 #include "platform/automation/Creation.h"
 #include "platform/automation/Members.h"
+#include "platform/text/CodePages.h"
 #include "platform/vbscript/Errors.h"
 #include "platform/vbscript/Text.h"
 
@@ -302,30 +303,6 @@ private:
     Ref<Dispatch> args_, out_, err_, in_;
 };
 
-// Script files are bytes; a UTF-8 mark is dropped and UTF-16 text becomes UTF-8.
-std::string decodeScript(std::string raw)
-{
-    if (raw.size() >= 3 && static_cast<unsigned char>(raw[0]) == 0xEF && static_cast<unsigned char>(raw[1]) == 0xBB
-        && static_cast<unsigned char>(raw[2]) == 0xBF)
-        return raw.substr(3);
-    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF && static_cast<unsigned char>(raw[1]) == 0xFE) {
-        std::string out;
-        for (size_t i = 2; i + 1 < raw.size(); i += 2) {
-            uint32_t u = static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8);
-            if (u >= 0xD800 && u < 0xDC00 && i + 3 < raw.size()) {
-                uint32_t lo = static_cast<unsigned char>(raw[i + 2]) | (static_cast<unsigned char>(raw[i + 3]) << 8);
-                if (lo >= 0xDC00 && lo < 0xE000) {
-                    u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-                    i += 2;
-                }
-            }
-            vbs::text::appendUtf8(out, u);
-        }
-        return out;
-    }
-    return raw;
-}
-
 void usage()
 {
     std::fputs("Usage: quorvel-vbs [//nologo] [//T:seconds] FILE.vbs [ARGS...]\n", stderr);
@@ -400,7 +377,8 @@ int runConsoleHost(int argc, char** argv)
         return 1;
     }
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    source = decodeScript(std::move(source));
+    // A script that is not Unicode is read as the Western Windows page.
+    source = codepage::DecodeSource(source, codepage::Encoding::Windows1252);
     if (logo)
         std::printf("Quorvel VBScript host, version 6.0\n\n");
     std::string fullName = file;
