@@ -218,7 +218,6 @@ TEST_F(MainWindow, LayoutHasTheDesignedControls)
     EXPECT_EQ(w.statusText(1), "Text not found");
     // A new text in a panel lays nothing out again: the caret's place changes
     // one at every key.
-    QTest::qWait(1);
     struct LayoutRequests : QObject {
         int count = 0;
         bool eventFilter(QObject*, QEvent* e) override
@@ -229,6 +228,15 @@ TEST_F(MainWindow, LayoutHasTheDesignedControls)
     } requests;
     w.installEventFilter(&requests);
     w.statusBar()->installEventFilter(&requests);
+    // The window lays itself out for a while after it is shown; only the
+    // requests the texts below cause are counted.
+    constexpr int kSettleMs = 50, kMostRounds = 100;
+    for (int round = 0; round < kMostRounds; ++round) {
+        requests.count = 0;
+        QTest::qWait(kSettleMs);
+        if (requests.count == 0)
+            break;
+    }
     for (const char* text : { "12: 345", "", "a much longer text than the panel has room for, by far" }) {
         w.setStatusText(0, text);
         w.setStatusText(1, text);
