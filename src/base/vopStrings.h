@@ -62,8 +62,8 @@ private:
 // mode, attributes and other names; through a symbolic link the file it names
 // is written (created when missing). Nothing is written over the old contents
 // before the new ones are complete elsewhere, so a failed save leaves them.
-// Throws QuorvelError "Cannot create file <path>", naming the file that holds
-// the new text when the file was left half written.
+// Throws QuorvelError "Cannot save <path>: <the system's reason>", naming the
+// file that holds the new text when the file was left half written.
 void WriteFileText(const std::string& path, std::string_view text);
 // The absolute path of an existing file; empty when there is no such file.
 std::string LongPathOf(const std::string& path);

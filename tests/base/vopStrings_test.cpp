@@ -143,7 +143,7 @@ TEST(vopStrings, FileErrorsNameThePath)
         WriteFileText(missing, "x");
         FAIL();
     } catch (const QuorvelError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+        EXPECT_EQ(std::string(e.what()), "Cannot save " + missing + ": No such file or directory");
     }
     EXPECT_THROW(ReadFileText(dir.path()), QuorvelError);
 }

@@ -116,7 +116,7 @@ TEST_F(Startup, TheUserFolderIsMadeAtStartAndAListThatCannotBeWrittenCostsNothin
     start();
     EXPECT_TRUE(app.exists("user"));
     app.mkdir("user/copybox.txt"); // a folder where the list should go
-    dialogs.expectError("Cannot create file " + app.file("user/copybox.txt"));
+    dialogs.expectError("Cannot save " + app.file("user/copybox.txt") + ": Is a directory");
     stop();
     EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
     for (const char* f : { "user/userdirs.txt", "user/helpfiles.txt", "user/extensions.txt" })
@@ -225,7 +225,8 @@ TEST(StartupProcess, ASignalEndsTheProgramWhenAListCannotBeWritten)
     if (!ended)
         p.kill();
     ASSERT_TRUE(ended) << "the program waits on a message box";
-    EXPECT_NE(p.readAllStandardError().toStdString().find("Cannot create file " + app.file("user/copybox.txt")),
+    EXPECT_NE(
+        p.readAllStandardError().toStdString().find("Cannot save " + app.file("user/copybox.txt") + ": Is a directory"),
         std::string::npos);
     EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
     EXPECT_TRUE(app.exists("user/extensions.txt"));
