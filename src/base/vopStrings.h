@@ -69,8 +69,10 @@ void WriteFileText(const std::string& path, std::string_view text);
 std::string LongPathOf(const std::string& path);
 
 using textcase::SplitLines;
-// Lines joined with CR LF after every line, the last one included.
-std::string JoinLines(const std::vector<std::string>& lines);
+// Lines joined with CR LF (or the given line break) after every line, the
+// last one included unless finalBreak is false.
+std::string JoinLines(
+    const std::vector<std::string>& lines, std::string_view lineBreak = "\r\n", bool finalBreak = true);
 // The lines of a file; a missing file gives no lines (throws when it exists but cannot be read).
 std::vector<std::string> LoadLines(const std::string& path);
 void SaveLines(const std::string& path, const std::vector<std::string>& lines);

@@ -58,8 +58,8 @@ TEST_F(Startup, ListsAndSettingsSurviveARun)
     EXPECT_EQ(w.size(), QSize(700, 400));
     stop();
     EXPECT_EQ(app.read("user/userdirs.txt"), "/a\r\n/b\r\n");
-    EXPECT_EQ(app.read("user/helpfiles.txt"), "/h.htm\r\n");
-    EXPECT_EQ(app.read("user/copybox.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(app.read("user/helpfiles.txt"), "/h.htm");
+    EXPECT_EQ(app.read("user/copybox.txt"), "one\ntwo\n");
     EXPECT_EQ(app.read("user/extensions.txt"), "htm=html\r\n");
     EXPECT_EQ(app.read("quorvel6.ini"),
         "[Settings]\r\nlastfile=" + app.file("page.htm")
@@ -137,6 +137,32 @@ TEST_F(Startup, UserListsKeepTheirBytes)
     stop();
     for (const char* f : kListsWrittenAtExit)
         EXPECT_EQ(app.read(f), lines) << f;
+}
+
+// A list under version control stays as it is: nothing changed, nothing is
+// written, whatever its line breaks.
+TEST_F(Startup, UserListsNobodyChangedAreNotRewritten)
+{
+    const std::string texts[] = { "one\ntwo\nthree\n", "one\rtwo", "one\r\ntwo\nthree", "" };
+    for (const std::string& text : texts) {
+        for (const char* f : kListsWrittenAtExit)
+            app.write(f, text);
+        std::vector<ino_t> inodes;
+        for (const char* f : kListsWrittenAtExit) {
+            struct stat st { };
+            ASSERT_EQ(::stat(app.file(f).c_str(), &st), 0);
+            inodes.push_back(st.st_ino);
+        }
+        start();
+        stop();
+        for (std::size_t i = 0; i < std::size(kListsWrittenAtExit); ++i) {
+            const char* f = kListsWrittenAtExit[i];
+            EXPECT_EQ(app.read(f), text) << f;
+            struct stat st { };
+            ASSERT_EQ(::stat(app.file(f).c_str(), &st), 0);
+            EXPECT_EQ(st.st_ino, inodes[i]) << f << " was written again";
+        }
+    }
 }
 
 TEST_F(Startup, AListThatCouldNotBeReadIsNotWrittenBack)
