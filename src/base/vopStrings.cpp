@@ -199,16 +199,17 @@ std::string LongPathOf(const std::string& path)
     return absolute.lexically_normal().string();
 }
 
-std::string JoinLines(const std::vector<std::string>& lines)
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineBreak, bool finalBreak)
 {
     std::size_t size = 0;
     for (const auto& l : lines)
-        size += l.size() + 2;
+        size += l.size() + lineBreak.size();
     std::string text;
     text.reserve(size);
-    for (const auto& l : lines) {
-        text += l;
-        text += "\r\n";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (finalBreak || i + 1 < lines.size())
+            text += lineBreak;
     }
     return text;
 }

@@ -62,15 +62,17 @@ private:
 // mode, attributes and other names; through a symbolic link the file it names
 // is written (created when missing). Nothing is written over the old contents
 // before the new ones are complete elsewhere, so a failed save leaves them.
-// Throws QuorvelError "Cannot create file <path>", naming the file that holds
-// the new text when the file was left half written.
+// Throws QuorvelError "Cannot save <path>: <the system's reason>", naming the
+// file that holds the new text when the file was left half written.
 void WriteFileText(const std::string& path, std::string_view text);
 // The absolute path of an existing file; empty when there is no such file.
 std::string LongPathOf(const std::string& path);
 
 using textcase::SplitLines;
-// Lines joined with CR LF after every line, the last one included.
-std::string JoinLines(const std::vector<std::string>& lines);
+// Lines joined with CR LF (or the given line break) after every line, the
+// last one included unless finalBreak is false.
+std::string JoinLines(
+    const std::vector<std::string>& lines, std::string_view lineBreak = "\r\n", bool finalBreak = true);
 // The lines of a file; a missing file gives no lines (throws when it exists but cannot be read).
 std::vector<std::string> LoadLines(const std::string& path);
 void SaveLines(const std::string& path, const std::vector<std::string>& lines);

@@ -138,10 +138,11 @@ bool SaveImage(const std::string& path, const Bitmap24& picture, bool transparen
 
 void ResizeImage(Bitmap24& picture, int size, bool byWidth)
 {
-    if (picture.empty())
-        throw QuorvelError("Source bitmap too small");
+    const std::string side = byWidth ? "width" : "height";
     if (size < 1)
-        throw QuorvelError("Destination bitmap too small");
+        throw QuorvelError("The new " + side + " must be at least 1 pixel, not " + std::to_string(size));
+    if (picture.empty())
+        throw QuorvelError("No picture is loaded");
     const double r = static_cast<double>(picture.width()) / picture.height();
     const double other = byWidth ? size / r : r * size;
     if (other > double(1 << 30))

@@ -37,8 +37,8 @@ std::vector<std::uint8_t> EncodeImage(const std::string& extension, const Bitmap
 
 // Resamples the picture with Lanczos3 so that its width (byWidth) or height
 // becomes `size`, the other side following the aspect ratio (halves rounded
-// to even, and at least 1). Throws QuorvelError "Source bitmap too small" for
-// an empty picture and "Destination bitmap too small" for a size below 1.
+// to even, and at least 1). A size below 1 is refused first, naming the side
+// and the size, then an empty picture ("No picture is loaded").
 void ResizeImage(Bitmap24& picture, int size, bool byWidth);
 
 // A whole number written in decimal and nothing else, as the image commands

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -48,6 +49,7 @@ std::vector<std::string> namesIn(const std::string& folder)
                 names.emplace_back(d->d_name);
         ::closedir(dir);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -161,7 +163,7 @@ TEST(FileSave, FullFileSystemsKeepTheOldBytes)
                 WriteFileText(target, newText);
                 ADD_FAILURE() << "the save should fail";
             } catch (const QuorvelError& e) {
-                EXPECT_EQ(std::string(e.what()), "Cannot create file " + target);
+                EXPECT_EQ(std::string(e.what()), "Cannot save " + target + ": No space left on device");
             }
         }
         const std::string& expected = c.saves ? newText : oldText;
@@ -171,6 +173,74 @@ TEST(FileSave, FullFileSystemsKeepTheOldBytes)
         }
         EXPECT_EQ(leftoversIn(fs.path()), std::vector<std::string>());
     }
+}
+
+// What stands in the way of a save, made in the test's folder; the save is
+// given `saved`.
+struct FailedSaveCase {
+    const char* name;
+    const char* saved;
+    std::vector<std::pair<const char*, const char*>> links; // name, what it points to
+    const char* reason;
+};
+
+TEST(FileSave, AFailedSaveSaysWhyAndLeavesEverythingAsItWas)
+{
+    const FailedSaveCase cases[] = {
+        { "missing folder", "missing/page.htm", {}, "No such file or directory" },
+        { "a folder in the way", "sub", {}, "Is a directory" },
+        { "a path under a file", "old.txt/page.htm", {}, "Not a directory" },
+        { "a link loop", "a.htm", { { "a.htm", "b.htm" }, { "b.htm", "a.htm" } }, "Too many levels of symbolic links" },
+        { "a folder link loop", "loop/page.htm", { { "loop", "loop" } }, "Too many levels of symbolic links" },
+        { "a link into a file", "into.htm", { { "into.htm", "old.txt/page.htm" } }, "Not a directory" },
+    };
+    for (const FailedSaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        dir.write("old.txt", "old");
+        dir.mkdir("sub");
+        for (const auto& [name, to] : c.links)
+            ASSERT_EQ(::symlink(to, dir.file(name).c_str()), 0);
+        const std::vector<std::string> before = namesIn(dir.path());
+        try {
+            WriteFileText(dir.file(c.saved), "new");
+            ADD_FAILURE() << "the save should fail";
+        } catch (const QuorvelError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot save " + dir.file(c.saved) + ": " + c.reason);
+        }
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_EQ(dir.read("old.txt"), "old");
+    }
+}
+
+TEST(FileSave, AFullDeviceSaysSo)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    try {
+        WriteFileText("/dev/full", "text");
+        ADD_FAILURE() << "the save should fail";
+    } catch (const QuorvelError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot save /dev/full: No space left on device");
+    }
+}
+
+TEST(FileSave, AReadOnlyFileSystemSaysSo)
+{
+    ScratchFileSystem fs("size=64k");
+    if (!fs.mounted())
+        GTEST_SKIP() << "needs root to mount a file system";
+    ASSERT_NO_THROW(WriteFileText(fs.file("page.htm"), "old"));
+    ASSERT_EQ(::mount(nullptr, fs.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    for (const char* name : { "page.htm", "new.htm" }) {
+        try {
+            WriteFileText(fs.file(name), "new");
+            ADD_FAILURE() << name << ": the save should fail";
+        } catch (const QuorvelError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot save " + fs.file(name) + ": Read-only file system");
+        }
+    }
+    EXPECT_EQ(ReadFileText(fs.file("page.htm")), "old");
 }
 
 struct LinkCase {
@@ -284,10 +354,9 @@ TEST(FileSave, AnotherOwnersFileKeepsOwnerGroupModeAndAttributes)
 }
 
 // Starts a process that saves two large texts in turn into `path` for ever and
-// kills it while a save is under way (its temporary file is there).
-void killDuringASave(const std::string& folder, const std::string& path, const std::string& a, const std::string& b)
+// kills it after `delay` microseconds, most likely while a save is under way.
+void killDuringSaves(const std::string& path, const std::string& a, const std::string& b, useconds_t delay)
 {
-    const std::vector<std::string> before = leftoversIn(folder);
     const pid_t child = ::fork();
     if (child == 0) {
         try {
@@ -300,46 +369,47 @@ void killDuringASave(const std::string& folder, const std::string& path, const s
         }
     }
     ASSERT_GT(child, 0);
-    // Bounded only so that a broken save cannot hang the suite.
-    for (int i = 0; i < 100000 && leftoversIn(folder).size() == before.size(); ++i)
-        ::usleep(100);
+    ::usleep(delay);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 }
 
-TEST(FileSave, ASaveKilledHalfWayLeavesTheFileWholeAndItsLeftoverHidden)
+TEST(FileSave, ASaveKilledHalfWayLeavesTheFileWholeAndNothingTheUserSees)
 {
+    constexpr useconds_t kDelays[] = { 1000, 5000, 20000, 60000 };
     testsupport::TempDir dir;
     const std::string a(8 << 20, 'a'), b(8 << 20, 'b');
     const std::string target = dir.file("page.htm");
     dir.write("page.htm", "old");
-    // A leftover is the one thing a killed save may leave; try again in the
-    // rare case the kill fell between two saves.
-    for (int attempt = 0; attempt < 5 && leftoversIn(dir.path()).empty(); ++attempt)
-        killDuringASave(dir.path(), target, a, b);
-    const std::string text = ReadFileText(target);
-    EXPECT_TRUE(text == "old" || text == a || text == b) << "a torn file of " << text.size() << " bytes";
-    const std::vector<std::string> stale = leftoversIn(dir.path());
-    ASSERT_EQ(stale.size(), 1u);
-    // Hidden, so that the file list never shows it; short, so that it fits
-    // beside a long name.
-    EXPECT_EQ(stale[0].rfind(".~qv", 0), 0u) << stale[0];
-    EXPECT_LE(stale[0].size(), 16u) << stale[0];
+    for (useconds_t delay : kDelays) {
+        killDuringSaves(target, a, b, delay);
+        const std::string text = ReadFileText(target);
+        EXPECT_TRUE(text == "old" || text == a || text == b) << "a torn file of " << text.size() << " bytes";
+    }
+    // Where the file system cannot make unnamed files a killed save leaves its
+    // temporary file: hidden, so that the file list never shows it; short, so
+    // that it fits beside a long name.
+    for (const std::string& name : leftoversIn(dir.path())) {
+        EXPECT_EQ(name.rfind(".~qv", 0), 0u) << name;
+        EXPECT_LE(name.size(), 16u) << name;
+    }
+}
 
-    // A day later the next save into the folder removes it; a leftover of a
-    // save that may still be running, and a user's own file, stay.
-    killDuringASave(dir.path(), target, a, b);
-    std::vector<std::string> fresh = leftoversIn(dir.path());
-    std::erase(fresh, stale[0]);
-    setAge(dir.file(stale[0]), kTwoDays);
-    dir.write(".~qvnotes.txt", "mine");
-    setAge(dir.file(".~qvnotes.txt"), kTwoDays);
-    WriteFileText(target, "new");
-    EXPECT_EQ(dir.read("page.htm"), "new");
-    EXPECT_FALSE(dir.exists(stale[0]));
-    for (const std::string& name : fresh)
-        EXPECT_TRUE(dir.exists(name)) << name;
-    EXPECT_TRUE(dir.exists(".~qvnotes.txt"));
+TEST(FileSave, FilesNamedLikeTemporaryFilesAreNeverRemoved)
+{
+    // Nothing proves that an old file of that name is a leftover of this
+    // program rather than someone's file.
+    testsupport::TempDir dir;
+    for (const char* name : { ".~qvAbC123", ".~qvnotes.txt" }) {
+        dir.write(name, "mine");
+        setAge(dir.file(name), kTwoDays);
+    }
+    WriteFileText(dir.file("page.htm"), "new");
+    WriteFileText(dir.file("page.htm"), "newer");
+    EXPECT_EQ(dir.read("page.htm"), "newer");
+    EXPECT_EQ(dir.read(".~qvAbC123"), "mine");
+    EXPECT_EQ(dir.read(".~qvnotes.txt"), "mine");
+    EXPECT_EQ(leftoversIn(dir.path()), (std::vector<std::string> { ".~qvAbC123", ".~qvnotes.txt" }));
 }
 
 } // namespace

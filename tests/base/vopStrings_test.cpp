@@ -1,5 +1,6 @@
 #include "base/QuorvelError.h"
 #include "base/vopStrings.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST(vopStrings, FileErrorsNameThePath)
         WriteFileText(missing, "x");
         FAIL();
     } catch (const QuorvelError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+        EXPECT_EQ(std::string(e.what()), "Cannot save " + missing + ": No such file or directory");
     }
     EXPECT_THROW(ReadFileText(dir.path()), QuorvelError);
 }
@@ -153,31 +154,19 @@ TEST(vopStrings, FileErrorsNameThePath)
 std::string readError(const std::string& path, Opening opening)
 {
     constexpr unsigned kPatience = 20; // seconds; a read that waits for ever is ended
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::alarm(kPatience);
-        std::string message = "no error";
-        try {
-            std::string text;
-            ReadFileInto(path, text, opening);
-        } catch (const QuorvelError& e) {
-            message = e.what();
-        }
-        [[maybe_unused]] auto n = ::write(pipeEnds[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, std::size_t(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? "the read never ended" : message;
+    return testsupport::textFromChild(
+        [&] {
+            ::alarm(kPatience);
+            std::string message = "no error";
+            try {
+                std::string text;
+                ReadFileInto(path, text, opening);
+            } catch (const QuorvelError& e) {
+                message = e.what();
+            }
+            return message;
+        },
+        "the read never ended");
 }
 
 TEST(vopStrings, OnlyRegularFilesAreRead)

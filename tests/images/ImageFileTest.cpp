@@ -2,12 +2,15 @@
 #include "PictureHelpers.h"
 #include "base/QuorvelError.h"
 #include "base/vopStrings.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <QImage>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using images::Bitmap24;
 using images::Rgb;
@@ -154,5 +157,57 @@ TEST(ImageFile, DamagedMetafilesFailAndKeepThePicture)
             }
             EXPECT_EQ(kept, testpictures::plain(3, 3, { 1, 2, 3 }));
         }
+    }
+}
+
+namespace {
+
+// What the program's memory may grow by while a hostile file is loaded: far
+// below what the files ask for.
+constexpr rlim_t kMemoryToSpare = rlim_t(256) << 20;
+
+// The message of loading `path` in a child process whose memory is limited.
+std::string loadWithLittleMemory(const std::string& path)
+{
+    return testsupport::textFromChild(
+        [&] {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlimit limit { rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + kMemoryToSpare, RLIM_INFINITY };
+            ::setrlimit(RLIMIT_AS, &limit);
+            std::string message = "no error";
+            try {
+                Bitmap24 picture = testpictures::plain(3, 3, { 1, 2, 3 });
+                images::LoadImage(path, picture);
+            } catch (const QuorvelError& e) {
+                message = e.what();
+            } catch (...) {
+                message = "another failure";
+            }
+            return message;
+        },
+        "crashed");
+}
+
+} // namespace
+
+// A few bytes that declare a huge chunk, picture or text are refused at once,
+// with a message, before the memory they ask for is taken.
+TEST(ImageFile, HostileFilesAreRefusedWithLittleMemory)
+{
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        { "codecs/corpus/png/text-claims-2gb.png", "Damaged PNG file: the file is truncated" },
+        { "codecs/corpus/png/huge-header-no-pixels.png", "the file is too short for 16384 x 16384 pixels" },
+        { "metafiles/corpus/emf/text-32768-pixels-tall.emf", "The metafile's text is too large to draw" },
+        { "metafiles/corpus/emf/picture-30000-pixels-square.emf",
+            "The metafile's picture is too large: 30000 x 30000 pixels" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string message = loadWithLittleMemory(std::string(FUZZ_CORPORA "/") + c.file);
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
 }

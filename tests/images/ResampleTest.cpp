@@ -109,10 +109,35 @@ TEST(Resample, ResizeImageKeepsTheAspectRatio)
     Bitmap24 thin = testpictures::noise(300, 2);
     images::ResizeImage(thin, 100, true);
     EXPECT_EQ(thin.height(), 1) << "0.67 rounds to 1";
+}
 
-    Bitmap24 empty;
-    EXPECT_THROW(images::ResizeImage(empty, 20, true), QuorvelError);
-    Bitmap24 d = testpictures::noise(10, 10);
-    EXPECT_THROW(images::ResizeImage(d, 0, true), QuorvelError);
-    EXPECT_EQ(d.width(), 10);
+// The message says what is wrong: the size given, or that there is no picture.
+TEST(Resample, ResizeImageSaysWhichArgumentIsWrong)
+{
+    struct Case {
+        int width, height; // of the picture; 0 for none
+        int size;
+        bool byWidth;
+        const char* message;
+    };
+    const Case cases[] = {
+        { 0, 0, -1, true, "The new width must be at least 1 pixel, not -1" },
+        { 0, 0, 0, true, "The new width must be at least 1 pixel, not 0" },
+        { 0, 0, 0, false, "The new height must be at least 1 pixel, not 0" },
+        { 10, 10, -5, false, "The new height must be at least 1 pixel, not -5" },
+        { 0, 0, 20, true, "No picture is loaded" },
+        { 0, 0, 20, false, "No picture is loaded" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Bitmap24 picture = c.width ? testpictures::noise(c.width, c.height) : Bitmap24();
+        const Bitmap24 before = picture;
+        try {
+            images::ResizeImage(picture, c.size, c.byWidth);
+            ADD_FAILURE() << "no error";
+        } catch (const QuorvelError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(picture, before);
+    }
 }

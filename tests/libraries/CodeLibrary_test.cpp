@@ -234,12 +234,12 @@ TEST_F(Fragments, AFailedWriteIsReportedAndLosesNothing)
 
     editorHolds("b", true);
     dialogs.expectInput("Enter code name", "b");
-    dialogs.expectError("Cannot create file " + app.file("user/code.ini"));
+    dialogs.expectError("Cannot save " + app.file("user/code.ini") + ": Permission denied");
     trigger("AddCode1");
     EXPECT_EQ(rows(*libs().code.codebox), (QStringList { "a=1", "b=b" }));
 
     for (const char* f : { "user/userdirs.txt", "user/helpfiles.txt", "user/copybox.txt", "user/extensions.txt" })
-        dialogs.expectError(std::string("Cannot create file ") + app.file(f));
+        dialogs.expectError("Cannot save " + app.file(f) + ": Permission denied");
     stop();
     ::chmod(app.file("user").c_str(), 0755);
     EXPECT_EQ(app.read("user/code.ini"), ini);

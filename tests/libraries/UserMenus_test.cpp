@@ -236,6 +236,26 @@ TEST_F(Favourites, FilesOpenWithTheDesktopAndAreAddedFromTheFileList)
             + "\r\nindex=" + app.file("work/index.htm") + "\r\n");
 }
 
+// A list that changed is written in its own line-break style.
+TEST_F(Favourites, AChangedListKeepsItsLineBreaks)
+{
+    const std::string cases[][2] = {
+        { "a=/a.htm\nb=/b.htm\n", "a=/a.htm\nb=/b.htm\nindex=%\n" },
+        { "a=/a.htm\rb=/b.htm", "a=/a.htm\rb=/b.htm\rindex=%" },
+        { "a=/a.htm\r\nb=/b.htm\n", "a=/a.htm\r\nb=/b.htm\r\nindex=%\r\n" },
+    };
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before);
+        app.write("user/helpfiles.txt", before);
+        start();
+        ASSERT_TRUE(drop(*libs().userMenus.ToolButton5, "filebox", app.file("work/index.htm")));
+        stop();
+        std::string expected = after;
+        expected.replace(expected.find('%'), 1, app.file("work/index.htm"));
+        EXPECT_EQ(app.read("user/helpfiles.txt"), expected);
+    }
+}
+
 TEST_F(Favourites, FoldersInsideTheApplicationFolderAreKeptRelativeToIt)
 {
     app.mkdir("scripts");

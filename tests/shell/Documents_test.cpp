@@ -477,7 +477,7 @@ TEST_F(Documents, SaveToAVanishedFolderIsReported)
     window->OpenDocument(app.file("sub/a.txt"));
     ::unlink(app.file("sub/a.txt").c_str());
     ::rmdir(app.file("sub").c_str());
-    dialogs.expectError("Cannot create file " + app.file("sub/a.txt"));
+    dialogs.expectError("Cannot save " + app.file("sub/a.txt") + ": No such file or directory");
     window->action("Save1")->trigger();
     EXPECT_EQ(docs().documents().size(), 1u);
 }

@@ -58,8 +58,8 @@ TEST_F(Startup, ListsAndSettingsSurviveARun)
     EXPECT_EQ(w.size(), QSize(700, 400));
     stop();
     EXPECT_EQ(app.read("user/userdirs.txt"), "/a\r\n/b\r\n");
-    EXPECT_EQ(app.read("user/helpfiles.txt"), "/h.htm\r\n");
-    EXPECT_EQ(app.read("user/copybox.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(app.read("user/helpfiles.txt"), "/h.htm");
+    EXPECT_EQ(app.read("user/copybox.txt"), "one\ntwo\n");
     EXPECT_EQ(app.read("user/extensions.txt"), "htm=html\r\n");
     EXPECT_EQ(app.read("quorvel6.ini"),
         "[Settings]\r\nlastfile=" + app.file("page.htm")
@@ -116,7 +116,7 @@ TEST_F(Startup, TheUserFolderIsMadeAtStartAndAListThatCannotBeWrittenCostsNothin
     start();
     EXPECT_TRUE(app.exists("user"));
     app.mkdir("user/copybox.txt"); // a folder where the list should go
-    dialogs.expectError("Cannot create file " + app.file("user/copybox.txt"));
+    dialogs.expectError("Cannot save " + app.file("user/copybox.txt") + ": Is a directory");
     stop();
     EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
     for (const char* f : { "user/userdirs.txt", "user/helpfiles.txt", "user/extensions.txt" })
@@ -137,6 +137,32 @@ TEST_F(Startup, UserListsKeepTheirBytes)
     stop();
     for (const char* f : kListsWrittenAtExit)
         EXPECT_EQ(app.read(f), lines) << f;
+}
+
+// A list under version control stays as it is: nothing changed, nothing is
+// written, whatever its line breaks.
+TEST_F(Startup, UserListsNobodyChangedAreNotRewritten)
+{
+    const std::string texts[] = { "one\ntwo\nthree\n", "one\rtwo", "one\r\ntwo\nthree", "" };
+    for (const std::string& text : texts) {
+        for (const char* f : kListsWrittenAtExit)
+            app.write(f, text);
+        std::vector<ino_t> inodes;
+        for (const char* f : kListsWrittenAtExit) {
+            struct stat st { };
+            ASSERT_EQ(::stat(app.file(f).c_str(), &st), 0);
+            inodes.push_back(st.st_ino);
+        }
+        start();
+        stop();
+        for (std::size_t i = 0; i < std::size(kListsWrittenAtExit); ++i) {
+            const char* f = kListsWrittenAtExit[i];
+            EXPECT_EQ(app.read(f), text) << f;
+            struct stat st { };
+            ASSERT_EQ(::stat(app.file(f).c_str(), &st), 0);
+            EXPECT_EQ(st.st_ino, inodes[i]) << f << " was written again";
+        }
+    }
 }
 
 TEST_F(Startup, AListThatCouldNotBeReadIsNotWrittenBack)
@@ -225,7 +251,8 @@ TEST(StartupProcess, ASignalEndsTheProgramWhenAListCannotBeWritten)
     if (!ended)
         p.kill();
     ASSERT_TRUE(ended) << "the program waits on a message box";
-    EXPECT_NE(p.readAllStandardError().toStdString().find("Cannot create file " + app.file("user/copybox.txt")),
+    EXPECT_NE(
+        p.readAllStandardError().toStdString().find("Cannot save " + app.file("user/copybox.txt") + ": Is a directory"),
         std::string::npos);
     EXPECT_EQ(app.read("quorvel6.ini"), kFirstRunSettings);
     EXPECT_TRUE(app.exists("user/extensions.txt"));

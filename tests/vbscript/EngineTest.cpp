@@ -174,6 +174,33 @@ TEST_F(EngineFixture, TimeoutEndsARunawayScriptEvenUnderResumeNext)
     EXPECT_EQ("after", editor->text);
 }
 
+// Class_Terminate runs while a reference is let go, where no error can be
+// thrown; the time-out that strikes in it still ends the run, whatever the
+// script's error handling says.
+TEST_F(EngineFixture, TimeoutInsideClassTerminateEndsTheRun)
+{
+    const char* scripts[] = {
+        "Set o = New Slow\nSet o = Nothing\ndone = 1",
+        "On Error Resume Next\nSet o = New Slow\nSet o = Nothing\ndone = 1",
+        "Sub F : Dim o : Set o = New Slow : End Sub\nF\ndone = 1",
+        "On Error Resume Next\nSet o = New Slow\nSet o = Nothing : done = 1",
+        "Set o = New Slow\nSet o = New Slow\ndone = 1",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        prepare();
+        engine.setTimeout(200);
+        engine.executeStatement("Class Slow : Private Sub Class_Terminate : Do : Loop : End Sub : End Class");
+        vbs::ScriptError e = errorOf(script);
+        EXPECT_EQ(vbs::kTimeoutError, e.number);
+        EXPECT_EQ(vbs::timeoutMessage(200), e.description);
+        EXPECT_TRUE(engine.eval("IsEmpty(done)").asBool());
+    }
+    // The next run has its own time.
+    engine.executeStatement("done = 2");
+    EXPECT_EQ(2, engine.eval("done").toLong());
+}
+
 // Each script is one statement on texts made beforehand: the interpreter
 // itself checks the time only between statements, so only the built-in's own
 // checks can end these runs.
@@ -295,7 +322,7 @@ TEST_F(EngineFixture, EndlessAllocationIsOutOfMemory)
 {
     prepare();
     vbs::Engine::setMemoryLimit(size_t(64) << 20);
-    vbs::ScriptError e = errorOf("On Error Resume Next\ns = \"x\"\nDo : s = s & s : Loop");
+    vbs::ScriptError e = errorOf("s = \"x\"\nDo : s = s & s : Loop");
     EXPECT_EQ(7, e.number);
     e = errorOf("ReDim a(100000000)");
     EXPECT_EQ(7, e.number);
@@ -303,6 +330,38 @@ TEST_F(EngineFixture, EndlessAllocationIsOutOfMemory)
     EXPECT_EQ(7, e.number);
     vbs::Engine::setMemoryLimit(size_t(768) << 20);
     engine.executeStatement("s = Space(1000)");
+}
+
+// A script may handle "Out of memory" as any other error; what the failed
+// statement had taken is given back, so that most of the limit can be used
+// right after it.
+TEST_F(EngineFixture, OutOfMemoryCanBeHandledAndGivesTheMemoryBack)
+{
+    constexpr size_t kLimit = size_t(64) << 20;
+    const char* statements[] = {
+        "s = Space(2000000000)",
+        "ReDim a(2000000000)",
+        "ReDim a(100, 100, 100, 100)",
+        "s = Replace(Space(30000000), \" \", \"abc\")",
+        "s = Replace(Space(30000000), \"  \", \"abcd\")",
+        "s = String(100000000, \"a\")",
+        "s = Space(20000000) : s = s & s & s & s",
+        "editor.Text = Space(100000000)",
+        "Fill",
+    };
+    prepare();
+    engine.executeStatement(
+        "Sub Fill : Dim local : local = Space(20000000) & Space(20000000) & Space(20000000) : End Sub");
+    vbs::Engine::setMemoryLimit(kLimit);
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        engine.executeStatement(std::string("On Error Resume Next\ns = Empty : a = Empty\n") + statement
+            + "\nr = Err.Number & \" \" & Err.Description\nErr.Clear\ns = Empty : a = Empty\n"
+              "big = Space(50000000) : after = Err.Number : big = Empty");
+        EXPECT_EQ("7 Out of memory", engine.eval("r").asString());
+        EXPECT_EQ(0, engine.eval("after").toLong());
+    }
+    vbs::Engine::setMemoryLimit(size_t(768) << 20);
 }
 
 TEST_F(EngineFixture, OnlyVBScriptIsALanguage)

@@ -20,7 +20,7 @@ public:
     // Where the script was when the error happened (1-based; 0 when unknown).
     int line = 0;
     int column = 0;
-    // A fatal error (time-out, out of memory) ends the run whatever the
+    // A fatal error (the time-out) ends the run whatever the
     // script's error handling says.
     bool fatal = false;
     // Raised at compile time (syntax errors).

@@ -62,11 +62,8 @@ void setErrorTextSource(ErrorTextSource source)
 
 void chargeMemory(size_t bytes)
 {
-    if (g_memInUse + bytes > g_memLimit || bytes > g_memLimit) {
-        Error e(7);
-        e.fatal = true;
-        throw e;
-    }
+    if (g_memInUse + bytes > g_memLimit || bytes > g_memLimit)
+        throw Error(7);
     g_memInUse += bytes;
 }
 void releaseMemory(size_t bytes) noexcept

@@ -67,7 +67,8 @@ struct ArrayRep {
 };
 
 // Accounts memory held by strings and arrays so that a runaway script fails
-// with "Out of memory" long before the process is at risk.
+// with "Out of memory" long before the process is at risk. The error is an
+// ordinary one that a script may handle: nothing was taken yet.
 void chargeMemory(size_t bytes);
 void releaseMemory(size_t bytes) noexcept;
 void setMemoryLimit(size_t bytes);

@@ -80,7 +80,6 @@ constexpr std::uint32_t kSignature = 0x464D4520; // " EMF"
 constexpr std::size_t kHeaderLeast = 88;
 constexpr double kHundredthsOfMmPerInch = 2540.0;
 constexpr double kDotsPerInch = 96.0;
-constexpr int kLargestSide = 1 << 15;
 constexpr std::uint32_t kStockObject = 0x80000000;
 // The height of the stock fonts, in logical units.
 constexpr double kDefaultTextHeight = 12;
@@ -420,6 +419,8 @@ private:
             style.background = dc_.backColour;
         prepare(false);
         p_.setTransform(QTransform());
+        if (!gdi::textFits(p_, style))
+            throw CodecError(gdi::kTextTooTall);
         const double advance = gdi::drawText(p_, t.map(at), s, style);
         if ((dc_.textAlign & gdi::TaUpdateCp) && scale > 0)
             dc_.current = at + QPointF(advance / scale, 0);
@@ -708,9 +709,7 @@ QSize emfSize(Bytes file)
     const EmfHeader h = readHeader(file);
     const double w = std::round(h.frame.width() * kDotsPerInch / kHundredthsOfMmPerInch);
     const double hh = std::round(h.frame.height() * kDotsPerInch / kHundredthsOfMmPerInch);
-    if (!(w >= 1) || !(hh >= 1) || w > kLargestSide || hh > kLargestSide)
-        throw CodecError("The metafile has no usable size");
-    return QSize(int(w), int(hh));
+    return gdi::pictureSize(w, hh);
 }
 
 void playEmf(Bytes file, QPainter& painter, QSize size)

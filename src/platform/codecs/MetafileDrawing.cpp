@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace codecs::gdi {
 
@@ -15,6 +16,11 @@ namespace {
 constexpr unsigned kStyleMask = 0x0F;
 constexpr double kFullCircle = 360.0;
 constexpr double kWidestPen = 1e6;
+// Letters taller than this many pixels are no real drawing's: a poster's
+// title at 96 dots an inch stays well below it.
+constexpr double kTallestLetters = 4096;
+// The largest side of a metafile's picture, in pixels.
+constexpr double kLargestSide = 1 << 15;
 
 struct HatchEntry {
     unsigned hatch;
@@ -134,6 +140,26 @@ int textPixels(double height)
     if (!std::isfinite(height))
         return 1;
     return int(std::lround(std::clamp(std::abs(height), 1.0, kTallestText)));
+}
+
+const char* const kTextTooTall = "The metafile's text is too large to draw";
+
+bool textFits(const QPainter& painter, const TextStyle& style)
+{
+    const QTransform& t = painter.worldTransform();
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    const double pixels = std::max(style.font.pixelSize(), 1) * scale;
+    return std::isfinite(pixels) && pixels <= kTallestLetters;
+}
+
+QSize pictureSize(double width, double height)
+{
+    if (!(width >= 1) || !(height >= 1) || width > kLargestSide || height > kLargestSide)
+        throw CodecError("The metafile has no usable size");
+    if (width * height > double(maxDecodedPixels))
+        throw CodecError("The metafile's picture is too large: " + std::to_string(std::lround(width)) + " x "
+            + std::to_string(std::lround(height)) + " pixels");
+    return QSize(int(width), int(height));
 }
 
 double drawText(QPainter& painter, QPointF at, const QString& text, const TextStyle& style)

@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 
 #include <cstdint>
 #include <optional>
@@ -39,6 +40,10 @@ void drawArc(QPainter& painter, const QRectF& box, QPointF start, QPointF end, A
 // picture could show.
 int textPixels(double height);
 
+// The picture of a metafile of this size in pixels; throws CodecError when
+// it is no size or larger than any picture the program shows.
+QSize pictureSize(double width, double height);
+
 struct TextStyle {
     QFont font; // its pixel size in the drawing's units
     unsigned align = 0;
@@ -46,6 +51,12 @@ struct TextStyle {
     QColor colour = Qt::black;
     std::optional<QColor> background; // an opaque background mode
 };
+// Whether the text's letters, through the painter's transform, are no taller
+// than a real drawing's: the toolkit makes an image of each letter as large as
+// the letter, so a few bytes that ask for huge letters would take gigabytes.
+bool textFits(const QPainter& painter, const TextStyle& style);
+// What a player says of a text that does not fit.
+extern const char* const kTextTooTall;
 // Writes the text with its reference point at `at` as the alignment says;
 // returns the advance, for alignments that move the current position.
 double drawText(QPainter& painter, QPointF at, const QString& text, const TextStyle& style);

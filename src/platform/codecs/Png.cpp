@@ -8,6 +8,18 @@ namespace codecs {
 
 namespace {
 
+// The largest chunk libpng may allocate for: it allocates a chunk's declared
+// length before reading it, so a damaged length would cost gigabytes.
+constexpr png_alloc_size_t kLargestChunk = png_alloc_size_t(8) << 20;
+// Chunks a picture needs nothing of, skipped unread rather than allocated
+// (libpng does not hold text chunks to the limit above): texts, colour
+// profiles, suggested palettes, photo data.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+constexpr int kSkippedChunkCount = 6;
+// Deflate turns one compressed byte into at most this many bytes: a file that
+// is shorter than its pixels divided by it cannot hold them.
+constexpr std::uint64_t kMostInflatedPerByte = 1032;
+
 // Bits a pixel from the header: bit depth times the samples of the colour type.
 int storedBits(Bytes file)
 {
@@ -74,11 +86,21 @@ bool runDecoder(Decoder& d, RasterImage& result)
         return false;
     png_set_read_fn(d.png, &d, readBytes);
     png_set_user_limits(d.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_chunk_malloc_max(d.png, kLargestChunk);
+    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
     png_read_info(d.png, d.info);
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
     if (std::int64_t(width) * height > maxDecodedPixels) {
         std::snprintf(d.message, sizeof d.message, "image too large: %u x %u", width, height);
+        return false;
+    }
+    // Before the picture's memory is taken: a few bytes that declare a huge
+    // picture are refused at once.
+    const std::uint64_t storedBytes = (std::uint64_t(png_get_rowbytes(d.png, d.info)) + 1) * height;
+    if (storedBytes / kMostInflatedPerByte > d.file.size() - d.position) {
+        std::snprintf(d.message, sizeof d.message, "the file is too short for %u x %u pixels", width, height);
         return false;
     }
     // Everything becomes 8-bit blue, green, red, with alpha where the file has any.

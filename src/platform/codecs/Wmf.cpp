@@ -18,12 +18,13 @@ namespace codecs {
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
-// The largest side a metafile's picture may have, in pixels.
-constexpr unsigned kLargestSide = 1u << 15;
 
 // What the device layer draws with; absent while libwmf only scans the file.
 struct WmfDevice {
     QPainter* painter = nullptr;
+    // libwmf cannot be left by an exception: what refuses the file is kept
+    // here and thrown once it returns.
+    const char* refused = nullptr;
 };
 
 QPainter* painterOf(wmfAPI* api)
@@ -203,6 +204,10 @@ void drawText(wmfAPI* api, wmfDrawText_t* d)
         style.escapement = font->lfEscapement;
     }
     style.font.setPixelSize(gdi::textPixels(d->font_height));
+    if (!gdi::textFits(*p, style)) {
+        static_cast<WmfDevice*>(api->device_data)->refused = gdi::kTextTooTall;
+        return;
+    }
     // libwmf has placed the reference point at the baseline already.
     style.align = gdi::TaBaseline;
     style.colour = colourOf(d->dc->textcolor);
@@ -347,9 +352,7 @@ public:
     {
         unsigned width = 0, height = 0;
         check(wmf_display_size(api_, &width, &height, kDotsPerInch, kDotsPerInch));
-        if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide)
-            throw CodecError("The metafile has no usable size");
-        return QSize(int(width), int(height));
+        return gdi::pictureSize(width, height);
     }
 
     void play(QPainter& painter, QSize size)
@@ -365,6 +368,8 @@ public:
         const wmf_error_t played = wmf_play(api_, 0, &bounds_);
         painter.restore();
         device_.painter = nullptr;
+        if (device_.refused)
+            throw CodecError(device_.refused);
         check(played);
     }
 

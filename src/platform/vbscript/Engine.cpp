@@ -142,6 +142,7 @@ struct RunScope {
             rt.stackLimit = stackBudget();
             rt.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rt.timeoutMs);
             rt.ticks = 1;
+            rt.stopped.reset();
         }
         ++rt.depth;
         t_running = &rt;
@@ -171,6 +172,8 @@ void Engine::executeStatement(std::string_view text)
         f.rt = rt.get();
         f.scope = unit->scope.get();
         unit->top.exec(f);
+        if (rt->stopped)
+            rt->endStopped();
     } catch (const Error& e) {
         throw toScriptError(e);
     } catch (const std::bad_alloc&) {
@@ -200,7 +203,10 @@ Variant Engine::eval(std::string_view expression)
         Frame f;
         f.rt = rt.get();
         f.scope = unit->scope.get();
-        return unit->expr->eval(f);
+        Variant value = unit->expr->eval(f);
+        if (rt->stopped)
+            rt->endStopped();
+        return value;
     } catch (const Error& e) {
         throw toScriptError(e);
     } catch (const std::bad_alloc&) {

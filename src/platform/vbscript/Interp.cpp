@@ -229,6 +229,7 @@ Flow Block::execFrom(Frame& f, size_t i)
         try {
             for (; i < n; ++i) {
                 Flow fl = stmts[i]->exec(f);
+                endIfStopped(f);
                 if (fl != FlowNormal)
                     return fl;
             }
@@ -236,18 +237,21 @@ Flow Block::execFrom(Frame& f, size_t i)
         } catch (Error& e) {
             passOver(f, e, *stmts[i]);
         } catch (std::bad_alloc&) {
-            outOfMemory(*stmts[i]);
+            outOfMemory(f, *stmts[i]);
         }
     }
 }
 
-void Block::outOfMemory(const Stmt& at)
+// What the failed statement had taken is given back by now, so the script
+// may handle the error like any other.
+void Block::outOfMemory(Frame& f, const Stmt& at)
 {
     Error e = vbsError(VbsError::OutOfMemory);
-    e.fatal = true;
     e.line = at.line;
     e.column = at.column;
-    throw e;
+    if (!f.resumeNext)
+        throw e;
+    f.rt->setErr(e);
 }
 
 void Block::passOver(Frame& f, Error& e, const Stmt& at)
@@ -1826,6 +1830,17 @@ void Runtime::checkTime()
     }
 }
 
+void Runtime::stop(const Error& e) noexcept
+{
+    if (!stopped)
+        stopped = e;
+}
+
+void Runtime::endStopped()
+{
+    throw *stopped;
+}
+
 void Runtime::outOfStack()
 {
     raise(VbsError::OutOfStackSpace);
@@ -2154,8 +2169,12 @@ void ClassInstance::finalRelease() noexcept
         refs_ = 1;
         try {
             rt_->callProc(cls_->term, this, nullptr, 0);
+        } catch (const Error& e) {
+            // An error in Class_Terminate is not reported anywhere, but the
+            // time-out still ends the run.
+            if (e.fatal)
+                rt_->stop(e);
         } catch (...) {
-            // An error in Class_Terminate is not reported anywhere.
         }
         if (--refs_ > 0)
             return;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -103,16 +104,19 @@ private:
     [[gnu::always_inline]] Flow execOne(Frame& f, Stmt& only)
     {
         try {
-            return only.exec(f);
+            const Flow fl = only.exec(f);
+            endIfStopped(f);
+            return fl;
         } catch (Error& e) {
             passOver(f, e, only);
         } catch (std::bad_alloc&) {
-            outOfMemory(only);
+            outOfMemory(f, only);
         }
         return FlowNormal;
     }
     static void passOver(Frame& f, Error& e, const Stmt& at);
-    [[noreturn, gnu::cold]] static void outOfMemory(const Stmt& at);
+    [[gnu::always_inline]] static inline void endIfStopped(const Frame& f);
+    [[gnu::cold]] static void outOfMemory(Frame& f, const Stmt& at);
 };
 
 // Where a name lives once resolved.
@@ -408,6 +412,12 @@ struct Runtime {
     void globalConstant(const std::string& lower, Variant value);
     Variant* hiddenGlobal();
     void checkTime();
+    // A fatal error that struck where nothing can be thrown (Class_Terminate
+    // runs while a reference is let go): the run ends with it after the
+    // statement that let it go.
+    std::optional<Error> stopped;
+    void stop(const Error& e) noexcept;
+    [[noreturn, gnu::cold]] void endStopped();
     inline void tick()
     {
         if (--ticks <= 0)
@@ -430,6 +440,12 @@ struct Runtime {
     std::shared_ptr<Unit> compile(std::string_view text, Scope* enclosing, bool expression);
     void resolve(Unit& u);
 };
+
+inline void Block::endIfStopped(const Frame& f)
+{
+    if (f.rt->stopped) [[unlikely]]
+        f.rt->endStopped();
+}
 
 class ClassInstance : public Dispatch {
 public:

@@ -26,6 +26,16 @@ constexpr int kPictureSide = 48;
 
 } // namespace
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// The font library keeps what it finds while looking for a fallback font for
+// a text and never frees it; that is no fault of the players, and LeakSanitizer
+// would otherwise end every run that draws a text.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const codecs::MetafileKind kind = [] {
