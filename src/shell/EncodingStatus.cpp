@@ -10,9 +10,9 @@
 namespace {
 
 constexpr TEncodingStatus::BreakCommand kBreakCommands[] = {
-    { "ConvertBreaksCRLF", "CR LF (Windows)", "\r\n" },
-    { "ConvertBreaksLF", "LF (Unix)", "\n" },
-    { "ConvertBreaksCR", "CR (classic Mac)", "\r" },
+    { "ConvertBreaksCRLF", "CR &LF (Windows)", "\r\n" },
+    { "ConvertBreaksLF", "LF (&Unix)", "\n" },
+    { "ConvertBreaksCR", "CR (classic &Mac)", "\r" },
 };
 
 QLabel* statusPanel(const char* name)

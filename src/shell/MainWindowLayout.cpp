@@ -173,9 +173,12 @@ void TQuorvelF::buildMenus()
     // Ctrl+N stays the editor's key for a line break after the caret.
     cmd(file, "New1", "&New", QKeySequence(C | S | Qt::Key_N))->setIcon(themeIcon("document-new"));
     QMenu* reopen = sub(file, "ReopenwithEncoding1", "Reopen &with Encoding");
+    // The encodings' names share their letters: the keys are their places.
+    int place = 0;
     for (codepage::Encoding e : codepage::Choices()) {
-        const std::string name(codepage::NameOf(e));
-        addCommand(reopen, TEncodingStatus::ReopenCommand(e), QString::fromStdString(name), {});
+        const QString caption
+            = QStringLiteral("&%1 %2").arg(++place).arg(QString::fromStdString(std::string(codepage::NameOf(e))));
+        addCommand(reopen, TEncodingStatus::ReopenCommand(e), caption, {});
     }
     QMenu* breaks = sub(file, "ConvertLineBreaks1", "Convert Line &Breaks");
     for (const TEncodingStatus::BreakCommand& c : TEncodingStatus::BreakCommands())
