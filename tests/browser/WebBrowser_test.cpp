@@ -155,7 +155,16 @@ TEST(WebBrowser, LocalPagesCallTheExternalObjectSynchronously)
 
     browser.savePageHtml(dir.file("saved.html"));
     EXPECT_NE(dir.read("saved.html").find("it's \"new\""), std::string::npos);
-    EXPECT_THROW(browser.savePageHtml(dir.file("no/such/folder/x.html")), std::runtime_error);
+    // A failed save names the file and the reason, not just that it failed.
+    const std::string missing = dir.file("no/such/folder/x.html");
+    try {
+        browser.savePageHtml(missing);
+        ADD_FAILURE() << "saved into a missing folder";
+    } catch (const std::runtime_error& e) {
+        const std::string head = "Cannot save " + missing + ": ";
+        EXPECT_EQ(std::string(e.what()).substr(0, head.size()), head);
+        EXPECT_GT(std::string(e.what()).size(), head.size()) << e.what();
+    }
 }
 
 TEST(WebBrowser, OnlyTheProgramsOwnLocalPagesUseTheExternalObject)

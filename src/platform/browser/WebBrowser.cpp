@@ -380,7 +380,7 @@ void WebBrowser::savePageHtml(const std::string& path)
     QSaveFile file(QString::fromStdString(path));
     const QByteArray bytes = html.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("Cannot create file " + path);
+        throw std::runtime_error("Cannot save " + path + ": " + file.errorString().toStdString());
 }
 
 bool WebBrowser::waitForDocument(int timeoutMs)
