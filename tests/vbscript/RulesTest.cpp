@@ -190,6 +190,37 @@ TEST(Rules, StatementsAndNamesAtRunTime)
         { "Dim d1\nExecute \"Dim d1\"", "", "error 1041" },
         { "Dim d2\nExecuteGlobal \"Const d2 = 1\"", "", "error 1041" },
         { "Const c3 = 1\nExecuteGlobal \"Dim c3\"", "", "error 1041" },
+        { "Dim g1 : g1 = 2\nExecuteGlobal \"Dim g1\"", "g1", "2" },
+        { "Const c4 = 1\nOn Error Resume Next\nExecuteGlobal \"Dim c4\"\nr = Err.Number & \" \" & Err.Description", "r",
+            "1041 Name redefined" },
+        // Under Option Explicit, what the executed text declares is seen by
+        // the code that runs after it, and nothing else is.
+        { "Option Explicit\nExecuteGlobal \"Function addOne(v) addOne = v + 1 End Function\"\nDim r : r = addOne(2)",
+            "r", "3" },
+        { "Option Explicit\nExecuteGlobal \"Dim gv : gv = 5\"\nDim r : gv = gv + 1 : r = gv", "r", "6" },
+        { "Option Explicit\nExecuteGlobal \"Const kk = 6\"\nDim r : r = kk", "r", "6" },
+        { "Option Explicit\nExecuteGlobal \"Class K2 : Public v : End Class\"\nDim o, r : Set o = New K2 : o.v = 4 : "
+          "r = o.v",
+            "r", "4" },
+        { "Option Explicit\nDim r\nFunction F() F = later(2) End Function\nExecuteGlobal \"Function later(v) later = v "
+          "* "
+          "10 End Function\"\nr = F()",
+            "r", "20" },
+        { "Option Explicit\nExecute \"Dim y\"\ny = 7\nDim r : r = y", "r", "7" },
+        { "Option Explicit\nDim r\nSub S() Execute \"Dim x : x = 4\" : x = x + 1 : r = x End Sub\nS", "r", "5" },
+        { "Option Explicit\nDim r\nSub S() Execute \"Dim x\" End Sub\nSub T() r = x End Sub\nS : T", "", "error 500" },
+        { "Option Explicit\nDim r : r = never", "", "error 500" },
+        // An error of the executed text is the Execute's, with its own number
+        // and description.
+        { "On Error Resume Next\nExecute \"Err.Raise 1234, \"\"lib\"\", \"\"mine\"\"\"\nr = Err.Number & "
+          "Err.Description",
+            "r", "1234mine" },
+        { "On Error Resume Next\nExecute \"a = 1\" & vbLf & \"b = 1 / 0\" & vbLf & \"c = 3\"\nr = Err.Number & \"|\" & "
+          "a "
+          "& \"|\" & c",
+            "r", "11|1|" },
+        { "On Error Resume Next\nExecuteGlobal \"x = CLng(\"\"many\"\")\"\nr = Err.Number & Err.Description", "r",
+            "13Type mismatch" },
         { "Dim d4, d4", "", "error 1041" },
         { "Dim d5\nConst d5 = 2", "", "error 1041" },
         { "Execute 5", "", "error 13" },

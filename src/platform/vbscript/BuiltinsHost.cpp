@@ -80,7 +80,8 @@ bool codeText(const Variant& arg, std::string& out)
 
 // A text that does not compile is a run-time syntax error of the script
 // that runs it.
-std::shared_ptr<Unit> compileRunTime(Frame& f, const std::string& src, Scope* enclosing, bool expression)
+std::shared_ptr<Unit> compileRunTime(
+    Frame& f, const std::string& src, Scope* enclosing, bool expression, bool global = false)
 {
     struct SeeExecuted {
         Runtime& rt;
@@ -94,7 +95,7 @@ std::shared_ptr<Unit> compileRunTime(Frame& f, const std::string& src, Scope* en
     // A text that runs itself (s = "Execute s") nests without a procedure call.
     f.rt->checkStack();
     try {
-        return f.rt->compile(src, enclosing, expression);
+        return f.rt->compile(src, enclosing, expression, global);
     } catch (const Error& e) {
         if (!e.compile || e.number == int32_t(VbsError::NameRedefined))
             throw;
@@ -139,18 +140,29 @@ void runUnit(Frame& f, const std::shared_ptr<Unit>& unit, bool global)
     }
 }
 
-Variant fnExecute(Frame& f, Variant* a, int)
+// An error of the text keeps its number and description and is the
+// error of the statement that runs the text, where the script can handle it.
+void runText(Frame& f, const Variant& text, bool global)
 {
     std::string src;
-    if (codeText(a[0], src))
-        runUnit(f, compileRunTime(f, src, f.scope, false), false);
+    if (!codeText(text, src))
+        return;
+    try {
+        runUnit(f, compileRunTime(f, src, global ? nullptr : f.scope, false, global), global);
+    } catch (Error& e) {
+        e.line = e.column = 0;
+        throw;
+    }
+}
+
+Variant fnExecute(Frame& f, Variant* a, int)
+{
+    runText(f, a[0], false);
     return {};
 }
 Variant fnExecuteGlobal(Frame& f, Variant* a, int)
 {
-    std::string src;
-    if (codeText(a[0], src))
-        runUnit(f, compileRunTime(f, src, nullptr, false), true);
+    runText(f, a[0], true);
     return {};
 }
 

@@ -289,6 +289,10 @@ Variant* NameExpr::storage(Frame& f)
         return f.me->field(slot);
     case NameKind::RetVal:
         return &f.ret;
+    case NameKind::Undefined:
+        if (Variant* v = executedVar(f))
+            return v;
+        return bindLate(f) ? storage(f) : nullptr;
     default:
         return nullptr;
     }
@@ -308,6 +312,49 @@ void NameExpr::rebind(Frame& f)
         implicitGlobal = false;
         setFast();
     }
+}
+
+// Under Option Explicit a name nothing had declared when its code was
+// compiled may be declared since: an ExecuteGlobal include defines the
+// functions, classes and variables the code after it uses.
+bool NameExpr::bindLate(Frame& f)
+{
+    auto it = f.rt->globals.find(lower);
+    if (it == f.rt->globals.end())
+        return false;
+    const GlobalEntry& g = it->second;
+    switch (g.kind) {
+    case GlobalEntry::Var:
+        if (!g.declared)
+            return false;
+        kind = NameKind::Global;
+        global = g.var;
+        implicitGlobal = false;
+        break;
+    case GlobalEntry::ProcEntry:
+        kind = NameKind::GlobalProc;
+        proc = g.proc;
+        break;
+    case GlobalEntry::Const:
+        kind = NameKind::Constant;
+        constant = *g.var;
+        break;
+    case GlobalEntry::Class:
+        kind = NameKind::ClassName;
+        break;
+    }
+    setFast();
+    return true;
+}
+
+// A variable an Execute of the running procedure declared; the name stays
+// unbound, since another call of the procedure may not declare it.
+Variant* NameExpr::executedVar(Frame& f) const
+{
+    if (!f.executed)
+        return nullptr;
+    auto it = f.executed->find(lower);
+    return it == f.executed->end() ? nullptr : &it->second;
 }
 
 void NameExpr::setFast()
@@ -382,6 +429,10 @@ Variant NameExpr::eval(Frame& f)
         return r;
     }
     case NameKind::Undefined:
+        if (Variant* v = executedVar(f))
+            return *v;
+        if (bindLate(f))
+            return eval(f);
         raiseNamed(VbsError::VariableIsUndefined, name);
     case NameKind::ClassName:
         raiseNamed(VbsError::TypeMismatch, name);
@@ -421,6 +472,12 @@ void NameExpr::assign(Frame& f, Variant v, bool isSet)
         return;
     }
     case NameKind::Undefined:
+        if (Variant* p = executedVar(f)) {
+            *p = std::move(v);
+            return;
+        }
+        if (bindLate(f))
+            return assign(f, std::move(v), isSet);
         raiseNamed(VbsError::VariableIsUndefined, name);
     default:
         raiseNamed(VbsError::IllegalAssignment, name);
@@ -429,6 +486,8 @@ void NameExpr::assign(Frame& f, Variant v, bool isSet)
 
 Variant NameExpr::call(Frame& f, std::vector<Expr*>& args, bool wantResult)
 {
+    if (kind == NameKind::Undefined && !executedVar(f) && bindLate(f))
+        return call(f, args, wantResult);
     switch (kind) {
     case NameKind::GlobalProc: {
         ArgBuf b(args);

@@ -1509,7 +1509,7 @@ private:
 
 } // namespace
 
-std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, bool expression)
+std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, bool expression, bool redeclare)
 {
     auto unit = std::make_shared<Unit>();
     Parser parser(tokenize(text), *unit, enclosing);
@@ -1519,10 +1519,19 @@ std::shared_ptr<Unit> Runtime::compile(std::string_view text, Scope* enclosing, 
         parser.parseProgram();
     }
     // Parsing succeeded: make the declarations global, none a second time.
+    const auto isConst = [&](const std::string& name) {
+        for (const auto& c : parser.decls.consts)
+            if (c.first == name)
+                return true;
+        return false;
+    };
     for (const auto& d : parser.decls.declared) {
         auto it = globals.find(d.name);
-        if (it != globals.end() && it->second.declared
-            && (it->second.kind == GlobalEntry::Var || it->second.kind == GlobalEntry::Const)) {
+        if (it == globals.end() || !it->second.declared)
+            continue;
+        const GlobalEntry& g = it->second;
+        const bool dimAgain = g.kind == GlobalEntry::Var && redeclare && !isConst(d.name);
+        if ((g.kind == GlobalEntry::Var || g.kind == GlobalEntry::Const) && !dimAgain) {
             Error e = vbsError(VbsError::NameRedefined);
             e.line = d.line, e.column = d.column, e.compile = true;
             throw e;

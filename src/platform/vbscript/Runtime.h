@@ -168,6 +168,8 @@ struct NameExpr : Expr {
     bool letTakesObject() const override { return kind == NameKind::ClassMember; }
     Variant* storage(Frame& f); // variable storage or null
     void rebind(Frame& f);
+    bool bindLate(Frame& f);
+    Variant* executedVar(Frame& f) const;
     void setFast(); // after kind changed
 };
 
@@ -436,8 +438,9 @@ struct Runtime {
     void setErr(const Error& e);
 
     // Compiles text (global code when scope is null) and registers its
-    // globals; the unit is returned to be run.
-    std::shared_ptr<Unit> compile(std::string_view text, Scope* enclosing, bool expression);
+    // globals; the unit is returned to be run. Text ExecuteGlobal runs may
+    // declare a global variable again, as an include file does.
+    std::shared_ptr<Unit> compile(std::string_view text, Scope* enclosing, bool expression, bool redeclare = false);
     void resolve(Unit& u);
 };
 
