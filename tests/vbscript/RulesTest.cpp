@@ -139,6 +139,15 @@ TEST(Rules, ValuesAndOperators)
         { "", "\"10\" > CDbl(5)", "False" },
         { "", "Len(\"ab\") > \"\"", "True" },
         { "x = 5", "(\"5\" = x) & (\"10\" > x) & (\"6\" = x + 1)", "TrueFalseTrue" },
+        // Two values neither written in the script: a number (or Boolean) is
+        // below any text.
+        { "a = \"5\" : b = 5", "(a = b) & (a > b) & (b < a) & (a <> b)", "FalseTrueTrueTrue" },
+        { "a = \"\" : b = 0 : c = \"abc\" : t = True", "(a = b) & (b < a) & (t < c) & (c = t)", "FalseTrueTrueFalse" },
+        { "", "(Len(\"ab\") < Chr(10)) & (CInt(\"3\") < Trim(\" 1 \"))", "TrueTrue" },
+        { "a = \"5\"", "(a = 5) & (5 = a) & (a < 10) & (42 = \"42\")", "TrueTrueTrueTrue" },
+        { "s = \"5\" : n = 5\nSelect Case s\nCase n : r = \"same\"\nCase Else : r = \"differ\"\nEnd Select", "r",
+            "differ" },
+        { "s = \"5\"\nSelect Case s\nCase 5 : r = \"five\"\nEnd Select", "r", "five" },
         { "Dim a(1)", "a = 1", "error 13" },
         { "Dim a(1)", "\"x\" <> a", "error 13" },
         // Logical operators and Empty, Byte and Null.
@@ -149,6 +158,9 @@ TEST(Rules, ValuesAndOperators)
         // Boolean texts and conversions.
         { "x = 0 : If \"#TRUE#\" Then x = 1", "x", "1" },
         { "", "CBool(\"#TRUE#\") & CBool(\"#FALSE#\")", "TrueFalse" },
+        { "", "(Not \"#FALSE#\") & (Not \"#true#\") & TypeName(Not \"#TRUE#\") & (Not \"False\")",
+            "TrueFalseBooleanTrue" },
+        { "", "Not \"#maybe#\"", "error 13" },
         { "", "TypeName(CByte(True)) & CByte(True)", "Byte255" },
         { "", "TypeName(Round(True)) & Round(True)", "Integer-1" },
         { "", "CStr(CSng(0.001 * 0.001))", "1E-06" },

@@ -1279,7 +1279,7 @@ Variant BinaryExpr::apply(const Variant& a, const Variant& b)
     default:
         break;
     }
-    int c = compareValues(a, b, l->isNumericLiteral(), r->isNumericLiteral());
+    int c = compareValues(a, b, writtenAs(*l), writtenAs(*r));
     if (c == 2)
         return Variant::null();
     switch (op) {
@@ -1501,14 +1501,14 @@ Flow IfStmt::exec(Frame& f)
 namespace {
 // A Case written as a number against a text that is no number compares as
 // text instead of failing, so that a Select over input goes on to Case Else.
-int caseCompare(const Variant& v, const Variant& x, bool vLit, bool xLit)
+int caseCompare(const Variant& v, const Variant& x, Written vIs, Written xIs)
 {
     try {
-        return compareValues(v, x, vLit, xLit);
+        return compareValues(v, x, vIs, xIs);
     } catch (const Error& e) {
-        if (e.number != int32_t(VbsError::TypeMismatch) || !(vLit || xLit))
+        if (e.number != int32_t(VbsError::TypeMismatch) || (vIs != Written::Number && xIs != Written::Number))
             throw;
-        return compareValues(v, x, false, false);
+        return compareValues(v, x, Written::Text, Written::Text);
     }
 }
 } // namespace
@@ -1523,17 +1523,17 @@ Flow SelectStmt::exec(Frame& f)
             throw;
         return !cases.empty() ? cases[0].body.exec(f) : elseBlock ? elseBlock->exec(f) : FlowNormal;
     }
-    bool subjLit = subject->isNumericLiteral();
+    const Written subjIs = writtenAs(*subject);
     for (auto& c : cases) {
         for (auto& t : c.tests) {
             bool hit;
             if (t.range) {
                 Variant lo = t.a->eval(f), hi = t.b->eval(f);
-                int c1 = caseCompare(v, lo, subjLit, t.a->isNumericLiteral());
-                int c2 = caseCompare(v, hi, subjLit, t.b->isNumericLiteral());
+                int c1 = caseCompare(v, lo, subjIs, writtenAs(*t.a));
+                int c2 = caseCompare(v, hi, subjIs, writtenAs(*t.b));
                 hit = c1 != 2 && c2 != 2 && c1 >= 0 && c2 <= 0;
             } else {
-                int cmp = caseCompare(v, t.a->eval(f), subjLit, t.a->isNumericLiteral());
+                int cmp = caseCompare(v, t.a->eval(f), subjIs, writtenAs(*t.a));
                 if (cmp == 2)
                     hit = false;
                 else
@@ -1697,7 +1697,7 @@ Flow ForStmt::exec(Frame& f)
         if (endIsInt && wholeCounter(*var, t, x)) {
             c = x < endInt ? -1 : x > endInt ? 1 : 0;
         } else {
-            c = compareValues(*var, end, false, false);
+            c = compareValues(*var, end, Written::Value, Written::Value);
             if (c == 2)
                 raise(VbsError::InvalidUseOfNull);
         }

@@ -17,6 +17,7 @@ struct LiteralExpr : Expr {
     }
     Variant eval(Frame&) override { return value; }
     bool isNumericLiteral() const override { return numeric; }
+    bool isTextLiteral() const override { return !numeric && value.isString(); }
 };
 
 struct MeExpr : Expr {
@@ -39,6 +40,7 @@ struct ParenExpr : Expr {
         return args.empty() ? eval(f) : inner->call(f, args, wantResult);
     }
     bool isNumericLiteral() const override { return inner->isNumericLiteral(); }
+    bool isTextLiteral() const override { return inner->isTextLiteral(); }
 };
 
 struct MemberExpr : Expr {

@@ -288,6 +288,19 @@ Variant opNeg(const Variant& a0)
     }
 }
 
+namespace {
+// The texts CBool reads as a Boolean rather than as a number.
+constexpr std::string_view kBooleanTexts[] = { "true", "false", "#true#", "#false#" };
+
+bool isBooleanText(std::string_view s)
+{
+    for (std::string_view b : kBooleanTexts)
+        if (iequals(s, b))
+            return true;
+    return false;
+}
+} // namespace
+
 Variant opNot(const Variant& a0)
 {
     Variant a = deref(a0);
@@ -303,8 +316,7 @@ Variant opNot(const Variant& a0)
     case vtInteger:
         return Variant::integer(int16_t(~a.asInteger()));
     case vtString: {
-        std::string_view s = a.asString();
-        if (iequals(s, "true") || iequals(s, "false"))
+        if (isBooleanText(a.asString()))
             return Variant::boolean(!a.toBool());
         return Variant::longv(~a.toLong());
     }
@@ -424,7 +436,20 @@ Variant opImp(const Variant& a, const Variant& b)
     return logic(Logic::Imp, a, b);
 }
 
-int compareValues(const Variant& a0, const Variant& b0, bool aLit, bool bLit, bool textCompare)
+Written writtenAs(const Expr& e)
+{
+    return e.isNumericLiteral() ? Written::Number : e.isTextLiteral() ? Written::Text : Written::Value;
+}
+
+namespace {
+// A date keeps comparing with a text as the text it prints.
+bool comparesAsNumber(const Variant& v)
+{
+    return v.isNumeric() && v.type() != vtDate;
+}
+} // namespace
+
+int compareValues(const Variant& a0, const Variant& b0, Written aIs, Written bIs, bool textCompare)
 {
     if (isIntType(a0.type()) && isIntType(b0.type())) {
         int64_t x = intOf(a0), y = intOf(b0);
@@ -449,17 +474,22 @@ int compareValues(const Variant& a0, const Variant& b0, bool aLit, bool bLit, bo
         return b.asString().empty() ? 0 : -1;
     if (a.isString() || b.isString()) {
         // A number written in the script converts the text, which must be
-        // numeric; any other value compares as text (a Boolean as "True" or
-        // "False").
+        // numeric; a text written in the script converts the other value
+        // (a Boolean to "True" or "False"); between two values a number is
+        // below any text.
         const Variant& other = a.isString() ? b : a;
         const std::string_view text = a.isString() ? a.asString() : b.asString();
+        const Written otherIs = a.isString() ? bIs : aIs;
+        const Written textIs = a.isString() ? aIs : bIs;
         int c;
-        if (a.isString() ? bLit : aLit) {
+        if (otherIs == Written::Number) {
             double y;
             if (!parseNumber(text, y))
                 throw vbsError(VbsError::TypeMismatch);
             double x = other.toDouble();
             c = x < y ? 1 : x > y ? -1 : 0;
+        } else if (textIs == Written::Value && comparesAsNumber(other)) {
+            c = 1;
         } else {
             c = strCmp(text, other.toString());
         }

@@ -76,6 +76,7 @@ struct Expr {
     // Calls the expression as a statement or with arguments.
     virtual Variant call(Frame& f, std::vector<Expr*>& args, bool wantResult);
     virtual bool isNumericLiteral() const { return false; }
+    virtual bool isTextLiteral() const { return false; }
     // An assignment without Set hands an object on as itself (a class's
     // Property Let takes it); elsewhere it hands on the default value.
     virtual bool letTakesObject() const { return false; }
@@ -498,9 +499,14 @@ Variant opOr(const Variant& a, const Variant& b);
 Variant opXor(const Variant& a, const Variant& b);
 Variant opEqv(const Variant& a, const Variant& b);
 Variant opImp(const Variant& a, const Variant& b);
-// -1, 0, 1, or 2 for Null. Literal flags: a numeric literal compared with a
-// string converts the string.
-int compareValues(const Variant& a, const Variant& b, bool aLit, bool bLit, bool textCompare = false);
+// How an operand of a comparison is written: a number in the script
+// converts a text on the other side, a text in the script converts a
+// number; two values that are neither compare by kind, a number below any
+// text.
+enum class Written : uint8_t { Value, Number, Text };
+Written writtenAs(const Expr& e);
+// -1, 0, 1, or 2 for Null.
+int compareValues(const Variant& a, const Variant& b, Written aIs, Written bIs, bool textCompare = false);
 bool truthy(const Variant& v); // If/While conditions; Null is False
 // Value for assignment without Set: objects give their default value.
 Variant valueOf(Variant v);
