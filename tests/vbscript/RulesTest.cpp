@@ -457,6 +457,18 @@ TEST(Rules, TextFollowsTheLocaleSet)
             "1\xC2\xA0"
             "234\xC2\xA0"
             "567,9" },
+        // A 5 after the last digit shown rounds away from zero; Round stays
+        // half to even.
+        { in("en-us"), "FormatNumber(2.5, 0) & \"|\" & FormatNumber(0.125, 2) & \"|\" & FormatNumber(-0.5, 0)",
+            "3|0.13|-1" },
+        { in("en-us"), "FormatNumber(1.005, 2) & \"|\" & FormatNumber(999.995, 2) & \"|\" & FormatNumber(0.0049, 2)",
+            "1.01|1,000.00|0.00" },
+        { in("en-us"), "FormatNumber(-0.004, 2) & \"|\" & FormatNumber(1E20, 0) & \"|\" & FormatNumber(1E-20, 3)",
+            "0.00|100,000,000,000,000,000,000|0.000" },
+        { in("en-us"), "FormatCurrency(2.345) & \"|\" & FormatCurrency(-0.125) & \"|\" & FormatPercent(0.125, 0)",
+            "$2.35|($0.13)|13%" },
+        { in("de-de"), "FormatNumber(1234.5, 0) & \"|\" & FormatPercent(0.00125, 1)", "1.235|0,1%" },
+        { in("en-us"), "Round(2.5) & \"|\" & Round(0.125, 2) & \"|\" & Round(-0.5)", "2|0.12|0" },
         { in("nl-nl"), "FormatCurrency(-1234.5)", "€ -1.234,50" },
         { in("ja-jp"), "FormatCurrency(1234)", "¥1,234" },
         // Named date formats and the names of months and days.

@@ -1,6 +1,8 @@
 // The library's number formatting.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/automation/Locale.h"
 #include "platform/vbscript/Library.h"
@@ -27,6 +29,55 @@ std::string grouped(const std::string& ip, std::string_view separator)
     }
     return g;
 }
+
+constexpr int kSignificant = 15; // the digits of a Double that are shown
+
+// Adds one to the last digit of a string of digits, carrying leftwards;
+// true when the carry made the string a digit longer.
+bool incrementDigits(std::string& digits)
+{
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return false;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+    return true;
+}
+
+// |d| as "whole.fraction" with `digits` after the point. The number is
+// taken to its shown digits first and a 5 after the last kept digit rounds
+// away from zero, so 2.5 is 3 and 0.125 is 0.13, as people expect of
+// a formatted amount.
+std::string roundedFixed(double d, int digits)
+{
+    char buf[400];
+    if (!std::isfinite(d)) {
+        std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(d));
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.*e", kSignificant - 1, std::fabs(d));
+    const char* e = std::strchr(buf, 'e');
+    std::string all(1, buf[0]);
+    all.append(buf + 2, size_t(e - (buf + 2)));
+    int point = std::atoi(e + 1) + 1; // whole digits in `all`
+    if (point < 1) {
+        all.insert(0, size_t(1 - point), '0');
+        point = 1;
+    }
+    const size_t keep = size_t(point + digits);
+    if (all.size() <= keep)
+        all.append(keep + 1 - all.size(), '0');
+    const bool up = all[keep] >= '5';
+    all.resize(keep);
+    if (up && incrementDigits(all))
+        ++point;
+    std::string whole = all.substr(0, size_t(point));
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    return digits > 0 ? whole + "." + all.substr(size_t(point)) : whole;
+}
 } // namespace
 
 std::string formatFixed(double d, int digits, int leading, int parens, int group)
@@ -35,10 +86,7 @@ std::string formatFixed(double d, int digits, int leading, int parens, int group
     if (digits < 0)
         digits = kDefaultDigits;
     bool neg = d < 0;
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(d));
-    std::string s(buf);
-    // Banker's rounding does not apply here: the text follows printf's rounding.
+    const std::string s = roundedFixed(d, digits);
     size_t dot = s.find_first_not_of("0123456789");
     std::string ip = s.substr(0, dot), fp = dot == std::string::npos ? "" : s.substr(dot + 1);
     bool isZero = s.find_first_not_of("0.,") == std::string::npos;
