@@ -105,6 +105,13 @@ TEST(Rules, GrammarThePlatformAccepts)
             "r.n", "3" },
         { "Sub S() x = .prop End Sub", "1", "1" },
         { "x = .prop", "", "error 505" },
+        // A Case takes a list of values; ranges and Is belong to another
+        // language.
+        { "Select Case 5\nCase 1 To 9 : x = 1\nEnd Select", "", "error 1025" },
+        { "Select Case 5\nCase Is < 60 : x = 1\nEnd Select", "", "error 1023" },
+        { "Select Case 5\nCase 3, Is > 4\nx = 1\nEnd Select", "", "error 1023" },
+        { "Select Case 5\nCase 3, 4 + 1, 9 : x = 1\nCase Else : x = 2\nEnd Select", "x", "1" },
+        { "Select Case True\nCase 5 < 1 : x = 1\nCase 5 >= 4 : x = 2\nEnd Select", "x", "2" },
         // Unary minus binds tighter than ^.
         { "", "-3^2", "9" },
         { "", "2^-1", "0.5" },

@@ -1524,44 +1524,10 @@ Flow SelectStmt::exec(Frame& f)
         return !cases.empty() ? cases[0].body.exec(f) : elseBlock ? elseBlock->exec(f) : FlowNormal;
     }
     const Written subjIs = writtenAs(*subject);
-    for (auto& c : cases) {
-        for (auto& t : c.tests) {
-            bool hit;
-            if (t.range) {
-                Variant lo = t.a->eval(f), hi = t.b->eval(f);
-                int c1 = caseCompare(v, lo, subjIs, writtenAs(*t.a));
-                int c2 = caseCompare(v, hi, subjIs, writtenAs(*t.b));
-                hit = c1 != 2 && c2 != 2 && c1 >= 0 && c2 <= 0;
-            } else {
-                int cmp = caseCompare(v, t.a->eval(f), subjIs, writtenAs(*t.a));
-                if (cmp == 2)
-                    hit = false;
-                else
-                    switch (t.isOp) {
-                    case BinOp::Ne:
-                        hit = cmp != 0;
-                        break;
-                    case BinOp::Lt:
-                        hit = cmp < 0;
-                        break;
-                    case BinOp::Gt:
-                        hit = cmp > 0;
-                        break;
-                    case BinOp::Le:
-                        hit = cmp <= 0;
-                        break;
-                    case BinOp::Ge:
-                        hit = cmp >= 0;
-                        break;
-                    default:
-                        hit = cmp == 0;
-                        break;
-                    }
-            }
-            if (hit)
+    for (auto& c : cases)
+        for (auto& value : c.values)
+            if (caseCompare(v, value->eval(f), subjIs, writtenAs(*value)) == 0)
                 return c.body.exec(f);
-        }
-    }
     if (elseBlock)
         return elseBlock->exec(f);
     return FlowNormal;

@@ -204,13 +204,7 @@ struct IfStmt : Stmt {
 };
 
 struct CaseClause {
-    struct Test {
-        ExprPtr a, b; // value, or range a To b
-        BinOp isOp = BinOp::Eq; // Is <op> a
-        bool range = false;
-        bool isForm = false;
-    };
-    std::vector<Test> tests;
+    std::vector<ExprPtr> values; // the subject equals one of them
     Block body;
 };
 

@@ -994,43 +994,16 @@ private:
                     *s->elseBlock, [&] { return isKw(Kw::End); }, VbsError::ExpectedEnd);
                 break;
             }
+            // A Case takes a list of values only: no ranges, no Is.
             CaseClause cc;
             for (;;) {
-                CaseClause::Test t;
-                if (isKw(Kw::Is)) {
-                    next();
-                    t.isForm = true;
-                    if (!at(Tok::Op))
-                        fail(VbsError::ExpectedExpression);
-                    std::string op = next().text;
-                    if (op == "=")
-                        t.isOp = BinOp::Eq;
-                    else if (op == "<>")
-                        t.isOp = BinOp::Ne;
-                    else if (op == "<")
-                        t.isOp = BinOp::Lt;
-                    else if (op == ">")
-                        t.isOp = BinOp::Gt;
-                    else if (op == "<=")
-                        t.isOp = BinOp::Le;
-                    else if (op == ">=")
-                        t.isOp = BinOp::Ge;
-                    else
-                        fail(VbsError::ExpectedExpression);
-                    t.a = parseConcat();
-                } else {
-                    t.a = parseExpr();
-                    if (isKw(Kw::To)) {
-                        next();
-                        t.range = true;
-                        t.b = parseExpr();
-                    }
-                }
-                cc.tests.push_back(std::move(t));
+                cc.values.push_back(parseExpr());
                 if (!isOp(","))
                     break;
                 next();
             }
+            if (!endOfStatement())
+                fail(VbsError::ExpectedEndOfStatement);
             if (at(Tok::Newline))
                 next();
             parseBlock(

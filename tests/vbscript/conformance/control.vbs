@@ -32,13 +32,14 @@ WScript.Echo a, b
 For Each v In Array("x", "y", 3)
   Select Case v
     Case "x", "z" : WScript.Echo "xz"
-    Case 1 To 5 : WScript.Echo "num"
+    Case 1, 2, 3, 4, 5 : WScript.Echo "num"
     Case Else : WScript.Echo "else", v
   End Select
 Next
-Select Case 42
-  Case Is < 10 : WScript.Echo "small"
-  Case Is >= 40 : WScript.Echo "big"
+n = 42
+Select Case True
+  Case n < 10 : WScript.Echo "small"
+  Case n >= 40 : WScript.Echo "big"
 End Select
 For i = 1 To 2
   For j = 1 To 3
