@@ -247,7 +247,7 @@ TEST_F(BrowserTab, HoveredLinkPrintPreviewAndSaveAs)
     dialogs.expectSaveFile(std::nullopt);
     run("ToolButton9");
     dialogs.expectSaveFile(site.file("missing/saved.html"));
-    dialogs.expectError("Cannot create file " + site.file("missing/saved.html"));
+    dialogs.expectError("Cannot save " + site.file("missing/saved.html") + ": ");
     run("ToolButton9");
     EXPECT_FALSE(site.exists("missing"));
     EXPECT_TRUE(dialogs.done());
