@@ -164,11 +164,13 @@ void TDocuments::OpenDocument(const std::string& path)
     leaveCurrent();
     const std::string previous = currentFileName_;
     currentFileName_ = path;
+    emit documentOpening(PathToQString(path));
     try {
         AddDocument();
     } catch (...) {
         // A file that cannot be read leaves no record and no current name behind.
         currentFileName_ = previous;
+        RebuildWindowMenu();
         throw;
     }
 }

@@ -126,6 +126,9 @@ public:
     const std::vector<QIcon>& windowimages() const { return windowImages_; }
 
 signals:
+    // A file is about to be read into a new document: whatever writes files
+    // beside the window must leave it alone from now on.
+    void documentOpening(const QString& path);
     // A document was put into the editor: the highlighter, the proposals and the
     // folder list follow it (before the caption changes).
     void documentShown(const QString& path);
