@@ -311,8 +311,10 @@ bool TDocumentSafety::mayClose()
         ? "Save changes to 1 document before closing?"
         : "Save changes to " + std::to_string(unsaved.size()) + " documents before closing?";
     text += "\n";
-    for (SourceEditor::Document doc : unsaved)
-        text += "\n" + shownName(tracked_[doc].path);
+    for (SourceEditor::Document doc : unsaved) {
+        const std::string& path = tracked_[doc].path;
+        text += "\n" + (path.empty() ? w_.docs().UnnamedName(doc) : path);
+    }
     switch (w_.dialogs().confirm(text, true)) {
     case DialogAnswer::Yes:
         return saveAll(unsaved);

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -36,6 +37,14 @@ QIcon iconForExtension(const std::string& extension)
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     return icon;
+}
+
+std::string unnamedName(int number)
+{
+    std::string name = kUnnamedDocument;
+    if (number > 1)
+        name.insert(name.size() - 1, " " + std::to_string(number));
+    return name;
 }
 
 std::string unencodableMessage(const SourceEditor::Unencodable& bad, codepage::Encoding encoding)
@@ -112,7 +121,29 @@ SourceEditor::Document TDocuments::shownDocument() const
 
 std::string TDocuments::ShownName(const Entry& entry)
 {
-    return entry.path.empty() ? std::string(kUnnamedDocument) : paths::ExtractFileName(entry.path);
+    return entry.path.empty() ? unnamedName(entry.unnamedNumber) : paths::ExtractFileName(entry.path);
+}
+
+std::string TDocuments::UnnamedName(SourceEditor::Document doc) const
+{
+    const int i = IndexOfDocument(doc);
+    return unnamedName(i >= 0 ? documents_[std::size_t(i)].unnamedNumber : freeUnnamedNumber());
+}
+
+int TDocuments::freeUnnamedNumber() const
+{
+    for (int number = 1;; ++number)
+        if (std::none_of(documents_.begin(), documents_.end(),
+                [number](const Entry& e) { return e.path.empty() && e.unnamedNumber == number; }))
+            return number;
+}
+
+void TDocuments::addEntry(const std::string& path, SourceEditor::Document doc)
+{
+    auto record = std::make_unique<TFileObject>();
+    record->text = doc;
+    const int number = path.empty() ? freeUnnamedNumber() : 0;
+    documents_.push_back({ path, std::move(record), number });
 }
 
 bool TDocuments::entryModified(int index) const
@@ -133,11 +164,13 @@ void TDocuments::OpenDocument(const std::string& path)
     leaveCurrent();
     const std::string previous = currentFileName_;
     currentFileName_ = path;
+    emit documentOpening(PathToQString(path));
     try {
         AddDocument();
     } catch (...) {
         // A file that cannot be read leaves no record and no current name behind.
         currentFileName_ = previous;
+        RebuildWindowMenu();
         throw;
     }
 }
@@ -146,9 +179,7 @@ void TDocuments::leaveCurrent()
 {
     SourceEditor& e = w_.editor();
     if (currentIndex() < 0 && e.textSize() > 0) {
-        auto record = std::make_unique<TFileObject>();
-        record->text = e.keepShownDocument();
-        documents_.push_back({ std::string(), std::move(record) });
+        addEntry(std::string(), e.keepShownDocument());
         RebuildWindowMenu();
     }
     StoreCurrentDocument();
@@ -159,10 +190,9 @@ void TDocuments::AddDocument(std::optional<codepage::Encoding> encoding)
     // Straight from the file into the document: a whole copy in between would
     // make the peak of opening a large file a third higher.
     vopStrings::FileReader file(currentFileName_);
-    auto record = std::make_unique<TFileObject>();
-    record->text = w_.editor().createDocument(
-        file.size(), [&file](const SourceEditor::Put& put) { file.readPieces(put); }, encoding);
-    documents_.push_back({ currentFileName_, std::move(record) });
+    addEntry(currentFileName_,
+        w_.editor().createDocument(
+            file.size(), [&file](const SourceEditor::Put& put) { file.readPieces(put); }, encoding));
     ShowDocument(int(documents_.size()) - 1);
 }
 
@@ -383,10 +413,7 @@ void TDocuments::OpenRecovered(
     if (!path.empty() && IndexOf(path) >= 0)
         throw QuorvelError(path + " is allready open");
     leaveCurrent();
-    SourceEditor& e = w_.editor();
-    auto record = std::make_unique<TFileObject>();
-    record->text = e.createDocument(bytes, encoding);
-    documents_.push_back({ path, std::move(record) });
+    addEntry(path, w_.editor().createDocument(bytes, encoding));
     ShowDocument(int(documents_.size()) - 1);
     if (path.empty())
         forgetHighlighting();
@@ -474,10 +501,9 @@ void TDocuments::renameCurrent(const std::string& path)
     const int i = currentIndex();
     if (i >= 0) {
         documents_[std::size_t(i)].path = path;
+        documents_[std::size_t(i)].unnamedNumber = 0; // free for the next unnamed text
     } else {
-        auto record = std::make_unique<TFileObject>();
-        record->text = e.keepShownDocument();
-        documents_.push_back({ path, std::move(record) });
+        addEntry(path, e.keepShownDocument());
     }
     currentFileName_ = path;
     e.setModified(false);

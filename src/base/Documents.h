@@ -40,6 +40,9 @@ public:
     struct Entry {
         std::string path; // empty: an unnamed text, parked when another document was shown
         std::unique_ptr<TFileObject> record;
+        // Tells unnamed texts apart: 1 is "(unnamed)", 2 "(unnamed 2)"...;
+        // kept while the text stays unnamed, so names never shift.
+        int unnamedNumber = 0;
     };
     const std::vector<Entry>& documents() const { return documents_; }
     // The file of the document in the editor; empty when there is none or
@@ -55,6 +58,9 @@ public:
     SourceEditor::Document shownDocument() const;
     // The name the Window menu and the tabs show for an entry.
     static std::string ShownName(const Entry& entry);
+    // The name of an unnamed text, which the shown one not parked yet takes
+    // from the number it gets when it is parked.
+    std::string UnnamedName(SourceEditor::Document doc) const;
     // Whether a document has changes not saved; the document safety knows.
     std::function<bool(SourceEditor::Document doc)> isModified;
     bool entryModified(int index) const;
@@ -120,6 +126,9 @@ public:
     const std::vector<QIcon>& windowimages() const { return windowImages_; }
 
 signals:
+    // A file is about to be read into a new document: whatever writes files
+    // beside the window must leave it alone from now on.
+    void documentOpening(const QString& path);
     // A document was put into the editor: the highlighter, the proposals and the
     // folder list follow it (before the caption changes).
     void documentShown(const QString& path);
@@ -148,6 +157,10 @@ private:
     // an unnamed text becomes an entry of its own rather than being let go.
     void leaveCurrent();
     void renameCurrent(const std::string& path);
+    // Adds the document to the list; an unnamed text gets the lowest number
+    // no other unnamed text holds.
+    void addEntry(const std::string& path, SourceEditor::Document doc);
+    int freeUnnamedNumber() const;
     // The Window menu's icon for the path's extension, added when new.
     std::size_t iconIndexFor(const std::string& path);
 

@@ -102,6 +102,27 @@ TFolderRun::~TFolderRun()
     wait();
 }
 
+void OpenPaths::assign(std::vector<std::string> paths)
+{
+    std::lock_guard lock(mutex_);
+    paths_ = std::move(paths);
+}
+
+void OpenPaths::add(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    paths_.push_back(path);
+}
+
+bool OpenPaths::writeUnlessOpen(const std::string& path, const std::function<void()>& write) const
+{
+    std::shared_lock lock(mutex_);
+    if (std::find(paths_.begin(), paths_.end(), path) != paths_.end())
+        return false;
+    write();
+    return true;
+}
+
 void TFolderRun::cancel()
 {
     if (finished())
@@ -209,8 +230,13 @@ TFolderRun::State TFolderRun::scanOne(const std::string& path, std::string& buff
     // was when the replacement must match case: it counts as rewritten.
     std::size_t count = 0;
     try {
-        vopStrings::WriteFileText(
-            path, ReplaceAllOccurrences(buffer, job_.searchText, job_.replaceText, job_.caseSensitive, &count));
+        const std::string replaced
+            = ReplaceAllOccurrences(buffer, job_.searchText, job_.replaceText, job_.caseSensitive, &count);
+        const auto write = [&] { vopStrings::WriteFileText(path, replaced); };
+        if (job_.openNow && !job_.openNow->writeUnlessOpen(path, write))
+            return State::LeftToDocument;
+        if (!job_.openNow)
+            write();
     } catch (const std::exception& e) {
         fail(path, e.what());
         return State::Skipped;
@@ -240,16 +266,19 @@ FolderProgress TFolderRun::takeProgress()
     std::lock_guard lock(mutex_);
     // Files are reported in the order of the walk: a file done early waits
     // for the ones before it.
-    while (flushed_ < states_.size() && states_[flushed_] != State::Pending) {
+    const auto report = [&] {
         if (states_[flushed_] == State::Found)
             p.found.push_back(files_[flushed_]);
+        else if (states_[flushed_] == State::LeftToDocument)
+            p.leftToDocuments.push_back(files_[flushed_]);
         ++flushed_;
-    }
+    };
+    while (flushed_ < states_.size() && states_[flushed_] != State::Pending)
+        report();
     // A stopped run leaves files untaken; the ones done behind them count too.
     if (finished()) {
-        for (; flushed_ < states_.size(); ++flushed_)
-            if (states_[flushed_] == State::Found)
-                p.found.push_back(files_[flushed_]);
+        while (flushed_ < states_.size())
+            report();
     }
     p.filesFound = files_.size();
     p.filesDone = done_;

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,6 +35,22 @@ struct ReplacedSpan {
 ReplacedSpan ReplaceOccurrences(
     std::string_view text, std::string_view sought, std::string_view replacement, bool caseSensitive);
 
+// The files open in the editor now, kept up to date by the window while runs
+// read it: a file opened during a run is never written behind its document.
+class OpenPaths {
+public:
+    void assign(std::vector<std::string> paths);
+    // Waits for the writes under way: the file is read after them or never written.
+    void add(const std::string& path);
+    // Runs `write` unless the path is open; the list cannot change meanwhile,
+    // while other writes go on.
+    bool writeUnlessOpen(const std::string& path, const std::function<void()>& write) const;
+
+private:
+    mutable std::shared_mutex mutex_;
+    std::vector<std::string> paths_;
+};
+
 struct FolderJob {
     std::string root; // where the walk starts
     std::string extensions; // the files that take part (the extension list's rule)
@@ -42,6 +61,8 @@ struct FolderJob {
     // Files open in the editor: the walk passes them over, their documents
     // are the window's to change.
     std::vector<std::string> openFiles;
+    // Checked again just before each write; none: only openFiles count.
+    std::shared_ptr<const OpenPaths> openNow;
 };
 
 struct FolderProgress {
@@ -52,6 +73,9 @@ struct FolderProgress {
     // Files that hold the text (rewritten, for a replacement) since the last
     // look, in the order of the walk.
     std::vector<std::string> found;
+    // Files that hold the text but were opened in the editor before they were
+    // written: left as they are on disk, for their documents to change.
+    std::vector<std::string> leftToDocuments;
 };
 
 struct FolderOutcome {
@@ -89,7 +113,7 @@ public:
     static unsigned defaultScanners();
 
 private:
-    enum class State : unsigned char { Pending, Missed, Found, Skipped };
+    enum class State : unsigned char { Pending, Missed, Found, Skipped, LeftToDocument };
     void walkTree();
     void walkFiles();
     void scanFiles();

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -92,7 +93,14 @@ std::string bytesOf(const std::pair<std::string_view, std::string_view>& pieces)
 
 TFolderSearch::TFolderSearch(Workbench& workbench)
     : w_(workbench)
+    , openPaths_(std::make_shared<foldersearch::OpenPaths>())
 {
+    connect(&w_.docs(), &TDocuments::documentsListed, this, &TFolderSearch::followOpenFiles);
+    connect(&w_.docs(), &TDocuments::documentOpening, this, [this](const QString& path) {
+        opening_ = QStringToPath(path);
+        openPaths_->add(opening_);
+    });
+    followOpenFiles();
     buildFoundBox();
     buildRunBar();
     // Made once, so that its fields keep what was typed last.
@@ -199,9 +207,17 @@ void TFolderSearch::startRun(const foldersearch::FolderJob& base)
     job.root = foundRoot;
     job.extensions = searchExtensions;
     replacing_ = job.replace;
+    sought_ = job.searchText;
+    replacement_ = job.replaceText;
+    caseSensitive_ = job.caseSensitive;
     openReplaced_ = {};
+    leftUnchanged_.clear();
+    // No file is being opened now: one that failed to open is not open.
+    opening_.clear();
+    followOpenFiles();
     if (replacing_)
         replaceInOpenDocuments(job);
+    job.openNow = openPaths_;
     run_ = std::make_unique<foldersearch::TFolderRun>(std::move(job));
 
     for (const char* name : kFolderCommands)
@@ -225,20 +241,54 @@ void TFolderSearch::replaceInOpenDocuments(foldersearch::FolderJob& job)
         if (entry.path.empty() || !isUnder(entry.path, job.root) || !filter.keeps(entry.path))
             continue;
         job.openFiles.push_back(entry.path);
-        if (job.searchText.empty())
-            continue;
-        const std::string text = bytesOf(w_.editor().documentPieces(entry.record->text));
-        // Listed as a file on disk is: when it holds the text in any case.
-        if (vopStrings::FindFromNoCase(job.searchText, text, 1) == 0)
-            continue;
-        const foldersearch::ReplacedSpan span
-            = foldersearch::ReplaceOccurrences(text, job.searchText, job.replaceText, job.caseSensitive);
-        if (span.count > 0)
-            docs.ReplaceInDocument(i, long(span.from), long(span.to), span.bytes);
-        openReplaced_.replacements += span.count;
-        openReplaced_.files += span.count > 0 ? 1 : 0;
-        new QListWidgetItem(PathToQString(entry.path), FoundBox);
+        replaceInDocument(i);
     }
+}
+
+void TFolderSearch::replaceInDocument(int index)
+{
+    TDocuments& docs = w_.docs();
+    const TDocuments::Entry& entry = docs.documents()[std::size_t(index)];
+    if (sought_.empty())
+        return;
+    const std::string text = bytesOf(w_.editor().documentPieces(entry.record->text));
+    // Listed as a file on disk is: when it holds the text in any case.
+    if (vopStrings::FindFromNoCase(sought_, text, 1) == 0)
+        return;
+    const foldersearch::ReplacedSpan span
+        = foldersearch::ReplaceOccurrences(text, sought_, replacement_, caseSensitive_);
+    const QString path = PathToQString(entry.path);
+    if (span.count > 0)
+        docs.ReplaceInDocument(index, long(span.from), long(span.to), span.bytes);
+    openReplaced_.replacements += span.count;
+    openReplaced_.files += span.count > 0 ? 1 : 0;
+    new QListWidgetItem(path, FoundBox);
+}
+
+void TFolderSearch::takeOverFromRun(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        const int index = w_.docs().IndexOf(path);
+        if (index >= 0)
+            replaceInDocument(index);
+        else
+            leftUnchanged_.push_back(path);
+    }
+}
+
+// The list is made again while a file is being read into its document (its
+// marks change): the file counts as open from before it is read.
+void TFolderSearch::followOpenFiles()
+{
+    std::vector<std::string> paths;
+    for (const TDocuments::Entry& entry : w_.docs().documents())
+        if (!entry.path.empty())
+            paths.push_back(entry.path);
+    if (std::find(paths.begin(), paths.end(), opening_) != paths.end())
+        opening_.clear();
+    if (!opening_.empty())
+        paths.push_back(opening_);
+    openPaths_->assign(std::move(paths));
 }
 
 void TFolderSearch::pollRun()
@@ -255,6 +305,7 @@ void TFolderSearch::showProgress(const foldersearch::FolderProgress& p)
 {
     for (const std::string& path : p.found)
         new QListWidgetItem(PathToQString(path), FoundBox);
+    takeOverFromRun(p.leftToDocuments);
     // Until the walk ends the number of files is not known: the bar only moves.
     if (p.walkDone)
         progress_->setRange(0, int(p.filesFound));
@@ -305,6 +356,12 @@ void TFolderSearch::endRun()
             + (o.unreadable.size() == 1 ? " file could not be read and was left out:"
                                         : " files could not be read and were left out:")
             + namedFiles(o.unreadable));
+    if (!leftUnchanged_.empty())
+        w_.dialogs().showError(std::to_string(leftUnchanged_.size())
+            + (leftUnchanged_.size() == 1
+                    ? " file was opened and closed during the replacement and was not changed:"
+                    : " files were opened and closed during the replacement and were not changed:")
+            + namedFiles(leftUnchanged_));
 }
 
 void TFolderSearch::cancelRun()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QProgressBar;
 class QTimer;
@@ -19,6 +20,7 @@ class TvopPathListBox;
 class Workbench;
 
 namespace foldersearch {
+class OpenPaths;
 class TFolderRun;
 struct FolderJob;
 struct FolderProgress;
@@ -65,6 +67,11 @@ private:
     void buildRunBar();
     void startRun(const foldersearch::FolderJob& job);
     void replaceInOpenDocuments(foldersearch::FolderJob& job);
+    // The run's replacement made in the open document at `index`.
+    void replaceInDocument(int index);
+    // Files opened while the run replaced: their documents take the change.
+    void takeOverFromRun(const std::vector<std::string>& paths);
+    void followOpenFiles();
     void pollRun();
     void showProgress(const foldersearch::FolderProgress& progress);
     void endRun();
@@ -72,6 +79,12 @@ private:
     Workbench& w_;
     std::unique_ptr<foldersearch::TFolderRun> run_;
     bool replacing_ = false;
+    std::string sought_, replacement_;
+    bool caseSensitive_ = false;
+    // Files that were closed again before their documents could take the change.
+    std::vector<std::string> leftUnchanged_;
+    std::shared_ptr<foldersearch::OpenPaths> openPaths_;
+    std::string opening_; // the file being read into a new document, if any
     // What a replacement changed in documents open in the editor.
     struct {
         std::size_t replacements = 0;

@@ -34,6 +34,17 @@ void makeUnreadable(const std::string& path)
     ASSERT_EQ(::symlink("/proc/self/mem", path.c_str()), 0);
 }
 
+FolderJob replacementJob(const std::string& root)
+{
+    FolderJob job;
+    job.root = root;
+    job.extensions = "htm";
+    job.searchText = "needle";
+    job.replaceText = "pin";
+    job.replace = true;
+    return job;
+}
+
 TEST(FolderRun, ReplacementNeverSearchesWhatItPutIn)
 {
     struct Case {
@@ -72,8 +83,7 @@ TEST(FolderRun, CancelledReplacementLeavesEachFileWholeAndListsExactlyTheRewritt
     constexpr int kFiles = 400;
     for (int i = 0; i < kFiles; ++i)
         tree.write("d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".htm", old);
-    FolderJob job { tree.path(), "htm", "needle", "pin", true, false };
-    TFolderRun run(job, 2);
+    TFolderRun run(replacementJob(tree.path()), 2);
     std::vector<std::string> listed;
     auto look = [&] {
         auto p = run.takeProgress();
@@ -101,6 +111,29 @@ TEST(FolderRun, CancelledReplacementLeavesEachFileWholeAndListsExactlyTheRewritt
     vopStrings::CollectFiles(tree.path(), walked);
     std::erase_if(walked, [&](const std::string& p) { return !rewritten.count(p); });
     EXPECT_EQ(listed, walked);
+}
+
+// A file opened after the run took its list of open files is still never
+// written behind its document: the run leaves it for the document to change.
+TEST(FolderRun, AFileOpenedDuringTheRunIsLeftToItsDocument)
+{
+    testsupport::TempDir tree;
+    tree.write("opened.htm", "a needle\n");
+    tree.write("closed.htm", "a needle\n");
+    tree.write("missed.htm", "nothing\n");
+    auto open = std::make_shared<foldersearch::OpenPaths>();
+    FolderJob job = replacementJob(tree.path());
+    job.openNow = open;
+    open->assign({ tree.file("opened.htm") });
+    TFolderRun run(job, 2);
+    run.wait();
+    const auto progress = run.takeProgress();
+    EXPECT_EQ(tree.read("opened.htm"), "a needle\n");
+    EXPECT_EQ(tree.read("closed.htm"), "a pin\n");
+    EXPECT_EQ(progress.found, std::vector<std::string> { tree.file("closed.htm") });
+    EXPECT_EQ(progress.leftToDocuments, std::vector<std::string> { tree.file("opened.htm") });
+    EXPECT_EQ(run.outcome().rewritten, 1u);
+    EXPECT_EQ(run.outcome().replacements, 1u);
 }
 
 class FolderSearch : public testsupport::MainWindowFixture {
@@ -134,6 +167,15 @@ protected:
     void replace(const std::string& sought, const std::string& replacement, bool caseSensitive, bool accept = true,
         const std::string& report = {})
     {
+        expectReplaceDialog(sought, replacement, caseSensitive, accept);
+        if (!report.empty())
+            dialogs.expectError(report);
+        run("FindandReplaceText1");
+    }
+
+    void expectReplaceDialog(
+        const std::string& sought, const std::string& replacement, bool caseSensitive, bool accept = true)
+    {
         dialogs.expectModal(
             "Find and Replace",
             [=](QDialog& d) {
@@ -143,9 +185,6 @@ protected:
                 f.ckCase->setChecked(caseSensitive);
             },
             accept);
-        if (!report.empty())
-            dialogs.expectError(report);
-        run("FindandReplaceText1");
     }
 
     std::vector<std::string> found()
@@ -333,6 +372,36 @@ TEST_F(FolderSearch, ReplacementChangesOpenDocumentsNotTheirFiles)
     EXPECT_EQ(w.menu("Window1")->actions().at(0)->text(), "&A *parked.htm");
     w.editor().undo();
     EXPECT_EQ(w.EditorText(), "my old two\r\n") << "the user's own change stays";
+}
+
+// A file opened while a replacement runs is either rewritten before it is
+// read, or left on disk and changed in its document: never written behind it.
+TEST_F(FolderSearch, AFileOpenedDuringAReplacementIsNeverWrittenBehindItsDocument)
+{
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        site.write("f" + std::to_string(i) + ".htm", "old\n");
+    site.write("late.htm", "old one\n");
+    TQuorvelF& w = open();
+    expectReplaceDialog("old", "new", false);
+    w.action(QStringLiteral("FindandReplaceText1"))->trigger();
+    w.OpenDocument(root + "/late.htm");
+    w.folderSearch->waitForRun();
+
+    EXPECT_EQ(w.EditorText(), "new one\r\n");
+    const bool leftToTheDocument = site.read("late.htm") == "old one\n";
+    if (!leftToTheDocument) {
+        EXPECT_EQ(site.read("late.htm"), "new one\n");
+    }
+    EXPECT_EQ(w.editor().isModified(), leftToTheDocument);
+    const std::vector<std::string> listed = found();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), root + "/late.htm"), 1);
+    EXPECT_EQ(listed.size(), std::size_t(kFiles + 1));
+    EXPECT_EQ(w.statusText(1),
+        QString::fromStdString(
+            std::to_string(kFiles + 1) + " replacements in " + std::to_string(kFiles + 1) + " files"));
+    QTest::qWait(300); // a watcher's notice would have come by now
+    EXPECT_TRUE(dialogs.done());
 }
 
 // Shown again, the dialog takes what is typed into its first field, over the

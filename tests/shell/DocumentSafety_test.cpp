@@ -137,6 +137,23 @@ TEST_F(DocumentSafety, AnUnnamedTextParkedByOpeningIsAskedAboutAndKept)
     EXPECT_TRUE(recoveryFiles().empty());
 }
 
+// Several unnamed texts are listed each under its own name, the one shown
+// and not parked yet under the name it would have in the Window menu.
+TEST_F(DocumentSafety, TheExitQuestionTellsUnnamedTextsApart)
+{
+    askOnExit = true;
+    app.write("a.htm", "a\n");
+    start();
+    type("first");
+    window->OpenDocument(app.file("a.htm"));
+    run("New1");
+    type("second");
+    dialogs.expectConfirm("Save changes to 2 documents before closing?\n\n(unnamed 2)\n(unnamed)", DialogAnswer::No);
+    EXPECT_TRUE(window->close());
+    window.reset();
+    EXPECT_TRUE(dialogs.done());
+}
+
 TEST_F(DocumentSafety, ATerminationSignalKeepsUnsavedDocumentsWithoutAsking)
 {
     askOnExit = true;

@@ -38,6 +38,13 @@ protected:
     }
     TDocuments& docs() { return window->docs(); }
     SourceEditor& editor() { return window->editor(); }
+    static QStringList tabTexts(const QTabBar& tabs)
+    {
+        QStringList out;
+        for (int i = 0; i < tabs.count(); ++i)
+            out << tabs.tabText(i);
+        return out;
+    }
 
     // Keys as the user presses them: to whatever has the keyboard.
     void focusEditor()
@@ -116,7 +123,7 @@ TEST_F(Documents, OpeningAFileKeepsAnUnnamedTextAsADocument)
     EXPECT_EQ(window->EditorText(), "");
     typeKeys("second");
     openWithKeys("b.htm");
-    EXPECT_EQ(windowMenu(), QStringList({ "&A *(unnamed)", "&B a.htm", "&C *(unnamed)", "&D b.htm" }));
+    EXPECT_EQ(windowMenu(), QStringList({ "&A *(unnamed)", "&B a.htm", "&C *(unnamed 2)", "&D b.htm" }));
 
     pick(0);
     EXPECT_EQ(window->EditorText(), "draft\r\n");
@@ -194,6 +201,43 @@ TEST_F(Documents, ADocumentShownComesToTheFrontWithItsOwnSidewaysScroll)
     EXPECT_EQ(editor().horizontalOffset(), 0);
 }
 
+// Unnamed texts are told apart by a number that stays with each text: the
+// first is plain "(unnamed)", a number freed by saving is taken again.
+TEST_F(Documents, SeveralUnnamedTextsHaveNamesOfTheirOwn)
+{
+    app.write("a.htm", "<p>a</p>\n");
+    start();
+    auto* tabs = testsupport::control<QTabBar>(*window, "DocumentTabs");
+    auto texts = [tabs] { return tabTexts(*tabs); };
+    focusEditor();
+    for (const char* text : { "one", "two", "three" }) {
+        window->action("New1")->trigger();
+        typeKeys(text);
+    }
+    openWithKeys("a.htm");
+    EXPECT_EQ(windowMenu(), QStringList({ "&A *(unnamed)", "&B *(unnamed 2)", "&C *(unnamed 3)", "&D a.htm" }));
+    EXPECT_EQ(texts(), QStringList({ "*(unnamed)", "*(unnamed 2)", "*(unnamed 3)", "a.htm" }));
+    EXPECT_EQ(tabs->tabToolTip(1), "(unnamed 2)");
+
+    tabs->moveTab(2, 0);
+    EXPECT_EQ(texts(), QStringList({ "*(unnamed 3)", "*(unnamed)", "*(unnamed 2)", "a.htm" }))
+        << "a name goes with its text, not with its place";
+
+    pick(2);
+    EXPECT_EQ(window->EditorText(), "two\r\n");
+    dialogs.expectSaveFile(app.file("two.txt"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    window->action("New1")->trigger();
+    typeKeys("four");
+    pick(3);
+    EXPECT_EQ(
+        windowMenu(), QStringList({ "&A *(unnamed 3)", "&B *(unnamed)", "&C two.txt", "&D a.htm", "&E *(unnamed 2)" }));
+    EXPECT_EQ(window->EditorText(), "<p>a</p>\r\n");
+    pick(4);
+    EXPECT_EQ(window->EditorText(), "four\r\n");
+    EXPECT_TRUE(dialogs.done());
+}
+
 // The tabs above the editor follow the Window menu's order and marks; a
 // click shows a document, Ctrl+Tab goes round, dragging orders the menu too,
 // and the close button and a middle click run Close with its question.
@@ -203,12 +247,7 @@ TEST_F(Documents, TabsShowSwitchOrderAndCloseTheDocuments)
         app.write(name, "x\n");
     start();
     auto* tabs = testsupport::control<QTabBar>(*window, "DocumentTabs");
-    auto texts = [tabs] {
-        QStringList out;
-        for (int i = 0; i < tabs->count(); ++i)
-            out << tabs->tabText(i);
-        return out;
-    };
+    auto texts = [tabs] { return tabTexts(*tabs); };
     auto click = [tabs](int index, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mouseClick(tabs, button, {}, tabs->tabRect(index).center());
     };
