@@ -503,6 +503,12 @@ std::string DecodeSource(std::string_view bytes, Encoding legacy)
     return text;
 }
 
+std::optional<std::string> Convert(std::string_view text, const char* from, const char* to)
+{
+    Converter converter(to, from);
+    return converter.convert(text);
+}
+
 std::optional<std::string> Encode(std::string_view text, Encoding encoding, Unencodable* failure)
 {
     if (encoding == Encoding::Utf8)

@@ -63,6 +63,10 @@ struct Unencodable {
 // gives the original bytes.
 std::optional<std::string> Encode(std::string_view text, Encoding encoding, Unencodable* failure = nullptr);
 
+// The whole text from one encoding to another, both by their iconv names;
+// nothing when a character cannot be converted or a name is unknown.
+std::optional<std::string> Convert(std::string_view text, const char* from, const char* to);
+
 // The private-use character that stands for an undefined byte (0x80 to 0xFF);
 // the byte a character stands for, or nothing.
 char32_t EscapeOf(unsigned char byte);

@@ -1,5 +1,6 @@
 #include "platform/xmldom/XmlDom.h"
 
+#include "platform/text/CodePages.h"
 #include "platform/xmldom/SourceLayout.h"
 
 #include <libxml/parser.h>
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iconv.h>
 #include <iterator>
 #include <mutex>
 #include <string_view>
@@ -287,29 +287,6 @@ struct TransformPrefs {
     }
     ~TransformPrefs() { xsltFreeSecurityPrefs(prefs); }
 };
-
-// The text in another encoding; nothing when it has a character that one
-// does not have, or an encoding is unknown.
-std::optional<std::string> converted(const std::string& text, const char* from, const char* to)
-{
-    iconv_t conversion = iconv_open(to, from);
-    if (conversion == iconv_t(-1))
-        return std::nullopt;
-    // The most bytes a character takes in any encoding, against one byte.
-    constexpr std::size_t kMostGrowth = 4;
-    std::string out(text.size() * kMostGrowth + kMostGrowth, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* to_ = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t result = iconv(conversion, &in, &inLeft, &to_, &outLeft);
-    const std::size_t flushed = iconv(conversion, nullptr, nullptr, &to_, &outLeft);
-    iconv_close(conversion);
-    if (result == std::size_t(-1) || flushed == std::size_t(-1) || inLeft != 0)
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 // The whole document as libxml2 writes it, in the encoding given or its own.
 std::string dumped(xmlDoc* doc, const char* encoding)
@@ -692,8 +669,8 @@ void Document::mapSource()
         return;
     }
     const char* encoding = reinterpret_cast<const char*>(doc_->encoding);
-    utf8Source_ = converted(*source_, encoding, "UTF-8");
-    if (utf8Source_ && converted(*utf8Source_, "UTF-8", encoding) == source_)
+    utf8Source_ = codepage::Convert(*source_, encoding, "UTF-8");
+    if (utf8Source_ && codepage::Convert(*utf8Source_, "UTF-8", encoding) == source_)
         layout_ = SourceLayout::map(doc_, *utf8Source_);
 }
 
@@ -753,7 +730,7 @@ std::string Document::xml() const
         // A character the encoding has no byte for is written as a reference
         // by libxml2 below.
         if (text)
-            if (auto encoded = converted(*text, "UTF-8", reinterpret_cast<const char*>(doc_->encoding)))
+            if (auto encoded = codepage::Convert(*text, "UTF-8", reinterpret_cast<const char*>(doc_->encoding)))
                 return std::move(*encoded);
     }
     // Written anew as a whole, without indenting anything, in its own
